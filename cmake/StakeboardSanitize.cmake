@@ -1,0 +1,13 @@
+# SANITIZE=address,undefined (or thread) instruments every target built after this point.
+if(SANITIZE)
+  if(SANITIZE MATCHES "thread" AND SANITIZE MATCHES "address")
+    message(FATAL_ERROR "SANITIZE: thread cannot be combined with address")
+  endif()
+  set(_sanitize_flags -fsanitize=${SANITIZE} -fno-omit-frame-pointer)
+  if(SANITIZE MATCHES "undefined")
+    list(APPEND _sanitize_flags -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${_sanitize_flags})
+  add_link_options(${_sanitize_flags})
+  message(STATUS "Sanitizers: ${SANITIZE}")
+endif()

@@ -1,0 +1,77 @@
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QString>
+
+#include <cstdlib>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+#include "app/app_metadata.h"
+#include "app/diagnostics_server.h"
+#include "app/signal_watcher.h"
+#include "core/log_line.h"
+#include "core/registry.h"
+#include "ui/ui.h"
+
+namespace {
+
+using namespace stakeboard;
+
+// A start-up failure: one dated line on standard error and status 1, from whichever thread meets it.
+[[noreturn]] void exitWithLogLine(std::string_view text) {
+    const std::string line = FormatLogLine(text);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    std::_Exit(1);
+}
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// $XDG_CONFIG_HOME/network.vorn.stakeboard (by default ~/.config/network.vorn.stakeboard).
+QString storageDirectory() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(toQString(app::Identifier));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before any thread exists, so that every thread inherits the mask and only the watcher sees them.
+    app::BlockTerminationSignals();
+
+    app::DiagnosticsServer diagnostics;
+    if (Status listening = diagnostics.Listen(app::DiagnosticsHost, app::DiagnosticsPort); !listening) {
+        exitWithLogLine(listening.error().message);
+    }
+    diagnostics.Start([](const std::string& text) { exitWithLogLine(text); });
+
+    QApplication::setApplicationName(toQString(app::Name));
+    QApplication::setApplicationVersion(toQString(app::Version));
+    QGuiApplication::setDesktopFileName(toQString(app::Identifier));
+    // The console takes no command-line options: the toolkit sees the program name alone.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication application(qtArgc, argv);
+    application.setWindowIcon(QIcon(toQString(app::IconResource)));
+
+    PeerRecordFile = QDir::cleanPath(QDir(storageDirectory()).filePath(QString::fromStdString(PeerRecordFile)))
+                         .toStdString();
+    if (Status loaded = LoadNodeManagement(); !loaded) {
+        exitWithLogLine(loaded.error().message);
+    }
+
+    std::stop_source context;
+    app::SignalWatcher watcher(context);
+    // The statistics and status pollers join here, each with context.get_token().
+
+    ui::Run(context.get_token(), application);
+
+    // The window has closed: let the background tasks see the end before the process exits.
+    context.request_stop();
+    return 0;
+}

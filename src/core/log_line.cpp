@@ -1,0 +1,23 @@
+#include "core/log_line.h"
+
+#include <ctime>
+
+namespace stakeboard {
+
+std::string LogTimePrefix() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    const size_t n = std::strftime(buffer, sizeof buffer, "%Y/%m/%d %H:%M:%S ", &local);
+    return std::string(buffer, n);
+}
+
+std::string FormatLogLine(std::string_view text) {
+    std::string line = LogTimePrefix();
+    line.append(text);
+    line += '\n';
+    return line;
+}
+
+}  // namespace stakeboard

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace stakeboard {
+
+// "YYYY/MM/DD HH:MM:SS " in local time, the prefix of every line written to standard error.
+std::string LogTimePrefix();
+
+// One log line: the time prefix, `text` and a line end.
+std::string FormatLogLine(std::string_view text);
+
+}  // namespace stakeboard

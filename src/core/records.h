@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/error.h"
+
+// The registry's records. Everything here is guarded by the registry lock (core/registry.h); records
+// are shared so that pages and in-flight status updates may keep one alive after the registry let go.
+namespace stakeboard {
+
+// One wallet address of a peer, as its node lists it.
+struct AddressInfo {
+    int64_t Index = 0;
+    std::string Name;
+    std::string MainAddrCoin;
+    std::string Address;
+    double Balance = 0;
+    double BalanceFrozen = 0;
+    double BalanceLockup = 0;
+    int64_t PeerType = 0;
+};
+
+// One entry of an address picker: the shown label and the address it stands for. (The label field cannot
+// carry the record's own name in C++, hence `Label`.)
+struct AddressNameOut {
+    std::string Label;
+    std::string Address;
+};
+
+// Live status of one peer, filled by the status poller; never stored.
+struct PeerData {
+    bool Online = false;
+    int64_t UpdatedAt = 0;
+    double TotalBalance = 0;
+    uint64_t BlockHeight = 0;
+    uint64_t SnapshotHeight = 0;
+    uint64_t HighestBlock = 0;
+    std::shared_ptr<AddressInfo> DefaultAddress = std::make_shared<AddressInfo>();
+    std::vector<std::shared_ptr<AddressInfo>> Addresses;
+    std::vector<std::shared_ptr<::stakeboard::AddressNameOut>> AddressNameListOut;
+    double LightPeerMiningDeposit = 0;
+    double CommunityPeerMiningDeposit = 0;
+    double WitnessPeerMiningDeposit = 0;
+    double NameDepositMin = 0;
+    uint64_t BlockTime = 0;  // nanoseconds
+};
+
+struct Group {
+    std::string Name;
+    bool Show = false;
+};
+
+// One monitored node. `Index` is its key in the peer map and always equals `Endpoint`.
+struct Peer {
+    std::string Index;
+    std::string Group;
+    std::string Name;
+    std::string Endpoint;
+    std::string RpcUser;
+    std::string RpcPwd;
+    bool Actived = false;
+    bool IsDeleting = false;
+    std::string Error;
+    int64_t POSTUsedTime = 0;  // milliseconds
+    std::shared_ptr<::stakeboard::PeerData> PeerData = std::make_shared<::stakeboard::PeerData>();
+};
+
+// The statistics service's endpoint and the chain-wide figures it reports.
+struct L1Data {
+    std::string Endpoint;
+    double Balance = 0;
+    int64_t WitnessNode = 0;
+    int64_t CommunityNode = 0;
+    int64_t LightNode = 0;
+    double PledgeTotal = 0;
+};
+
+struct AllNetworkData {
+    std::shared_ptr<L1Data> L1 = std::make_shared<L1Data>();
+};
+
+// The root record: the whole persistent state of the console.
+struct NodeManagement {
+    std::vector<std::shared_ptr<Group>> PeerGroup;
+    std::vector<std::shared_ptr<Peer>> PeerList;
+    std::unordered_map<std::string, std::shared_ptr<Peer>> PeerMap;
+    std::shared_ptr<AllNetworkData> AllNetwork = std::make_shared<AllNetworkData>();
+
+    // Writes the whole registry to `PeerRecordFile`. Called with the registry lock held.
+    Status Save() const;
+};
+
+}  // namespace stakeboard

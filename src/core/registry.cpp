@@ -1,0 +1,252 @@
+#include "core/registry.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <fmt/format.h>
+
+#include "core/utils/file.h"
+
+namespace stakeboard {
+
+NodeManagement nodeManagement;
+std::mutex registryLock;
+std::string PeerRecordFile = "configure.yaml";
+
+namespace {
+
+void emitText(YAML::Emitter& out, const std::string& text) {
+    out << YAML::DoubleQuoted << text;
+}
+
+// The reader's complaint about one node, with the line it stands on.
+Error shapeError(const YAML::Node& node, std::string_view what) {
+    const YAML::Mark mark = node.Mark();
+    if (mark.is_null()) {
+        return Error{fmt::format("配置文件格式错误：{}", what)};
+    }
+    return Error{fmt::format("配置文件格式错误（第{}行第{}列）：{}", mark.line + 1, mark.column + 1, what)};
+}
+
+// A missing or null key keeps the default; anything but a scalar is refused.
+Status readText(const YAML::Node& map, const char* key, std::string& out) {
+    const YAML::Node node = map[key];
+    if (!node.IsDefined() || node.IsNull()) {
+        return {};
+    }
+    if (!node.IsScalar()) {
+        return std::unexpected(shapeError(node, fmt::format("\"{}\" 应为文本", key)));
+    }
+    out = node.Scalar();
+    return {};
+}
+
+Status readBool(const YAML::Node& map, const char* key, bool& out) {
+    const YAML::Node node = map[key];
+    if (!node.IsDefined() || node.IsNull()) {
+        return {};
+    }
+    bool value = false;
+    if (!node.IsScalar() || !YAML::convert<bool>::decode(node, value)) {
+        return std::unexpected(shapeError(node, fmt::format("\"{}\" 应为 true 或 false", key)));
+    }
+    out = value;
+    return {};
+}
+
+// Calls `each` for every mapping of the sequence under `key`; null entries carry nothing and are skipped.
+template <typename Each>
+Status forEachMapping(const YAML::Node& root, const char* key, Each each) {
+    const YAML::Node list = root[key];
+    if (!list.IsDefined() || list.IsNull()) {
+        return {};
+    }
+    if (!list.IsSequence()) {
+        return std::unexpected(shapeError(list, fmt::format("\"{}\" 应为列表", key)));
+    }
+    for (const YAML::Node& entry : list) {
+        if (entry.IsNull()) {
+            continue;
+        }
+        if (!entry.IsMap()) {
+            return std::unexpected(shapeError(entry, fmt::format("\"{}\" 的条目应为映射", key)));
+        }
+        if (Status status = each(entry); !status) {
+            return status;
+        }
+    }
+    return {};
+}
+
+Status decodeGroup(const YAML::Node& entry, NodeManagement& registry) {
+    auto group = std::make_shared<Group>();
+    if (Status s = readText(entry, "name", group->Name); !s) return s;
+    if (Status s = readBool(entry, "show", group->Show); !s) return s;
+    registry.PeerGroup.push_back(std::move(group));
+    return {};
+}
+
+Status decodePeer(const YAML::Node& entry, NodeManagement& registry) {
+    auto peer = std::make_shared<Peer>();
+    if (Status s = readText(entry, "group", peer->Group); !s) return s;
+    if (Status s = readText(entry, "name", peer->Name); !s) return s;
+    if (Status s = readText(entry, "endpoint", peer->Endpoint); !s) return s;
+    if (Status s = readText(entry, "rpcuser", peer->RpcUser); !s) return s;
+    if (Status s = readText(entry, "rpcpwd", peer->RpcPwd); !s) return s;
+    registry.PeerList.push_back(std::move(peer));
+    return {};
+}
+
+Status decodeAllNetwork(const YAML::Node& root, NodeManagement& registry) {
+    const YAML::Node allNetwork = root["all_network"];
+    if (!allNetwork.IsDefined() || allNetwork.IsNull()) {
+        return {};
+    }
+    if (!allNetwork.IsMap()) {
+        return std::unexpected(shapeError(allNetwork, "\"all_network\" 应为映射"));
+    }
+    const YAML::Node l1 = allNetwork["l1"];
+    if (!l1.IsDefined() || l1.IsNull()) {
+        return {};
+    }
+    if (!l1.IsMap()) {
+        return std::unexpected(shapeError(l1, "\"l1\" 应为映射"));
+    }
+    return readText(l1, "endpoint", registry.AllNetwork->L1->Endpoint);
+}
+
+Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
+    if (!root.IsDefined() || root.IsNull()) {
+        return {};  // an empty file holds no keys
+    }
+    if (!root.IsMap()) {
+        return std::unexpected(shapeError(root, "文件应为一个映射"));
+    }
+    if (Status s = forEachMapping(root, "peer_group",
+                                  [&](const YAML::Node& e) { return decodeGroup(e, registry); });
+        !s) {
+        return s;
+    }
+    if (Status s = forEachMapping(root, "peer_list",
+                                  [&](const YAML::Node& e) { return decodePeer(e, registry); });
+        !s) {
+        return s;
+    }
+    return decodeAllNetwork(root, registry);
+}
+
+}  // namespace
+
+Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
+    YAML::Emitter out;
+    out << YAML::BeginMap;
+
+    out << YAML::Key << "peer_group" << YAML::Value;
+    if (registry.PeerGroup.empty()) {
+        out << YAML::Flow;
+    }
+    out << YAML::BeginSeq;
+    for (const auto& group : registry.PeerGroup) {
+        out << YAML::BeginMap;
+        out << YAML::Key << "name" << YAML::Value;
+        emitText(out, group->Name);
+        out << YAML::Key << "show" << YAML::Value << group->Show;
+        out << YAML::EndMap;
+    }
+    out << YAML::EndSeq;
+
+    out << YAML::Key << "peer_list" << YAML::Value;
+    if (registry.PeerList.empty()) {
+        out << YAML::Flow;
+    }
+    out << YAML::BeginSeq;
+    for (const auto& peer : registry.PeerList) {
+        out << YAML::BeginMap;
+        out << YAML::Key << "group" << YAML::Value;
+        emitText(out, peer->Group);
+        out << YAML::Key << "name" << YAML::Value;
+        emitText(out, peer->Name);
+        out << YAML::Key << "endpoint" << YAML::Value;
+        emitText(out, peer->Endpoint);
+        out << YAML::Key << "rpcuser" << YAML::Value;
+        emitText(out, peer->RpcUser);
+        out << YAML::Key << "rpcpwd" << YAML::Value;
+        emitText(out, peer->RpcPwd);
+        out << YAML::EndMap;
+    }
+    out << YAML::EndSeq;
+
+    out << YAML::Key << "all_network" << YAML::Value << YAML::BeginMap;
+    out << YAML::Key << "l1" << YAML::Value << YAML::BeginMap;
+    out << YAML::Key << "endpoint" << YAML::Value;
+    emitText(out, registry.AllNetwork->L1->Endpoint);
+    out << YAML::EndMap << YAML::EndMap;
+
+    out << YAML::EndMap;
+    if (!out.good()) {
+        return Fail(out.GetLastError());
+    }
+    std::string text = out.c_str();
+    text += '\n';
+    return text;
+}
+
+Result<NodeManagement> DecodeNodeManagement(const std::string& yaml) {
+    NodeManagement registry;
+    try {
+        const YAML::Node root = YAML::Load(yaml);
+        if (Status s = decodeDocument(root, registry); !s) {
+            return std::unexpected(s.error());
+        }
+    } catch (const YAML::Exception& e) {
+        return Fail(e.what());
+    }
+
+    bool hasDefault = false;
+    for (const auto& group : registry.PeerGroup) {
+        hasDefault = hasDefault || group->Name == DefaultGroupName;
+    }
+    if (!hasDefault) {
+        registry.PeerGroup.push_back(std::make_shared<Group>(Group{std::string(DefaultGroupName), true}));
+    }
+    for (const auto& peer : registry.PeerList) {
+        peer->PeerData = std::make_shared<PeerData>();
+        peer->Index = peer->Endpoint;
+        registry.PeerMap[peer->Index] = peer;  // a later peer with the same endpoint wins the key
+    }
+    return registry;
+}
+
+Status LoadNodeManagement() {
+    std::lock_guard lock(registryLock);
+    nodeManagement = NodeManagement{};
+
+    Result<bool> exists = utils::PathExists(PeerRecordFile);
+    if (!exists) {
+        return std::unexpected(exists.error());
+    }
+    if (!*exists) {
+        nodeManagement.PeerGroup.push_back(
+            std::make_shared<Group>(Group{std::string(DefaultGroupName), true}));
+        return {};
+    }
+    Result<std::string> text = utils::ReadFile(PeerRecordFile);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    Result<NodeManagement> loaded = DecodeNodeManagement(*text);
+    if (!loaded) {
+        return std::unexpected(loaded.error());
+    }
+    nodeManagement = std::move(*loaded);
+    return {};
+}
+
+Status NodeManagement::Save() const {
+    Result<std::string> text = EncodeNodeManagement(*this);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    return utils::SaveFile(PeerRecordFile, *text);
+}
+
+}  // namespace stakeboard

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "core/records.h"
+
+namespace stakeboard {
+
+// The group every registry has; it cannot be deleted.
+inline constexpr std::string_view DefaultGroupName = "默认分组";
+
+// The process-wide registry. `registryLock` guards everything reachable from `nodeManagement`; it is
+// never held across a network call, a timer or a dialog, and no other lock is taken while it is held.
+extern NodeManagement nodeManagement;
+extern std::mutex registryLock;
+
+// Path of the configuration file: "configure.yaml" until start-up joins it into the storage directory.
+extern std::string PeerRecordFile;
+
+// Builds a fresh `nodeManagement` from the file at `PeerRecordFile`; a missing file gives the default
+// group alone. Takes the registry lock itself.
+Status LoadNodeManagement();
+
+// The configuration file's text for `registry`: block style, every text double-quoted so that a standard
+// YAML reader gives back the same text, keys in the file's fixed order.
+Result<std::string> EncodeNodeManagement(const NodeManagement& registry);
+
+// Reads a configuration file's text into a fresh registry: groups, peers (with fresh live data, `Index`
+// set, the map filled) and the statistics endpoint, plus the default group when the file lacks it.
+Result<NodeManagement> DecodeNodeManagement(const std::string& yaml);
+
+}  // namespace stakeboard

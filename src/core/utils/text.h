@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace stakeboard::utils {
+
+// The shortest decimal that reads back to the same double, in plain notation (1e21 is a 1 and 21 zeros);
+// "NaN", "+Inf" and "-Inf" for the values that have no decimal.
+std::string FormatFloat(double value);
+
+// The first `limit` characters (Unicode code points) and "..." when the text is longer; else the text.
+std::string TruncateRightString(const std::string& text, int limit);
+
+// For texts longer than `limit` bytes: the beginning and the end around "...", `limit` bytes in all
+// (limit 20 keeps 8 bytes, "...", 9 bytes). Meant for ASCII addresses.
+std::string TruncateCentreString(const std::string& text, int limit);
+
+}  // namespace stakeboard::utils

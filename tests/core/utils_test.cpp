@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <regex>
+#include <string>
+
+#include "core/log_line.h"
+#include "core/utils/amount.h"
+#include "core/utils/file.h"
+#include "core/utils/text.h"
+#include "support/temp_dir.h"
+
+namespace stakeboard::utils {
+namespace {
+
+TEST(AmountTest, CoinsToBaseUnitsIsTheCorrectlyRoundedProduct) {
+    struct Case {
+        double coins;
+        double units;
+    };
+    const Case cases[] = {
+        {0.1, 10000000.0},
+        {0.29, 28999999.999999996},
+        {1.1, 110000000.00000001},
+        {0.00000001, 1.0},
+        {0, 0},
+        {-2.5, -250000000.0},
+        {21000000, 2100000000000000.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AmountMulCV(c.coins), c.units) << FormatFloat(c.coins);
+    }
+    EXPECT_EQ(AmountMulCV(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(AmountMulCV(-std::numeric_limits<double>::infinity()), -std::numeric_limits<double>::infinity());
+}
+
+TEST(AmountTest, BaseUnitsToCoins) {
+    EXPECT_EQ(AmountDivCV(150000000), 1.5);
+    EXPECT_EQ(AmountDivCV(0), 0.0);
+    EXPECT_EQ(AmountDivCV(1), 1e-8);
+    EXPECT_EQ(AmountDivCV(std::numeric_limits<uint64_t>::max()), 18446744073709551615.0 / 1e8);
+}
+
+TEST(FormatFloatTest, ShortestPlainDecimal) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.5, "1.5"},
+        {0.1, "0.1"},
+        {100, "100"},
+        {0, "0"},
+        {2.5, "2.5"},
+        {-2.5, "-2.5"},
+        {-0.0, "-0"},
+        {1e21, "1000000000000000000000"},
+        {1e-7, "0.0000001"},
+        {28999999.999999996, "28999999.999999996"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {123456789.12345678, "123456789.12345678"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "+Inf"},
+        {-std::numeric_limits<double>::infinity(), "-Inf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatFloat(c.value), c.text);
+    }
+}
+
+TEST(FormatFloatTest, EveryFiniteDoubleReadsBackWithoutExponent) {
+    std::mt19937_64 random(7);
+    std::vector<double> values = {std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min()};
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) {
+            values.push_back(value);
+        }
+    }
+    for (double value : values) {
+        const std::string text = FormatFloat(value);
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+    }
+}
+
+TEST(TruncateTest, RightCutCountsCharactersNotBytes) {
+    const std::string sixty(60, 'a');
+    EXPECT_EQ(TruncateRightString(sixty, 60), sixty);
+    std::string han61;
+    for (int i = 0; i < 61; ++i) {
+        han61 += "链";
+    }
+    const std::string cut = TruncateRightString(han61, 60);
+    EXPECT_EQ(cut, han61.substr(0, 60 * 3) + "...");  // 63 characters
+    EXPECT_EQ(TruncateRightString("", 60), "");
+    EXPECT_EQ(TruncateRightString("abc", 0), "...");
+    EXPECT_EQ(TruncateRightString("ab链c", 3), "ab链...");
+}
+
+TEST(TruncateTest, CentreCutKeepsEightAndNineBytes) {
+    const std::string address34 = "1BvBMSEYstWetqTFn5Au4m4GFg7xJaNVN2";
+    ASSERT_EQ(address34.size(), 34u);
+    EXPECT_EQ(TruncateCentreString(address34, 20), "1BvBMSEY...g7xJaNVN2");
+    EXPECT_EQ(TruncateCentreString(address34, 20).size(), 20u);
+    const std::string address20 = address34.substr(0, 20);
+    EXPECT_EQ(TruncateCentreString(address20, 20), address20);
+    EXPECT_EQ(TruncateCentreString(address34.substr(0, 21), 20), "1BvBMSEY..." + address34.substr(12, 9));
+}
+
+TEST(FileTest, PathExistsTellsMissingFromFailure) {
+    test::TempDir dir;
+    EXPECT_EQ(PathExists(dir.path()), true);
+    EXPECT_EQ(PathExists(dir.file("missing")), false);
+    test::WriteTextFile(dir.file("plain"), "x");
+    Result<bool> underFile = PathExists(dir.file("plain/child"));
+    ASSERT_FALSE(underFile);  // ENOTDIR is a failure, not "missing"
+    EXPECT_NE(underFile.error().message.find("Not a directory"), std::string::npos) << underFile.error().message;
+}
+
+TEST(FileTest, MkdirMakesParentsAndHonoursTheMask) {
+    test::TempDir dir;
+    const mode_t old = ::umask(027);
+    ASSERT_TRUE(Mkdir(dir.file("a/b/c")));
+    ::umask(old);
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("a/b/c").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0750u);
+    CheckCreateDir(dir.file("a/b/c"));  // existing: nothing happens
+    CheckCreateDir(dir.file("x/y"));
+    EXPECT_EQ(PathExists(dir.file("x/y")), true);
+}
+
+TEST(LogLineTest, DatedPrefixAndOneLine) {
+    const std::string line = FormatLogLine("yaml-cpp: error at line 1");
+    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} yaml-cpp: error at line 1\n)")))
+        << line;
+}
+
+}  // namespace
+}  // namespace stakeboard::utils
