@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+#include "rpc/records.h"
+
+namespace stakeboard::rpc {
+
+// A node's connection record: made afresh for every operation from a peer's current endpoint and
+// credentials. Every method is one blocking call of at most 6 seconds; run them off the GUI thread.
+// Amounts and fees are coins; they are scaled to base units on the wire.
+class peerHTTPPolling {
+public:
+    std::string endpoint;
+    std::string rpcuser;
+    std::string rpcpwd;
+
+    // Queries.
+    Result<RespGetInfo> GetInfo() const;
+    Result<std::vector<RespListAccounts>> ListAccounts() const;
+    Status GetNewAddress(const std::string& pwd, const std::string& name) const;
+    Result<std::map<std::string, std::string>> GetPublicKey(const std::string& address) const;
+    Result<std::vector<WitnessVO>> GetWitnessesList() const;
+    Result<std::vector<CommunityAddrInfo>> GetAllCommunityAddr() const;
+    // No record (and no error) when the node answers with a null result.
+    Result<std::optional<RespCommunityInfo>> GetCommunityNodeDetail(const std::string& address) const;
+    Result<std::optional<RespLightInfo>> GetLightNodeDetail(const std::string& address) const;
+    Result<std::vector<Nameinfo>> GetNames() const;
+    Result<Nameinfo> FindName(const std::string& name) const;
+
+    // Transactions, signed by the node's wallet with `pwd`.
+    // A frozen height of 0 means no freezing and travels as 7.
+    Result<RespSendToAddress> SendToAddress(const std::string& srcAddr, const std::string& toAddr,
+                                           const std::string& pwd, uint64_t frozenHighet, double amount,
+                                           double gas) const;
+    Status Depositin(const std::string& pwd, const std::string& payload, double amount, double gas,
+                     double rate) const;
+    Status Depositout(const std::string& witnessAddr, const std::string& pwd, double amount, double gas) const;
+    Status VoteIn(uint16_t votetype, const std::string& address, const std::string& witness, const std::string& pwd,
+                  double amount, double gas, double rate, const std::string& payload) const;
+    Status VoteOut(uint16_t votetype, const std::string& address, const std::string& pwd, const std::string& payload,
+                   double amount, double gas) const;
+    Status CommunityDistribute(const std::string& srcaddress, const std::string& pwd, double gas) const;
+    // `netids` and `addrcoins` are the comma-separated texts the operator typed.
+    Status NameInReg(const std::string& address, const std::string& pwd, const std::string& name,
+                     const std::string& netids, double amount, double gas, const std::string& addrcoins) const;
+    Status NameInUpdate(const std::string& address, const std::string& pwd, const std::string& name,
+                        const std::string& netids, double gas, const std::string& addrcoins) const;
+    Status NameInRenew(const std::string& address, const std::string& pwd, const std::string& name, double gas) const;
+    Status NameInTransfer(const std::string& address, const std::string& pwd, const std::string& name,
+                          double gas) const;
+    Status NameOut(const std::string& address, const std::string& pwd, const std::string& name, double gas) const;
+    // The reply's members; the new address is under "mult_address".
+    Result<std::map<std::string, nlohmann::json>> CreateMultsignAddress(const std::string& srcaddress,
+                                                                      const std::string& pwd,
+                                                                      const std::string& name, double gas,
+                                                                      const std::vector<std::string>& puks) const;
+};
+
+peerHTTPPolling NewClient(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd);
+
+}  // namespace stakeboard::rpc

@@ -1,0 +1,401 @@
+#include "rpc/decode.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <variant>
+
+#include <fmt/format.h>
+
+namespace stakeboard::rpc {
+
+namespace {
+
+using nlohmann::json;
+
+template <typename R>
+using Member = std::variant<uint64_t R::*, int64_t R::*, double R::*, std::string R::*,
+                            std::vector<std::string> R::*, std::vector<Vout> R::*>;
+
+template <typename R>
+struct Field {
+    std::string_view key;
+    Member<R> member;
+};
+
+bool equalFoldAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view kindOf(const json& value) {
+    switch (value.type()) {
+        case json::value_t::string: return "文本";
+        case json::value_t::boolean: return "布尔值";
+        case json::value_t::array: return "数组";
+        case json::value_t::object: return "对象";
+        case json::value_t::number_float: return "小数";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "整数";
+        default: return "空值";
+    }
+}
+
+Error shapeError(std::string_view key, std::string_view wanted, const json& value) {
+    const std::string shown = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return Error{fmt::format("回复格式错误：\"{}\" 应为{}，收到{} {}", key, wanted, kindOf(value),
+                             shown.size() > 40 ? shown.substr(0, 40) + "..." : shown)};
+}
+
+Status readUnsigned(std::string_view key, const json& value, uint64_t& out) {
+    if (value.is_number_unsigned()) {
+        out = value.get<uint64_t>();
+        return {};
+    }
+    if (value.is_number_integer() && value.get<int64_t>() >= 0) {
+        out = static_cast<uint64_t>(value.get<int64_t>());
+        return {};
+    }
+    return std::unexpected(shapeError(key, "0 到 18446744073709551615 之间的整数", value));
+}
+
+Status readSigned(std::string_view key, const json& value, int64_t& out) {
+    if (value.is_number_unsigned()) {
+        if (value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+            return std::unexpected(shapeError(key, "64 位有符号整数", value));
+        }
+        out = static_cast<int64_t>(value.get<uint64_t>());
+        return {};
+    }
+    if (value.is_number_integer()) {
+        out = value.get<int64_t>();
+        return {};
+    }
+    return std::unexpected(shapeError(key, "整数", value));
+}
+
+Status readDouble(std::string_view key, const json& value, double& out) {
+    if (!value.is_number()) {
+        return std::unexpected(shapeError(key, "数字", value));
+    }
+    out = value.get<double>();
+    return {};
+}
+
+Status readText(std::string_view key, const json& value, std::string& out) {
+    if (!value.is_string()) {
+        return std::unexpected(shapeError(key, "文本", value));
+    }
+    out = value.get<std::string>();
+    return {};
+}
+
+Status readTextList(std::string_view key, const json& value, std::vector<std::string>& out) {
+    if (!value.is_array()) {
+        return std::unexpected(shapeError(key, "文本数组", value));
+    }
+    std::vector<std::string> list;
+    list.reserve(value.size());
+    for (const json& element : value) {
+        std::string text;
+        if (!element.is_null()) {
+            if (Status s = readText(key, element, text); !s) {
+                return s;
+            }
+        }
+        list.push_back(std::move(text));
+    }
+    out = std::move(list);
+    return {};
+}
+
+template <typename R, size_t N>
+Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, std::string_view what);
+
+Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out);
+
+template <typename R, size_t N>
+Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, std::string_view what) {
+    if (!value.is_object()) {
+        return std::unexpected(shapeError(what, "对象", value));
+    }
+    R record{};
+    for (const auto& [key, member] : value.items()) {
+        if (member.is_null()) {
+            continue;
+        }
+        for (const Field<R>& field : fields) {
+            if (!equalFoldAscii(key, field.key)) {
+                continue;
+            }
+            const Status status = std::visit(
+                [&](auto pointer) -> Status {
+                    auto& target = record.*pointer;
+                    using T = std::remove_reference_t<decltype(target)>;
+                    if constexpr (std::is_same_v<T, uint64_t>) {
+                        return readUnsigned(field.key, member, target);
+                    } else if constexpr (std::is_same_v<T, int64_t>) {
+                        return readSigned(field.key, member, target);
+                    } else if constexpr (std::is_same_v<T, double>) {
+                        return readDouble(field.key, member, target);
+                    } else if constexpr (std::is_same_v<T, std::string>) {
+                        return readText(field.key, member, target);
+                    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                        return readTextList(field.key, member, target);
+                    } else {
+                        return readVouts(field.key, member, target);
+                    }
+                },
+                field.member);
+            if (!status) {
+                return std::unexpected(status.error());
+            }
+            break;
+        }
+    }
+    return record;
+}
+
+constexpr std::array<Field<Vout>, 1> voutFields{{{"value", &Vout::Value}}};
+
+Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out) {
+    if (!value.is_array()) {
+        return std::unexpected(shapeError(key, "数组", value));
+    }
+    std::vector<Vout> list;
+    for (const json& element : value) {
+        if (element.is_null()) {
+            continue;
+        }
+        Result<Vout> vout = readObject(element, voutFields, key);
+        if (!vout) {
+            return std::unexpected(vout.error());
+        }
+        list.push_back(*vout);
+    }
+    out = std::move(list);
+    return {};
+}
+
+constexpr std::array<Field<PostResult>, 3> envelopeFields{{
+    {"jsonrpc", &PostResult::Jsonrpc},
+    {"code", &PostResult::Code},
+    {"message", &PostResult::Message},
+}};
+
+constexpr std::array<Field<RespGetInfo>, 15> getInfoFields{{
+    {"balance", &RespGetInfo::Balance},
+    {"BalanceFrozen", &RespGetInfo::BalanceFrozen},
+    {"BalanceLockup", &RespGetInfo::BalanceLockup},
+    {"group", &RespGetInfo::Group},
+    {"StartingBlock", &RespGetInfo::StartingBlock},
+    {"StartBlockTime", &RespGetInfo::StartBlockTime},
+    {"HighestBlock", &RespGetInfo::HighestBlock},
+    {"CurrentBlock", &RespGetInfo::CurrentBlock},
+    {"PulledStates", &RespGetInfo::PulledStates},
+    {"SnapshotHeight", &RespGetInfo::SnapshotHeight},
+    {"LightNode", &RespGetInfo::LightNode},
+    {"CommunityNode", &RespGetInfo::CommunityNode},
+    {"WitnessNode", &RespGetInfo::WitnessNode},
+    {"NameDepositMin", &RespGetInfo::NameDepositMin},
+    {"BlockTime", &RespGetInfo::BlockTime},
+}};
+
+constexpr std::array<Field<RespListAccounts>, 8> listAccountsFields{{
+    {"Index", &RespListAccounts::Index},
+    {"Name", &RespListAccounts::Name},
+    {"AddrCoin", &RespListAccounts::AddrCoin},
+    {"Value", &RespListAccounts::Value},
+    {"ValueFrozen", &RespListAccounts::ValueFrozen},
+    {"ValueLockup", &RespListAccounts::ValueLockup},
+    {"Type", &RespListAccounts::Type},
+    {"MainAddrCoin", &RespListAccounts::MainAddrCoin},
+}};
+
+constexpr std::array<Field<RespCommunityInfo>, 11> communityInfoFields{{
+    {"deposit", &RespCommunityInfo::Deposit},
+    {"vote", &RespCommunityInfo::Vote},
+    {"light_count", &RespCommunityInfo::LightCount},
+    {"reward_ratio", &RespCommunityInfo::RewardRatio},
+    {"reward", &RespCommunityInfo::Reward},
+    {"witness_name", &RespCommunityInfo::WitnessName},
+    {"witness_addr", &RespCommunityInfo::WitnessAddr},
+    {"start_height", &RespCommunityInfo::StartHeight},
+    {"frozen_reward", &RespCommunityInfo::FrozenReward},
+    {"contract", &RespCommunityInfo::Contract},
+    {"name", &RespCommunityInfo::Name},
+}};
+
+constexpr std::array<Field<RespLightInfo>, 6> lightInfoFields{{
+    {"community_addr", &RespLightInfo::CommunityAddr},
+    {"community_name", &RespLightInfo::CommunityName},
+    {"vote", &RespLightInfo::Vote},
+    {"frozen_reward", &RespLightInfo::FrozenReward},
+    {"light_addr", &RespLightInfo::LightAddr},
+    {"name", &RespLightInfo::Name},
+}};
+
+constexpr std::array<Field<Nameinfo>, 7> nameinfoFields{{
+    {"Name", &Nameinfo::Name},
+    {"Owner", &Nameinfo::Owner},
+    {"NetIds", &Nameinfo::NetIds},
+    {"AddrCoins", &Nameinfo::AddrCoins},
+    {"Height", &Nameinfo::Height},
+    {"NameOfValidity", &Nameinfo::NameOfValidity},
+    {"Deposit", &Nameinfo::Deposit},
+}};
+
+constexpr std::array<Field<WitnessVO>, 5> witnessFields{{
+    {"Addr", &WitnessVO::Addr},
+    {"Payload", &WitnessVO::Payload},
+    {"Score", &WitnessVO::Score},
+    {"Vote", &WitnessVO::Vote},
+    {"CreateBlockTime", &WitnessVO::CreateBlockTime},
+}};
+
+constexpr std::array<Field<CommunityAddrInfo>, 2> communityAddrFields{{
+    {"Name", &CommunityAddrInfo::Name},
+    {"Address", &CommunityAddrInfo::Address},
+}};
+
+constexpr std::array<Field<RespSendToAddress>, 2> sendToAddressFields{{
+    {"g", &RespSendToAddress::G},
+    {"vot", &RespSendToAddress::Vot},
+}};
+
+template <typename R, size_t N>
+Result<R> readRecord(const json& result, const std::array<Field<R>, N>& fields) {
+    if (result.is_null()) {
+        return R{};
+    }
+    return readObject(result, fields, "result");
+}
+
+template <typename R, size_t N>
+Result<std::optional<R>> readOptionalRecord(const json& result, const std::array<Field<R>, N>& fields) {
+    if (result.is_null()) {
+        return std::optional<R>{};
+    }
+    Result<R> record = readObject(result, fields, "result");
+    if (!record) {
+        return std::unexpected(record.error());
+    }
+    return std::optional<R>(std::move(*record));
+}
+
+template <typename R, size_t N>
+Result<std::vector<R>> readList(const json& result, const std::array<Field<R>, N>& fields) {
+    std::vector<R> list;
+    if (result.is_null()) {
+        return list;
+    }
+    if (!result.is_array()) {
+        return std::unexpected(shapeError("result", "数组", result));
+    }
+    list.reserve(result.size());
+    for (const json& element : result) {
+        if (element.is_null()) {
+            continue;  // an empty entry carries nothing a caller could use
+        }
+        Result<R> record = readObject(element, fields, "result");
+        if (!record) {
+            return std::unexpected(record.error());
+        }
+        list.push_back(std::move(*record));
+    }
+    return list;
+}
+
+}  // namespace
+
+Result<PostResult> DecodePostResult(const json& value) {
+    if (value.is_null()) {
+        return PostResult{};
+    }
+    Result<PostResult> envelope = readObject(value, envelopeFields, "reply");
+    if (!envelope) {
+        return envelope;
+    }
+    for (const auto& [key, member] : value.items()) {
+        if (equalFoldAscii(key, "result")) {
+            envelope->Result = member;
+        }
+    }
+    return envelope;
+}
+
+Result<RespGetInfo> DecodeGetInfo(const json& result) { return readRecord(result, getInfoFields); }
+
+Result<Nameinfo> DecodeNameinfo(const json& result) { return readRecord(result, nameinfoFields); }
+
+Result<RespSendToAddress> DecodeSendToAddress(const json& result) {
+    return readRecord(result, sendToAddressFields);
+}
+
+Result<std::optional<RespCommunityInfo>> DecodeCommunityInfo(const json& result) {
+    return readOptionalRecord(result, communityInfoFields);
+}
+
+Result<std::optional<RespLightInfo>> DecodeLightInfo(const json& result) {
+    return readOptionalRecord(result, lightInfoFields);
+}
+
+Result<std::vector<RespListAccounts>> DecodeListAccounts(const json& result) {
+    return readList(result, listAccountsFields);
+}
+
+Result<std::vector<WitnessVO>> DecodeWitnessList(const json& result) { return readList(result, witnessFields); }
+
+Result<std::vector<CommunityAddrInfo>> DecodeCommunityAddrList(const json& result) {
+    return readList(result, communityAddrFields);
+}
+
+Result<std::vector<Nameinfo>> DecodeNameList(const json& result) { return readList(result, nameinfoFields); }
+
+Result<std::map<std::string, std::string>> DecodeTextMap(const json& result) {
+    std::map<std::string, std::string> map;
+    if (result.is_null()) {
+        return map;
+    }
+    if (!result.is_object()) {
+        return std::unexpected(shapeError("result", "对象", result));
+    }
+    for (const auto& [key, member] : result.items()) {
+        std::string text;
+        if (!member.is_null()) {
+            if (Status s = readText(key, member, text); !s) {
+                return std::unexpected(s.error());
+            }
+        }
+        map[key] = std::move(text);
+    }
+    return map;
+}
+
+Result<std::map<std::string, json>> DecodeValueMap(const json& result) {
+    std::map<std::string, json> map;
+    if (result.is_null()) {
+        return map;
+    }
+    if (!result.is_object()) {
+        return std::unexpected(shapeError("result", "对象", result));
+    }
+    for (const auto& [key, member] : result.items()) {
+        map[key] = member;
+    }
+    return map;
+}
+
+}  // namespace stakeboard::rpc

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+#include "rpc/records.h"
+
+// Reading a reply's values into records. Members match field keys without regard to ASCII case; unknown
+// members are ignored; a missing or null member leaves its field at zero. Unsigned fields take only
+// integers from 0 to 18446744073709551615, signed fields only integers in range, texts only strings. A value
+// of the wrong shape fails the whole conversion, and no partial record comes back.
+namespace stakeboard::rpc {
+
+Result<PostResult> DecodePostResult(const nlohmann::json& value);
+
+// A record target: null gives the all-zero record.
+Result<RespGetInfo> DecodeGetInfo(const nlohmann::json& result);
+Result<Nameinfo> DecodeNameinfo(const nlohmann::json& result);
+Result<RespSendToAddress> DecodeSendToAddress(const nlohmann::json& result);
+
+// The two detail methods: null gives no record.
+Result<std::optional<RespCommunityInfo>> DecodeCommunityInfo(const nlohmann::json& result);
+Result<std::optional<RespLightInfo>> DecodeLightInfo(const nlohmann::json& result);
+
+// List targets: null gives an empty list; null entries are dropped.
+Result<std::vector<RespListAccounts>> DecodeListAccounts(const nlohmann::json& result);
+Result<std::vector<WitnessVO>> DecodeWitnessList(const nlohmann::json& result);
+Result<std::vector<CommunityAddrInfo>> DecodeCommunityAddrList(const nlohmann::json& result);
+Result<std::vector<Nameinfo>> DecodeNameList(const nlohmann::json& result);
+
+// Map targets: null gives an empty map.
+Result<std::map<std::string, std::string>> DecodeTextMap(const nlohmann::json& result);
+Result<std::map<std::string, nlohmann::json>> DecodeValueMap(const nlohmann::json& result);
+
+}  // namespace stakeboard::rpc

@@ -1,0 +1,126 @@
+#include "rpc/http_exchange.h"
+
+#include <cstring>
+#include <mutex>
+
+#include <fmt/format.h>
+
+namespace stakeboard::rpc {
+
+namespace {
+
+// "user: x", or "user;" for an empty value: libcurl drops a header written "user:" with nothing after it.
+std::string headerLine(const char* name, const std::string& value) {
+    if (value.empty()) {
+        return fmt::format("{};", name);
+    }
+    return fmt::format("{}: {}", name, value);
+}
+
+}  // namespace
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpExchange::HttpExchange(RpcCall call) : call_(std::move(call)) {
+    url_ = fmt::format("http://{}/rpc", call_.endpoint);
+    headers_ = curl_slist_append(headers_, headerLine("user", call_.rpcUser).c_str());
+    headers_ = curl_slist_append(headers_, headerLine("password", call_.rpcPwd).c_str());
+    // libcurl adds these to a POST by itself; the node gets none of them.
+    headers_ = curl_slist_append(headers_, "Content-Type:");
+    headers_ = curl_slist_append(headers_, "Accept:");
+    headers_ = curl_slist_append(headers_, "Expect:");
+}
+
+HttpExchange::~HttpExchange() { curl_slist_free_all(headers_); }
+
+void HttpExchange::Prepare(CURL* easy) {
+    errorBuffer_[0] = '\0';
+    statusLine_.clear();
+    body_.clear();
+    overflow_ = false;
+    refusedBody_ = false;
+
+    curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, call_.body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call_.body.size()));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, CallTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Nodes are reached directly: no proxy from the environment, no redirects.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpExchange::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpExchange::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    // Endpoints are IP addresses: there is nothing to resolve again.
+    curl_easy_setopt(easy, CURLOPT_DNS_CACHE_TIMEOUT, -1L);
+}
+
+size_t HttpExchange::onHeader(char* data, size_t size, size_t count, void* self) {
+    auto* exchange = static_cast<HttpExchange*>(self);
+    const size_t length = size * count;
+    std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        // "HTTP/1.1 401 Unauthorized\r\n" gives "401 Unauthorized"; the last status line wins.
+        const size_t blank = line.find(' ');
+        std::string_view status = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
+        while (!status.empty() && (status.back() == '\r' || status.back() == '\n')) {
+            status.remove_suffix(1);
+        }
+        exchange->statusLine_.assign(status);
+    }
+    return length;
+}
+
+size_t HttpExchange::onBody(char* data, size_t size, size_t count, void* self) {
+    auto* exchange = static_cast<HttpExchange*>(self);
+    const size_t length = size * count;
+    // A status other than 200 decides the outcome: the body is not read.
+    if (exchange->statusLine_.rfind("200", 0) != 0) {
+        exchange->refusedBody_ = true;
+        return 0;
+    }
+    if (exchange->body_.size() + length > MaxReplyBytes) {
+        exchange->overflow_ = true;
+        return 0;
+    }
+    exchange->body_.append(data, length);
+    return length;
+}
+
+HttpOutcome HttpExchange::Finish(CURL* easy, CURLcode code) {
+    HttpOutcome outcome;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    const std::string transportText = errorBuffer_[0] != '\0' ? std::string(errorBuffer_)
+                                                                : std::string(curl_easy_strerror(code));
+    if (status == 0) {
+        if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) {
+            outcome.kind = HttpOutcome::Kind::BadRequest;
+        } else {
+            outcome.kind = HttpOutcome::Kind::NoStatus;
+        }
+        outcome.error = transportText;
+        return outcome;
+    }
+    outcome.status = status;
+    outcome.statusLine = statusLine_.empty() ? std::to_string(status) : statusLine_;
+    if (status != 200 || code == CURLE_OK) {
+        outcome.kind = HttpOutcome::Kind::Status;
+        outcome.body = std::move(body_);
+        return outcome;
+    }
+    outcome.kind = HttpOutcome::Kind::BodyFailed;
+    outcome.error = overflow_ ? fmt::format("节点的回复超过 {} MiB，已停止读取", MaxReplyBytes / (1024 * 1024))
+                              : transportText;
+    return outcome;
+}
+
+}  // namespace stakeboard::rpc

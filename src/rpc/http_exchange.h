@@ -1,0 +1,56 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+
+#include "rpc/wire_format.h"
+
+namespace stakeboard::rpc {
+
+// Everything one node call needs: where, who, and the body already written.
+struct RpcCall {
+    std::string endpoint;  // "ip:port"; port 80 when none
+    std::string rpcUser;
+    std::string rpcPwd;
+    std::string body;
+};
+
+// The total time limit of one call: connecting, sending, waiting and reading.
+inline constexpr long CallTimeoutMs = 6000;
+
+// One HTTP exchange on a curl easy handle: the options every node call is made with, and the collection
+// of its status line and body. Both transports drive it; it must stay at one address while curl works.
+class HttpExchange {
+public:
+    explicit HttpExchange(RpcCall call);
+    ~HttpExchange();
+    HttpExchange(const HttpExchange&) = delete;
+    HttpExchange& operator=(const HttpExchange&) = delete;
+
+    // Sets up `easy` (fresh or reused after curl_easy_reset) for this call.
+    void Prepare(CURL* easy);
+
+    // What came of it, once curl has finished with `code`.
+    HttpOutcome Finish(CURL* easy, CURLcode code);
+
+    const RpcCall& call() const { return call_; }
+
+private:
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    static size_t onBody(char* data, size_t size, size_t count, void* self);
+
+    RpcCall call_;
+    std::string url_;
+    curl_slist* headers_ = nullptr;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    std::string statusLine_;
+    std::string body_;
+    bool overflow_ = false;
+    bool refusedBody_ = false;
+};
+
+// Once per process, before the first call from any thread.
+void InitCurlOnce();
+
+}  // namespace stakeboard::rpc

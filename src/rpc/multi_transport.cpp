@@ -1,0 +1,280 @@
+#include "rpc/multi_transport.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+namespace stakeboard::rpc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t WakeTag = ~uint64_t{0};
+
+}  // namespace
+
+struct MultiTransport::Shard {
+    MultiTransport* owner = nullptr;
+    uint32_t index = 0;
+    CURLM* multi = nullptr;
+    size_t endpoints = 0;
+    std::optional<Clock::time_point> deadline;  // curl's next timeout, when it asked for one
+};
+
+struct MultiTransport::Transfer {
+    std::string endpoint;
+    std::unique_ptr<HttpExchange> exchange;
+    Done done;
+    CURL* easy = nullptr;
+};
+
+MultiTransport::MultiTransport(size_t endpointsPerShard)
+    : endpointsPerShard_(std::max<size_t>(1, endpointsPerShard)) {
+    InitCurlOnce();
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = WakeTag;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
+    thread_ = std::thread([this] { loop(); });
+}
+
+MultiTransport::~MultiTransport() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    thread_.join();
+    abortAll();
+    for (auto& [endpoint, easy] : idleHandles_) {
+        curl_easy_cleanup(easy);
+    }
+    for (auto& shard : shards_) {
+        curl_multi_cleanup(shard->multi);
+    }
+    ::close(wakeFd_);
+    ::close(epollFd_);
+}
+
+void MultiTransport::Submit(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
+                            const nlohmann::json& request, Done done) {
+    Result<std::string> body = WriteRequestBody(request);
+    if (!body) {
+        done(std::unexpected(body.error()));
+        return;
+    }
+    Submit(RpcCall{endpoint, rpcUser, rpcPwd, std::move(*body)}, std::move(done));
+}
+
+void MultiTransport::Submit(RpcCall call, Done done) {
+    {
+        std::lock_guard lock(queueMutex_);
+        if (!stopping_) {
+            queue_.emplace_back(std::move(call), std::move(done));
+            done = nullptr;
+        }
+    }
+    if (done) {
+        done(Fail("RPC 传输已停止"));
+        return;
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+}
+
+int MultiTransport::onSocket(CURL*, curl_socket_t socket, int what, void* shardPointer, void*) {
+    auto* shard = static_cast<Shard*>(shardPointer);
+    const int epollFd = shard->owner->epollFd_;
+    if (what == CURL_POLL_REMOVE) {
+        ::epoll_ctl(epollFd, EPOLL_CTL_DEL, socket, nullptr);
+        return 0;
+    }
+    epoll_event event{};
+    event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+    event.data.u64 = (uint64_t{shard->index} << 32) | static_cast<uint32_t>(socket);
+    if (::epoll_ctl(epollFd, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
+        ::epoll_ctl(epollFd, EPOLL_CTL_ADD, socket, &event);
+    }
+    return 0;
+}
+
+int MultiTransport::onTimer(CURLM*, long timeoutMs, void* shardPointer) {
+    auto* shard = static_cast<Shard*>(shardPointer);
+    if (timeoutMs < 0) {
+        shard->deadline.reset();
+    } else {
+        shard->deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    }
+    return 0;
+}
+
+MultiTransport::Shard& MultiTransport::shardFor(const std::string& endpoint) {
+    if (auto known = endpointShard_.find(endpoint); known != endpointShard_.end()) {
+        return *shards_[known->second];
+    }
+    if (shards_.empty() || shards_.back()->endpoints >= endpointsPerShard_) {
+        auto shard = std::make_unique<Shard>();
+        shard->owner = this;
+        shard->index = static_cast<uint32_t>(shards_.size());
+        shard->multi = curl_multi_init();
+        curl_multi_setopt(shard->multi, CURLMOPT_SOCKETFUNCTION, &MultiTransport::onSocket);
+        curl_multi_setopt(shard->multi, CURLMOPT_SOCKETDATA, shard.get());
+        curl_multi_setopt(shard->multi, CURLMOPT_TIMERFUNCTION, &MultiTransport::onTimer);
+        curl_multi_setopt(shard->multi, CURLMOPT_TIMERDATA, shard.get());
+        // Room for every endpoint's open connection, however few calls are in flight.
+        curl_multi_setopt(shard->multi, CURLMOPT_MAXCONNECTS, static_cast<long>(endpointsPerShard_ + 16));
+        shards_.push_back(std::move(shard));
+        shardCount_ = shards_.size();
+    }
+    Shard& shard = *shards_.back();
+    ++shard.endpoints;
+    endpointShard_.emplace(endpoint, shard.index);
+    return shard;
+}
+
+void MultiTransport::start(RpcCall call, Done done) {
+    Shard& shard = shardFor(call.endpoint);
+    CURL* easy = nullptr;
+    if (auto idle = idleHandles_.find(call.endpoint); idle != idleHandles_.end()) {
+        easy = idle->second;
+        idleHandles_.erase(idle);
+        curl_easy_reset(easy);
+    } else {
+        easy = curl_easy_init();
+    }
+    if (easy == nullptr) {
+        done(Fail("无法创建 HTTP 连接"));
+        return;
+    }
+    auto transfer = std::make_unique<Transfer>();
+    transfer->endpoint = call.endpoint;
+    transfer->exchange = std::make_unique<HttpExchange>(std::move(call));
+    transfer->done = std::move(done);
+    transfer->easy = easy;
+    transfer->exchange->Prepare(easy);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    if (curl_multi_add_handle(shard.multi, easy) != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        transfer->done(Fail("无法开始 HTTP 请求"));
+        return;
+    }
+    inFlight_.insert(transfer.release());
+}
+
+void MultiTransport::finish(Shard& shard, CURL* easy, CURLcode code) {
+    Transfer* transfer = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+    curl_multi_remove_handle(shard.multi, easy);
+    std::unique_ptr<Transfer> owned(transfer);
+    inFlight_.erase(transfer);
+    const HttpOutcome outcome = owned->exchange->Finish(easy, code);
+    // Keep one handle per endpoint for its next call; its connection stays in the shard's cache.
+    if (!idleHandles_.emplace(owned->endpoint, easy).second) {
+        curl_easy_cleanup(easy);
+    }
+    owned->done(InterpretOutcome(outcome));
+}
+
+void MultiTransport::drainFinished(Shard& shard) {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(shard.multi, &left)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CURL* easy = message->easy_handle;
+        const CURLcode code = message->data.result;
+        finish(shard, easy, code);
+    }
+}
+
+void MultiTransport::startQueued() {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+    std::vector<std::pair<RpcCall, Done>> queued;
+    {
+        std::lock_guard lock(queueMutex_);
+        queued.swap(queue_);
+    }
+    for (auto& [call, done] : queued) {
+        start(std::move(call), std::move(done));
+    }
+}
+
+void MultiTransport::loop() {
+    std::vector<epoll_event> events(256);
+    for (;;) {
+        {
+            std::lock_guard lock(queueMutex_);
+            if (stopping_) {
+                return;
+            }
+        }
+        int waitMs = 1000;
+        const auto now = Clock::now();
+        for (const auto& shard : shards_) {
+            if (shard->deadline) {
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(*shard->deadline - now).count();
+                waitMs = std::clamp<int>(static_cast<int>(left), 0, waitMs);
+            }
+        }
+        const int ready = ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), waitMs);
+        if (ready < 0 && errno != EINTR) {
+            return;
+        }
+        for (int i = 0; i < ready; ++i) {
+            const uint64_t tag = events[i].data.u64;
+            if (tag == WakeTag) {
+                startQueued();
+                continue;
+            }
+            Shard& shard = *shards_[tag >> 32];
+            const auto socket = static_cast<curl_socket_t>(tag & 0xffffffffu);
+            const uint32_t flags = events[i].events;
+            const int action = ((flags & EPOLLIN) ? CURL_CSELECT_IN : 0) | ((flags & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                               ((flags & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
+            int running = 0;
+            curl_multi_socket_action(shard.multi, socket, action, &running);
+            drainFinished(shard);
+        }
+        const auto after = Clock::now();
+        for (const auto& shard : shards_) {
+            if (shard->deadline && *shard->deadline <= after) {
+                shard->deadline.reset();  // curl may set a new one during the action
+                int running = 0;
+                curl_multi_socket_action(shard->multi, CURL_SOCKET_TIMEOUT, 0, &running);
+                drainFinished(*shard);
+            }
+        }
+    }
+}
+
+void MultiTransport::abortAll() {
+    for (Transfer* transfer : inFlight_) {
+        std::unique_ptr<Transfer> owned(transfer);
+        CURL* easy = owned->easy;
+        curl_multi_remove_handle(shards_[endpointShard_.at(owned->endpoint)]->multi, easy);
+        curl_easy_cleanup(easy);
+        owned->done(Fail("RPC 传输已停止"));
+    }
+    inFlight_.clear();
+    std::vector<std::pair<RpcCall, Done>> queued;
+    {
+        std::lock_guard lock(queueMutex_);
+        queued.swap(queue_);
+    }
+    for (auto& [call, done] : queued) {
+        done(Fail("RPC 传输已停止"));
+    }
+}
+
+}  // namespace stakeboard::rpc

@@ -1,0 +1,127 @@
+#include "rpc/wire_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "rpc/decode.h"
+
+namespace stakeboard::rpc {
+
+namespace {
+
+using nlohmann::json;
+
+Status writeValue(const json& value, std::string& out) {
+    switch (value.type()) {
+        case json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, member] : value.items()) {  // std::map: byte order
+                if (!first) {
+                    out += ',';
+                }
+                first = false;
+                out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+                out += ':';
+                if (Status s = writeValue(member, out); !s) {
+                    return s;
+                }
+            }
+            out += '}';
+            return {};
+        }
+        case json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const json& element : value) {
+                if (!first) {
+                    out += ',';
+                }
+                first = false;
+                if (Status s = writeValue(element, out); !s) {
+                    return s;
+                }
+            }
+            out += ']';
+            return {};
+        }
+        case json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (!std::isfinite(number)) {
+                return Fail("金额或手续费不是有效的数字");
+            }
+            out += FormatJsonNumber(number);
+            return {};
+        }
+        default:
+            out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+            return {};
+    }
+}
+
+}  // namespace
+
+std::string FormatJsonNumber(double value) {
+    char buffer[64];
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21)) {
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        return std::string(buffer, r.ptr);
+    }
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string text(buffer, r.ptr);
+    // "1e-07" becomes "1e-7": exponents without leading zeros.
+    const size_t e = text.find('e');
+    if (e != std::string::npos && e + 2 < text.size() && text[e + 2] == '0') {
+        size_t digits = e + 2;
+        while (digits + 1 < text.size() && text[digits] == '0') {
+            text.erase(digits, 1);
+        }
+    }
+    return text;
+}
+
+Result<std::string> WriteRequestBody(const nlohmann::json& request) {
+    std::string out;
+    if (Status s = writeValue(request, out); !s) {
+        return std::unexpected(s.error());
+    }
+    return out;
+}
+
+Result<PostResult> ReadPostResult(const std::string& body) {
+    json value;
+    try {
+        std::istringstream stream(body);
+        stream >> value;  // the first value only
+    } catch (const json::exception& e) {
+        return Fail(e.what());
+    }
+    return DecodePostResult(value);
+}
+
+Result<PostResult> InterpretOutcome(const HttpOutcome& outcome) {
+    switch (outcome.kind) {
+        case HttpOutcome::Kind::BadRequest:
+        case HttpOutcome::Kind::BodyFailed:
+            return Fail(outcome.error);
+        case HttpOutcome::Kind::NoStatus:
+            return Fail(outcome.error + "Offline");
+        case HttpOutcome::Kind::Status:
+            break;
+    }
+    if (outcome.status != 200) {
+        return Fail(outcome.statusLine);
+    }
+    Result<PostResult> envelope = ReadPostResult(outcome.body);
+    if (!envelope) {
+        return envelope;
+    }
+    if (envelope->Code != 2000) {
+        return Fail(envelope->Message);
+    }
+    return envelope;
+}
+
+}  // namespace stakeboard::rpc

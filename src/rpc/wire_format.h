@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+#include "rpc/records.h"
+
+// The node protocol as pure functions: what goes on the wire and how an answer is read. The transports
+// only move bytes.
+namespace stakeboard::rpc {
+
+// The longest reply body read from a node; a node that streams without end is cut off there.
+inline constexpr size_t MaxReplyBytes = 16 * 1024 * 1024;
+
+// The request body: compact, members in byte order at every level, whole numbers as integers, doubles as
+// the shortest decimal that reads back to the same value (plain for 1e-6 <= |x| < 1e21). A NaN or an
+// infinite number is refused before anything is sent.
+Result<std::string> WriteRequestBody(const nlohmann::json& request);
+
+// The shortest text of a JSON number holding `value`, as the request body writes it.
+std::string FormatJsonNumber(double value);
+
+// What came back from one exchange, before the protocol looks at it.
+struct HttpOutcome {
+    enum class Kind {
+        BadRequest,      // the endpoint does not form a valid URL; nothing was sent
+        NoStatus,        // no status arrived: unreachable, refused, reset, timed out
+        Status,          // a status line arrived and the body was read whole
+        BodyFailed,      // a 200 status arrived but the body could not be read
+    };
+    Kind kind = Kind::NoStatus;
+    std::string error;       // the transport's text for BadRequest, NoStatus and BodyFailed
+    long status = 0;
+    std::string statusLine;  // "401 Unauthorized"
+    std::string body;
+};
+
+// The reply envelope or the error text the caller sees: "Offline" appended to failures before a status,
+// the status line for any status but 200, the node's "message" when "code" is not 2000.
+Result<PostResult> InterpretOutcome(const HttpOutcome& outcome);
+
+// The envelope held by the first JSON value of `body`; anything after it is ignored.
+Result<PostResult> ReadPostResult(const std::string& body);
+
+}  // namespace stakeboard::rpc

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <functional>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "rpc/client.h"
+#include "rpc/requests.h"
+#include "support/fake_node.h"
+
+namespace stakeboard::rpc {
+namespace {
+
+using nlohmann::json;
+
+std::map<std::string, std::string> headerMap(const test::RecordedRequest& request) {
+    std::map<std::string, std::string> headers;
+    for (const auto& [name, value] : request.headers) {
+        headers[name] = value;
+    }
+    return headers;
+}
+
+// Every method sends exactly this body, with exactly these headers.
+TEST(ClientTest, EveryMethodSendsItsExactRequest) {
+    test::FakeNode node;
+    const peerHTTPPolling client = NewClient(node.endpoint(), "rpc-user", "rpc-pass");
+    struct Row {
+        std::function<bool()> call;  // true when the call succeeded
+        const char* body;
+    };
+    const Row rows[] = {
+        {[&] { return client.GetInfo().has_value(); }, R"({"method":"getinfo","params":{}})"},
+        {[&] { return client.ListAccounts().has_value(); },
+         R"({"method":"listaccounts","params":{"page":1,"page_size":100}})"},
+        {[&] { return client.GetNewAddress("wallet", "新地址").has_value(); },
+         R"({"method":"getnewaddress","params":{"name":"新地址","password":"wallet"}})"},
+        {[&] { return client.GetPublicKey("VX1").has_value(); },
+         R"({"method":"getpublickey","params":{"address":"VX1"}})"},
+        {[&] { return client.GetWitnessesList().has_value(); }, R"({"method":"getwitnesslist"})"},
+        {[&] { return client.GetAllCommunityAddr().has_value(); }, R"({"method":"getallcommunityaddr"})"},
+        {[&] { return client.GetCommunityNodeDetail("VX1").has_value(); },
+         R"({"method":"getcommunitynodedetail","params":{"address":"VX1","page":1,"page_size":10}})"},
+        {[&] { return client.GetLightNodeDetail("VX1").has_value(); },
+         R"({"method":"getlightnodedetail","params":{"address":"VX1"}})"},
+        {[&] { return client.GetNames().has_value(); }, R"({"method":"getnames"})"},
+        {[&] { return client.FindName("alice").has_value(); }, R"({"method":"findname","params":{"name":"alice"}})"},
+        // A transfer of 1 coin with fee 0.1 and no freezing.
+        {[&] { return client.SendToAddress("VS", "VT", "pw", 0, 1, 0.1).has_value(); },
+         R"({"method":"sendtoaddress","params":{"address":"VT","amount":100000000,"changeaddress":"VS",)"
+         R"("frozen_height":7,"gas":10000000,"pwd":"pw","srcaddress":"VS"}})"},
+        {[&] { return client.SendToAddress("VS", "VT", "pw", 1, 0.29, 0.1).has_value(); },
+         R"({"method":"sendtoaddress","params":{"address":"VT","amount":28999999.999999996,"changeaddress":"VS",)"
+         R"("frozen_height":1,"gas":10000000,"pwd":"pw","srcaddress":"VS"}})"},
+        {[&] { return client.Depositin("pw", "见证人", 1000, 0.1, 35).has_value(); },
+         R"({"method":"depositin","params":{"amount":100000000000,"gas":10000000,"payload":"见证人","pwd":"pw",)"
+         R"("rate":35}})"},
+        {[&] { return client.Depositout("", "pw", 1000, 0.1).has_value(); },
+         R"({"method":"depositout","params":{"amount":100000000000,"gas":10000000,"pwd":"pw","witness":""}})"},
+        {[&] { return client.VoteIn(1, "VA", "VW", "pw", 10, 0.1, 35, "社区").has_value(); },
+         R"({"method":"votein","params":{"address":"VA","amount":1000000000,"gas":10000000,"payload":"社区",)"
+         R"("pwd":"pw","rate":35,"votetype":1,"witness":"VW"}})"},
+        {[&] { return client.VoteOut(3, "VA", "pw", "", 1.1, 0.1).has_value(); },
+         R"({"method":"voteout","params":{"address":"VA","amount":110000000.00000001,"gas":10000000,"payload":"",)"
+         R"("pwd":"pw","votetype":3}})"},
+        {[&] { return client.CommunityDistribute("VA", "pw", 0.1).has_value(); },
+         R"({"method":"communitydistribute","params":{"gas":10000000,"pwd":"pw","srcaddress":"VA"}})"},
+        {[&] { return client.NameInReg("VA", "pw", "alice", "", 1, 0.1, "").has_value(); },
+         R"({"method":"namesinreg","params":{"addrcoins":[],"address":"VA","amount":100000000,"gas":10000000,)"
+         R"("name":"alice","netids":[],"pwd":"pw"}})"},
+        {[&] { return client.NameInReg("VA", "pw", "alice", "N1,N2,", 1, 0.1, "P1,, P2").has_value(); },
+         R"({"method":"namesinreg","params":{"addrcoins":["P1",""," P2"],"address":"VA","amount":100000000,)"
+         R"("gas":10000000,"name":"alice","netids":["N1","N2",""],"pwd":"pw"}})"},
+        {[&] { return client.NameInUpdate("VA", "pw", "alice", "N1", 0.1, "P1").has_value(); },
+         R"({"method":"namesinupdate","params":{"addrcoins":["P1"],"address":"VA","gas":10000000,"name":"alice",)"
+         R"("netids":["N1"],"pwd":"pw"}})"},
+        {[&] { return client.NameInRenew("VA", "pw", "alice", 0.1).has_value(); },
+         R"({"method":"namesinrenew","params":{"address":"VA","gas":10000000,"name":"alice","pwd":"pw"}})"},
+        {[&] { return client.NameInTransfer("VB", "pw", "alice", 0.1).has_value(); },
+         R"({"method":"namesintansfer","params":{"address":"VB","gas":10000000,"name":"alice","pwd":"pw"}})"},
+        {[&] { return client.NameOut("VA", "pw", "alice", 0.1).has_value(); },
+         R"({"method":"namesout","params":{"address":"VA","gas":10000000,"name":"alice","pwd":"pw"}})"},
+        {[&] { return client.CreateMultsignAddress("VA", "pw", "多签", 0.1, {"K1", "K2"}).has_value(); },
+         R"({"method":"createmultsign","params":{"gas":10000000,"name":"多签","puks":["K1","K2"],"pwd":"pw",)"
+         R"("srcaddress":"VA"}})"},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        ASSERT_TRUE(rows[i].call()) << rows[i].body;
+        const auto requests = node.requests();
+        ASSERT_EQ(requests.size(), i + 1);
+        const test::RecordedRequest& request = requests.back();
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, "/rpc");
+        EXPECT_EQ(request.body, rows[i].body);
+        const auto headers = headerMap(request);
+        EXPECT_EQ(headers, (std::map<std::string, std::string>{{"Content-Length", std::to_string(request.body.size())},
+                                                               {"Host", node.endpoint()},
+                                                               {"password", "rpc-pass"},
+                                                               {"user", "rpc-user"}}))
+            << rows[i].body;
+    }
+}
+
+// The request as it crosses the wire, read off a plain socket.
+TEST(ClientTest, EmptyCredentialsStillSendBothHeadersInLowerCase) {
+    std::mutex mutex;
+    std::string raw;
+    test::RawServer node([&](int fd, const std::atomic<bool>&) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("{\"method\":\"getnames\"}") == std::string::npos) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                break;
+            }
+            request.append(buffer, static_cast<size_t>(n));
+        }
+        {
+            std::lock_guard lock(mutex);
+            raw = request;
+        }
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n{\"code\":2000}";
+        ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    });
+    ASSERT_TRUE(NewClient(node.endpoint(), "", "").GetNames());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(raw,
+              "POST /rpc HTTP/1.1\r\nHost: " + node.endpoint() +
+                  "\r\nuser:\r\npassword:\r\nContent-Length: 21\r\n\r\n{\"method\":\"getnames\"}");
+}
+
+TEST(ClientTest, RepliesAreReadIntoTheirRecords) {
+    test::FakeNode node;
+    const peerHTTPPolling client = NewClient(node.endpoint(), "u", "p");
+
+    node.setBody(R"({"code":2000,"result":{"HighestBlock":18446744073709551615,"CurrentBlock":12,"LightNode":100}})");
+    Result<RespGetInfo> info = client.GetInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->HighestBlock, std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(info->LightNode, 100u);
+
+    node.setBody(R"({"code":2000,"result":[{"addrcoin":"VX","value":5,"type":4},null]})");
+    Result<std::vector<RespListAccounts>> accounts = client.ListAccounts();
+    ASSERT_TRUE(accounts);
+    ASSERT_EQ(accounts->size(), 1u);
+    EXPECT_EQ((*accounts)[0].AddrCoin, "VX");
+    EXPECT_EQ((*accounts)[0].Type, 4);
+
+    node.setBody(R"({"code":2000,"result":null})");
+    EXPECT_TRUE(client.ListAccounts()->empty());
+    EXPECT_FALSE(client.GetCommunityNodeDetail("VX")->has_value());
+    EXPECT_FALSE(client.GetLightNodeDetail("VX")->has_value());
+    EXPECT_EQ(client.FindName("x")->Name, "");
+    EXPECT_TRUE(client.CreateMultsignAddress("VA", "pw", "m", 0.1, {"K1", "K2"})->empty());
+
+    node.setBody(R"({"code":2000,"result":{"puk":5}})");
+    EXPECT_FALSE(client.GetPublicKey("VX"));
+
+    node.setBody(R"({"code":2000,"result":{"puk":"PK"}})");
+    EXPECT_EQ(client.GetPublicKey("VX")->at("puk"), "PK");
+
+    node.setBody(R"({"code":2000,"result":{"mult_address":"X"}})");
+    EXPECT_EQ(client.CreateMultsignAddress("VA", "pw", "m", 0.1, {"K1", "K2"})->at("mult_address"), json("X"));
+
+    node.setBody(R"({"code":2000,"result":{"g":10000000,"vot":[{"value":1}]}})");
+    Result<RespSendToAddress> sent = client.SendToAddress("VS", "VT", "pw", 0, 1, 0.1);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->G, 10000000u);
+    ASSERT_EQ(sent->Vot.size(), 1u);
+
+    node.setBody(R"({"code":2000,"result":{"g":"10000000"}})");
+    EXPECT_FALSE(client.SendToAddress("VS", "VT", "pw", 0, 1, 0.1));
+
+    // A transaction whose result nobody reads succeeds whatever it holds.
+    node.setBody(R"({"code":2000,"result":"anything"})");
+    EXPECT_TRUE(client.NameOut("VA", "pw", "alice", 0.1));
+
+    node.setBody(R"({"code":3001,"message":"密码错误"})");
+    EXPECT_EQ(client.Depositin("pw", "w", 1, 0.1, 0).error().message, "密码错误");
+}
+
+TEST(ClientTest, NotANumberIsRefusedAndNothingIsSent) {
+    test::FakeNode node;
+    const peerHTTPPolling client = NewClient(node.endpoint(), "u", "p");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(client.SendToAddress("VS", "VT", "pw", 0, nan, 0.1).error().message, "金额或手续费不是有效的数字");
+    EXPECT_FALSE(client.SendToAddress("VS", "VT", "pw", 0, 1, inf));
+    EXPECT_FALSE(client.NameInReg("VA", "pw", "n", "", 1, nan, ""));
+    EXPECT_FALSE(client.VoteIn(2, "VA", "VW", "pw", 1, 0.1, nan, ""));
+    EXPECT_TRUE(node.requests().empty());
+}
+
+TEST(RequestsTest, SplitListKeepsEveryPieceUntrimmed) {
+    using requests::SplitList;
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a,b", {"a", "b"}},
+        {"a,,b", {"a", "", "b"}},
+        {"a,b,", {"a", "b", ""}},
+        {",", {"", ""}},
+        {"a, b", {"a", " b"}},
+        {" ", {" "}},
+    };
+    for (const auto& [text, pieces] : cases) {
+        EXPECT_EQ(SplitList(text), pieces) << '"' << text << '"';
+    }
+}
+
+}  // namespace
+}  // namespace stakeboard::rpc
