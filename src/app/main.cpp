@@ -10,12 +10,15 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/app_metadata.h"
 #include "app/diagnostics_server.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
 #include "core/registry.h"
+#include "poll/stats_poller.h"
+#include "poll/status_poller.h"
 #include "ui/ui.h"
 
 namespace {
@@ -67,11 +70,15 @@ int main(int argc, char** argv) {
 
     std::stop_source context;
     app::SignalWatcher watcher(context);
-    // The statistics and status pollers join here, each with context.get_token().
+    const std::stop_token token = context.get_token();
+    std::thread statisticsPoller([token] { allnetwork::Run(token); });
+    std::thread statusPoller([token] { peer::Run(token); });
 
-    ui::Run(context.get_token(), application);
+    ui::Run(token, application);
 
-    // The window has closed: let the background tasks see the end before the process exits.
+    // The window has closed: the background tasks end at their next wait.
     context.request_stop();
+    statusPoller.join();
+    statisticsPoller.join();
     return 0;
 }

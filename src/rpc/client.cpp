@@ -34,6 +34,14 @@ peerHTTPPolling NewClient(const std::string& endpoint, const std::string& rpcUse
     return peerHTTPPolling{endpoint, rpcUser, rpcPwd};
 }
 
+Status CheckPeerRpcPass(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd) {
+    Result<RespGetInfo> info = NewClient(endpoint, rpcUser, rpcPwd).GetInfo();
+    if (!info) {
+        return std::unexpected(info.error());
+    }
+    return {};
+}
+
 Result<RespGetInfo> peerHTTPPolling::GetInfo() const {
     return callAndDecode(*this, requests::GetInfo(), DecodeGetInfo);
 }

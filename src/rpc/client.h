@@ -66,4 +66,8 @@ public:
 
 peerHTTPPolling NewClient(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd);
 
+// Whether a node answers "getinfo" with these credentials; the registry is not touched and no lock is
+// taken. Up to 6 seconds: run it off the GUI thread.
+Status CheckPeerRpcPass(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd);
+
 }  // namespace stakeboard::rpc

@@ -275,6 +275,20 @@ constexpr std::array<Field<RespSendToAddress>, 2> sendToAddressFields{{
     {"vot", &RespSendToAddress::Vot},
 }};
 
+constexpr std::array<Field<L1BlockBaseInfo>, 5> blockBaseFields{{
+    {"bc", &L1BlockBaseInfo::Balance},
+    {"wn", &L1BlockBaseInfo::WitnessNode},
+    {"cn", &L1BlockBaseInfo::CommunityNode},
+    {"ln", &L1BlockBaseInfo::LightNode},
+    {"pt", &L1BlockBaseInfo::PledgeTotal},
+}};
+
+struct BlockBaseCode {
+    int64_t Code = 0;
+};
+
+constexpr std::array<Field<BlockBaseCode>, 1> blockBaseCodeFields{{{"code", &BlockBaseCode::Code}}};
+
 template <typename R, size_t N>
 Result<R> readRecord(const json& result, const std::array<Field<R>, N>& fields) {
     if (result.is_null()) {
@@ -334,6 +348,29 @@ Result<PostResult> DecodePostResult(const json& value) {
         }
     }
     return envelope;
+}
+
+Result<BlockBaseReply> DecodeBlockBaseReply(const json& value) {
+    BlockBaseReply reply;
+    if (value.is_null()) {
+        return reply;
+    }
+    Result<BlockBaseCode> code = readObject(value, blockBaseCodeFields, "reply");
+    if (!code) {
+        return std::unexpected(code.error());
+    }
+    reply.Code = code->Code;
+    for (const auto& [key, member] : value.items()) {
+        if (!equalFoldAscii(key, "blockBaseInfo") || member.is_null()) {
+            continue;
+        }
+        Result<L1BlockBaseInfo> info = readObject(member, blockBaseFields, "blockBaseInfo");
+        if (!info) {
+            return std::unexpected(info.error());
+        }
+        reply.Info = *info;
+    }
+    return reply;
 }
 
 Result<RespGetInfo> DecodeGetInfo(const json& result) { return readRecord(result, getInfoFields); }

@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "rpc/records.h"
+#include "rpc/stats_client.h"
 
 // Reading a reply's values into records. Members match field keys without regard to ASCII case; unknown
 // members are ignored; a missing or null member leaves its field at zero. Unsigned fields take only
@@ -36,5 +37,12 @@ Result<std::vector<Nameinfo>> DecodeNameList(const nlohmann::json& result);
 // Map targets: null gives an empty map.
 Result<std::map<std::string, std::string>> DecodeTextMap(const nlohmann::json& result);
 Result<std::map<std::string, nlohmann::json>> DecodeValueMap(const nlohmann::json& result);
+
+// The statistics server's envelope: "code" and, optionally, "blockBaseInfo".
+struct BlockBaseReply {
+    int64_t Code = 0;
+    std::optional<L1BlockBaseInfo> Info;
+};
+Result<BlockBaseReply> DecodeBlockBaseReply(const nlohmann::json& value);
 
 }  // namespace stakeboard::rpc

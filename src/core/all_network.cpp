@@ -1,0 +1,26 @@
+#include "core/all_network.h"
+
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/registry.h"
+
+namespace stakeboard {
+
+Status ServerUpdate(std::shared_ptr<AllNetworkData> allNetwork) {
+    std::lock_guard lock(registryLock);
+    if (!allNetwork) {
+        allNetwork = std::make_shared<AllNetworkData>();
+    }
+    if (!allNetwork->L1) {
+        allNetwork->L1 = std::make_shared<L1Data>();
+    }
+    nodeManagement.AllNetwork = std::move(allNetwork);
+    if (Status saved = nodeManagement.Save(); !saved) {
+        return Fail(fmt::format("ServerUpdate Err:{}", saved.error().message));
+    }
+    return {};
+}
+
+}  // namespace stakeboard

@@ -1,0 +1,116 @@
+#include "core/group_operations.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/registry.h"
+
+namespace stakeboard {
+
+namespace {
+
+bool groupNameTaken(const std::string& name, size_t except) {
+    for (size_t i = 0; i < nodeManagement.PeerGroup.size(); ++i) {
+        if (i != except && nodeManagement.PeerGroup[i]->Name == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void moveGroupPeers(const std::string& from, const std::string& to) {
+    for (auto& [index, peer] : nodeManagement.PeerMap) {
+        if (peer->Group == from) {
+            peer->Group = to;
+        }
+    }
+}
+
+}  // namespace
+
+Status PeerGroupAdd(const std::string& name) {
+    std::lock_guard lock(registryLock);
+    if (groupNameTaken(name, nodeManagement.PeerGroup.size())) {
+        return Fail("分组名重复！");
+    }
+    nodeManagement.PeerGroup.push_back(std::make_shared<Group>(Group{name, true}));
+    if (Status saved = nodeManagement.Save(); !saved) {
+        return Fail(fmt::format("PeerGroupAdd Err:{}", saved.error().message));
+    }
+    return {};
+}
+
+void PeerGroupIsShowSet(const std::string& name, bool show) {
+    std::lock_guard lock(registryLock);
+    for (const auto& group : nodeManagement.PeerGroup) {
+        if (group->Name != name) {
+            continue;
+        }
+        group->Show = show;
+        if (Status saved = nodeManagement.Save(); !saved) {
+            fmt::print("PeerGroupIsShowSet Err:{}\n", saved.error().message);
+            std::fflush(stdout);
+        }
+    }
+}
+
+Status PeerGroupDelete(size_t position) {
+    std::lock_guard lock(registryLock);
+    if (position >= nodeManagement.PeerGroup.size()) {
+        return Fail("分组不存在");
+    }
+    const std::string name = nodeManagement.PeerGroup[position]->Name;
+    if (name == DefaultGroupName) {
+        return Fail("默认分组无法删除");
+    }
+    moveGroupPeers(name, std::string(DefaultGroupName));
+    nodeManagement.PeerGroup.erase(nodeManagement.PeerGroup.begin() + static_cast<std::ptrdiff_t>(position));
+    if (Status saved = nodeManagement.Save(); !saved) {
+        return Fail(fmt::format("PeerGroupDelete Err:{}", saved.error().message));
+    }
+    return {};
+}
+
+Status PeerGroupUpdate(size_t position, const std::string& name) {
+    std::lock_guard lock(registryLock);
+    if (name == DefaultGroupName) {
+        return Fail("默认分组无法修改！");
+    }
+    if (position >= nodeManagement.PeerGroup.size()) {
+        return Fail("分组不存在");
+    }
+    if (groupNameTaken(name, position)) {
+        return Fail("分组名重复！");
+    }
+    Group& group = *nodeManagement.PeerGroup[position];
+    moveGroupPeers(group.Name, name);
+    group.Name = name;
+    if (Status saved = nodeManagement.Save(); !saved) {
+        return Fail(fmt::format("PeerGroupUpdate Err:{}", saved.error().message));
+    }
+    return {};
+}
+
+std::vector<std::string> PeerGroupNames() {
+    std::lock_guard lock(registryLock);
+    std::vector<std::string> names;
+    names.reserve(nodeManagement.PeerGroup.size());
+    for (const auto& group : nodeManagement.PeerGroup) {
+        names.push_back(group->Name);
+    }
+    return names;
+}
+
+bool PeerGroupIsShow(const std::string& name) {
+    std::lock_guard lock(registryLock);
+    for (const auto& group : nodeManagement.PeerGroup) {
+        if (group->Name == name) {
+            return group->Show;
+        }
+    }
+    return false;
+}
+
+}  // namespace stakeboard

@@ -1,0 +1,138 @@
+#include "core/peer_operations.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "core/registry.h"
+#include "core/update_dur.h"
+
+namespace stakeboard {
+
+namespace {
+
+std::shared_ptr<Peer> findPeer(const std::string& index) {
+    const auto found = nodeManagement.PeerMap.find(index);
+    return found == nodeManagement.PeerMap.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+Status PeerAdd(std::shared_ptr<Peer> peer) {
+    std::lock_guard lock(registryLock);
+    if (nodeManagement.PeerMap.contains(peer->Index)) {
+        return Fail("节点已存在");
+    }
+    for (const auto& [index, existing] : nodeManagement.PeerMap) {
+        if (existing->Name == peer->Name) {
+            return Fail("节点名称已存在");
+        }
+    }
+    if (!peer->PeerData) {
+        peer->PeerData = std::make_shared<PeerData>();
+    }
+    nodeManagement.PeerList.push_back(peer);
+    nodeManagement.PeerMap[peer->Index] = peer;
+    if (Status saved = nodeManagement.Save(); !saved) {
+        return Fail("PeerAddErr:" + saved.error().message);
+    }
+    return {};
+}
+
+Status PeerUpdate(const std::string& id, const Peer& values) {
+    std::lock_guard lock(registryLock);
+    std::shared_ptr<Peer> existing = findPeer(id);
+    if (!existing) {
+        return Fail("节点不存在1！");
+    }
+    for (const auto& [index, other] : nodeManagement.PeerMap) {
+        if (other->Name == values.Name && index != id) {
+            return Fail("节点名称已存在");
+        }
+    }
+    if (values.Index != existing->Index) {
+        if (nodeManagement.PeerMap.contains(values.Index)) {
+            return Fail("节点不能重复！");
+        }
+        nodeManagement.PeerMap[values.Index] = existing;
+        nodeManagement.PeerMap.erase(id);
+        existing->Index = values.Index;
+        existing->PeerData = values.PeerData ? values.PeerData : std::make_shared<PeerData>();
+        existing->Endpoint = values.Endpoint;
+    }
+    existing->Name = values.Name;
+    existing->Group = values.Group;
+    existing->RpcUser = values.RpcUser;
+    existing->RpcPwd = values.RpcPwd;
+    if (Status saved = nodeManagement.Save(); !saved) {
+        return Fail("PeerUpdate Err:" + saved.error().message);
+    }
+    return {};
+}
+
+Status PeerRemove(const std::string& id) {
+    std::unique_lock lock(registryLock);
+    std::shared_ptr<Peer> peer = findPeer(id);
+    if (!peer) {
+        return Fail("节点不存在！");
+    }
+    peer->Actived = false;  // the poller starts nothing new for it from here
+    lock.unlock();
+    std::this_thread::sleep_for(UpdateDur);
+
+    lock.lock();
+    peer->IsDeleting = true;
+    lock.unlock();
+    std::this_thread::sleep_for(UpdateDur);
+
+    lock.lock();
+    auto& list = nodeManagement.PeerList;
+    const auto first = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p->Index == id; });
+    if (first != list.end()) {
+        list.erase(first);
+    }
+    if (Status saved = nodeManagement.Save(); !saved) {
+        return Fail(fmt::format("PeerRemove Err :{}", saved.error().message));
+    }
+    nodeManagement.PeerMap.erase(id);
+    return {};
+}
+
+std::vector<std::shared_ptr<Peer>> ListActived() {
+    std::lock_guard lock(registryLock);
+    std::vector<std::shared_ptr<Peer>> active;
+    for (const auto& [index, peer] : nodeManagement.PeerMap) {
+        if (peer->Actived) {
+            active.push_back(peer);
+        }
+    }
+    return active;
+}
+
+void SetActived(const std::shared_ptr<Peer>& peer) {
+    std::lock_guard lock(registryLock);
+    std::shared_ptr<Peer> current = findPeer(peer->Index);
+    if (current && current->Actived) {
+        peer->Actived = true;
+        nodeManagement.PeerMap[peer->Index] = peer;
+    }
+}
+
+void SetActivedOn(const std::string& index) {
+    std::lock_guard lock(registryLock);
+    if (std::shared_ptr<Peer> peer = findPeer(index)) {
+        peer->Actived = true;
+    }
+}
+
+void SetActivedOff(const std::string& index) {
+    std::lock_guard lock(registryLock);
+    if (std::shared_ptr<Peer> peer = findPeer(index)) {
+        peer->Actived = false;
+        peer->PeerData->Online = false;
+    }
+}
+
+}  // namespace stakeboard

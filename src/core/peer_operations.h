@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/records.h"
+
+// Peers: adding, editing, removing, and switching their polling on and off. Each operation holds the
+// registry lock (PeerRemove lets go of it while it waits) and saves at once when it changed a stored field.
+namespace stakeboard {
+
+// Adds `peer` (Index == Endpoint, fresh PeerData) at the end. Fails with "节点已存在" for a taken endpoint
+// and "节点名称已存在" for a taken name.
+Status PeerAdd(std::shared_ptr<Peer> peer);
+
+// Gives the peer under `id` the name, group, credentials and endpoint of `values`. A new endpoint re-keys the
+// peer and starts its live data afresh (from `values.PeerData`); its place and switch stay.
+Status PeerUpdate(const std::string& id, const Peer& values);
+
+// Switches the peer off, waits for the poller to let go of it (twice UpdateDur, about a second, without
+// the lock), then removes it and saves. Blocks its caller: never call it on the GUI thread.
+Status PeerRemove(const std::string& id);
+
+// The peers being polled, in no particular order.
+std::vector<std::shared_ptr<Peer>> ListActived();
+
+// After an update: keeps `peer` on only if the registry still has it on under its index.
+void SetActived(const std::shared_ptr<Peer>& peer);
+
+// The polling switch of a card. Nothing is saved: every peer starts switched off.
+void SetActivedOn(const std::string& index);
+void SetActivedOff(const std::string& index);
+
+}  // namespace stakeboard

@@ -1,0 +1,245 @@
+#include "poll/status_poller.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/peer_operations.h"
+#include "core/registry.h"
+#include "core/update_dur.h"
+#include "core/utils/amount.h"
+#include "poll/output_line.h"
+#include "rpc/decode.h"
+#include "rpc/multi_transport.h"
+#include "rpc/requests.h"
+
+namespace stakeboard::peer {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Ticks a peer sits out after a failed account query.
+constexpr int64_t BackoffTicks = 10;
+
+// A queue of capacity one holding a peer's countdown: empty while the peer's update runs, so that one
+// index never has two updates at once; 0 or less means due.
+class Countdown {
+public:
+    std::optional<int64_t> TryTake() {
+        std::lock_guard lock(mutex_);
+        std::optional<int64_t> value = value_;
+        value_.reset();
+        return value;
+    }
+    void Put(int64_t value) {
+        std::lock_guard lock(mutex_);
+        value_ = value;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<int64_t> value_;
+};
+
+enum class AccountsOutcome { Failed, Empty, Stored };
+
+// Reads the account list into the peer: addresses, labels and total under the lock in one step.
+AccountsOutcome storeAccounts(Peer& peer, const Result<rpc::PostResult>& reply, std::string& error) {
+    Result<std::vector<rpc::RespListAccounts>> accounts =
+        reply ? rpc::DecodeListAccounts(reply->Result) : std::unexpected(reply.error());
+    if (!accounts) {
+        error = accounts.error().message;
+        std::lock_guard lock(registryLock);
+        peer.Error = error;
+        if (error.find("Offline") != std::string::npos) {
+            peer.PeerData->Online = false;
+        }
+        return AccountsOutcome::Failed;
+    }
+    if (accounts->empty()) {
+        std::lock_guard lock(registryLock);
+        peer.Error = "缺省地址为空";
+        return AccountsOutcome::Empty;
+    }
+    std::vector<std::shared_ptr<AddressInfo>> addresses;
+    std::vector<std::shared_ptr<AddressNameOut>> labels;
+    addresses.reserve(accounts->size());
+    labels.reserve(accounts->size());
+    double total = 0;
+    for (size_t i = 0; i < accounts->size(); ++i) {
+        const rpc::RespListAccounts& account = (*accounts)[i];
+        auto address = std::make_shared<AddressInfo>();
+        address->Index = static_cast<int64_t>(i);
+        address->Name = account.Name;
+        address->Address = account.AddrCoin;
+        address->MainAddrCoin = account.MainAddrCoin;
+        address->PeerType = account.Type;
+        address->Balance = utils::AmountDivCV(account.Value);
+        address->BalanceFrozen = utils::AmountDivCV(account.ValueFrozen);
+        address->BalanceLockup = utils::AmountDivCV(account.ValueLockup);
+        total += address->Balance;
+        auto label = std::make_shared<AddressNameOut>();
+        label->Address = account.AddrCoin;
+        label->Label = account.Name.empty() ? account.AddrCoin : fmt::format("{}   {}", account.Name, account.AddrCoin);
+        addresses.push_back(std::move(address));
+        labels.push_back(std::move(label));
+    }
+    std::lock_guard lock(registryLock);
+    PeerData& data = *peer.PeerData;
+    if (data.DefaultAddress->Address.empty()) {
+        data.DefaultAddress = addresses.front();
+    }
+    data.Addresses = std::move(addresses);
+    data.AddressNameListOut = std::move(labels);
+    data.TotalBalance = total;
+    data.Online = true;
+    return AccountsOutcome::Stored;
+}
+
+// Reads the chain state into the peer in one step; a failure only leaves its text in `Error`.
+void storeChainState(Peer& peer, const Result<rpc::PostResult>& reply) {
+    Result<rpc::RespGetInfo> info = reply ? rpc::DecodeGetInfo(reply->Result) : std::unexpected(reply.error());
+    std::lock_guard lock(registryLock);
+    if (!info) {
+        peer.Error = info.error().message;
+        return;
+    }
+    PeerData& data = *peer.PeerData;
+    data.BlockHeight = info->CurrentBlock;
+    data.HighestBlock = info->HighestBlock;
+    data.SnapshotHeight = info->SnapshotHeight;
+    data.LightPeerMiningDeposit = utils::AmountDivCV(info->LightNode);
+    data.CommunityPeerMiningDeposit = utils::AmountDivCV(info->CommunityNode);
+    data.WitnessPeerMiningDeposit = utils::AmountDivCV(info->WitnessNode);
+    data.NameDepositMin = utils::AmountDivCV(info->NameDepositMin);
+    data.BlockTime = info->BlockTime;
+    data.UpdatedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+}
+
+// One status update of one peer: "listaccounts", then "getinfo", each reply handled on the transport's
+// thread as it arrives. Holds the peer alive until it is done, even if the registry lets go of it.
+class Update : public std::enable_shared_from_this<Update> {
+public:
+    Update(std::shared_ptr<Peer> peer, std::shared_ptr<Countdown> countdown, rpc::MultiTransport& transport,
+           std::stop_token stop)
+        : peer_(std::move(peer)), countdown_(std::move(countdown)), transport_(transport), stop_(std::move(stop)) {}
+
+    void Start() {
+        {
+            std::lock_guard lock(registryLock);
+            endpoint_ = peer_->Endpoint;
+            user_ = peer_->RpcUser;
+            password_ = peer_->RpcPwd;
+        }
+        startedAt_ = Clock::now();
+        call(rpc::requests::ListAccounts(), &Update::onAccounts);
+    }
+
+private:
+    using Step = void (Update::*)(const Result<rpc::PostResult>&);
+
+    void call(const nlohmann::json& request, Step next) {
+        transport_.Submit(endpoint_, user_, password_, request,
+                          [self = shared_from_this(), next](Result<rpc::PostResult> reply) {
+                              if (self->stop_.stop_requested()) {
+                                  return;  // the console is closing: nothing more is written
+                              }
+                              ((*self).*next)(reply);
+                          });
+    }
+
+    void onAccounts(const Result<rpc::PostResult>& reply) {
+        std::string error;
+        switch (storeAccounts(*peer_, reply, error)) {
+            case AccountsOutcome::Failed:
+                finish(error);
+                return;
+            case AccountsOutcome::Empty:
+                finish(std::nullopt);
+                return;
+            case AccountsOutcome::Stored:
+                call(rpc::requests::GetInfo(), &Update::onChainState);
+                return;
+        }
+    }
+
+    void onChainState(const Result<rpc::PostResult>& reply) {
+        storeChainState(*peer_, reply);
+        finish(std::nullopt);
+    }
+
+    void finish(const std::optional<std::string>& error) {
+        const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startedAt_);
+        {
+            std::lock_guard lock(registryLock);
+            peer_->POSTUsedTime = used.count();
+        }
+        SetActived(peer_);
+        if (error) {
+            PrintLine("updata: " + *error);
+            countdown_->Put(BackoffTicks);
+        } else {
+            countdown_->Put(0);
+        }
+    }
+
+    std::shared_ptr<Peer> peer_;
+    std::shared_ptr<Countdown> countdown_;
+    rpc::MultiTransport& transport_;
+    std::stop_token stop_;
+    std::string endpoint_;
+    std::string user_;
+    std::string password_;
+    Clock::time_point startedAt_;
+};
+
+}  // namespace
+
+void Run(std::stop_token stop) {
+    rpc::MultiTransport transport;
+    std::unordered_map<std::string, std::shared_ptr<Countdown>> countdowns;
+    std::mutex mutex;
+    std::condition_variable_any wakeup;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            wakeup.wait_for(lock, stop, UpdateDur * 9 / 10, [] { return false; });
+        }
+        if (stop.stop_requested()) {
+            return;  // the transport ends the calls in flight; their updates write nothing more
+        }
+        for (const std::shared_ptr<Peer>& peer : ListActived()) {
+            std::string index;
+            {
+                std::lock_guard lock(registryLock);
+                index = peer->Index;
+            }
+            auto [entry, added] = countdowns.try_emplace(index);
+            if (added) {
+                entry->second = std::make_shared<Countdown>();
+                entry->second->Put(0);
+            }
+            const std::shared_ptr<Countdown>& countdown = entry->second;
+            const std::optional<int64_t> value = countdown->TryTake();
+            if (!value) {
+                continue;  // its update is still running
+            }
+            if (*value <= 0) {
+                std::make_shared<Update>(peer, countdown, transport, stop)->Start();
+            } else {
+                countdown->Put(*value - 1);
+            }
+        }
+    }
+}
+
+}  // namespace stakeboard::peer

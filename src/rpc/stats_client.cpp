@@ -1,0 +1,108 @@
+#include "rpc/stats_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "rpc/decode.h"
+#include "rpc/http_exchange.h"
+#include "rpc/wire_format.h"
+
+namespace stakeboard::rpc {
+
+namespace {
+
+struct Download {
+    std::string body;
+    bool overflow = false;
+    std::stop_token stop;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* userp) {
+    auto* download = static_cast<Download*>(userp);
+    const size_t length = size * count;
+    if (download->body.size() + length > MaxReplyBytes) {
+        download->overflow = true;
+        return 0;
+    }
+    download->body.append(data, length);
+    return length;
+}
+
+// Lets a request end early when the poller stops: curl asks at least once a second.
+int onProgress(void* userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Download*>(userp)->stop.stop_requested() ? 1 : 0;
+}
+
+}  // namespace
+
+Result<std::string> GetRequest(const std::string& addr, const std::string& url, std::stop_token stop) {
+    InitCurlOnce();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+    if (!easy) {
+        return Fail("无法创建 HTTP 连接");
+    }
+    Download download;
+    download.stop = std::move(stop);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const std::string target = fmt::format("http://{}{}", addr, url);
+    CURL* handle = easy.get();
+    curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, StatsTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &download);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = curl_easy_perform(handle);
+    if (code == CURLE_OK) {
+        return std::move(download.body);
+    }
+    if (download.overflow) {
+        return Fail(fmt::format("统计服务器的回复超过 {} MiB，已停止读取", MaxReplyBytes / (1024 * 1024)));
+    }
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        return Fail("请求已取消");
+    }
+    return Fail(errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(code)));
+}
+
+Result<L1BlockBaseInfo> ReadBlockBase(const std::string& body) {
+    nlohmann::json value;
+    try {
+        std::istringstream stream(body);
+        stream >> value;
+    } catch (const nlohmann::json::exception& e) {
+        return Fail(fmt::format("GetBlockBaseRequest decoder.Decode Err: {} \n", e.what()));
+    }
+    Result<BlockBaseReply> reply = DecodeBlockBaseReply(value);
+    if (!reply) {
+        return Fail(fmt::format("GetBlockBaseRequest decoder.Decode Err: {} \n", reply.error().message));
+    }
+    if (reply->Code != 0) {
+        return Fail(fmt::format("GetBlockBaseRequestErr Code:{}", reply->Code));
+    }
+    if (!reply->Info) {
+        return Fail("GetBlockBaseRequest: 回复中没有 blockBaseInfo");
+    }
+    return *reply->Info;
+}
+
+Result<L1BlockBaseInfo> GetBlockBase(const std::string& endpoint, std::stop_token stop) {
+    Result<std::string> body = GetRequest(endpoint, "/v1/GetBlockBase", std::move(stop));
+    if (!body) {
+        return std::unexpected(body.error());
+    }
+    return ReadBlockBase(*body);
+}
+
+}  // namespace stakeboard::rpc

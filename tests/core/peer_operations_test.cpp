@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "core/peer_operations.h"
+#include "core/registry.h"
+#include "support/registry_fixture.h"
+
+namespace stakeboard {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::shared_ptr<Peer> newPeer(const std::string& name, const std::string& endpoint) {
+    auto peer = std::make_shared<Peer>();
+    peer->Name = name;
+    peer->Endpoint = endpoint;
+    peer->Index = endpoint;
+    peer->Group = "默认分组";
+    peer->RpcUser = "user";
+    peer->RpcPwd = "pass";
+    peer->Actived = true;
+    return peer;
+}
+
+class PeerOperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ResetRegistry(dir); }
+
+    std::vector<std::string> listNames() {
+        std::lock_guard lock(registryLock);
+        std::vector<std::string> names;
+        for (const auto& peer : nodeManagement.PeerList) {
+            names.push_back(peer->Name);
+        }
+        return names;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(PeerOperationsTest, AddRefusesATakenEndpointOrNameAndSavesTheRest) {
+    ASSERT_TRUE(PeerAdd(newPeer("a", "10.0.0.1:80")));
+    Status sameEndpoint = PeerAdd(newPeer("other", "10.0.0.1:80"));
+    ASSERT_FALSE(sameEndpoint);
+    EXPECT_EQ(sameEndpoint.error().message, "节点已存在");
+    Status sameName = PeerAdd(newPeer("a", "10.0.0.2:80"));
+    ASSERT_FALSE(sameName);
+    EXPECT_EQ(sameName.error().message, "节点名称已存在");
+    ASSERT_TRUE(PeerAdd(newPeer("A", "10.0.0.2:80")));  // case counts
+
+    ASSERT_TRUE(LoadNodeManagement());
+    EXPECT_EQ(listNames(), (std::vector<std::string>{"a", "A"}));
+    EXPECT_FALSE(nodeManagement.PeerMap.at("10.0.0.1:80")->Actived) << "every peer starts switched off";
+}
+
+TEST_F(PeerOperationsTest, FailedSavesKeepChangesInMemory) {
+    test::WriteTextFile(dir.file("plain"), "x");
+    PeerRecordFile = dir.file("plain/configure.yaml");
+    Status added = PeerAdd(newPeer("a", "10.0.0.1:80"));
+    ASSERT_FALSE(added);
+    EXPECT_EQ(added.error().message.rfind("PeerAddErr:保存文件失败1:", 0), 0u) << added.error().message;
+    EXPECT_TRUE(nodeManagement.PeerMap.contains("10.0.0.1:80"));
+
+    Peer values = *newPeer("b", "10.0.0.1:80");
+    Status updated = PeerUpdate("10.0.0.1:80", values);
+    ASSERT_FALSE(updated);
+    EXPECT_NE(updated.error().message.find("保存文件失败1:"), std::string::npos);
+    EXPECT_EQ(listNames(), std::vector<std::string>{"b"});
+
+    Status removed = PeerRemove("10.0.0.1:80");
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error().message.rfind("PeerRemove Err :保存文件失败1:", 0), 0u) << removed.error().message;
+    EXPECT_TRUE(listNames().empty());
+    ASSERT_TRUE(nodeManagement.PeerMap.contains("10.0.0.1:80"));
+    EXPECT_FALSE(nodeManagement.PeerMap.at("10.0.0.1:80")->Actived);
+    EXPECT_TRUE(nodeManagement.PeerMap.at("10.0.0.1:80")->IsDeleting);
+}
+
+TEST_F(PeerOperationsTest, EditChecksBeforeChangingAnything) {
+    ASSERT_TRUE(PeerAdd(newPeer("a", "10.0.0.1:80")));
+    ASSERT_TRUE(PeerAdd(newPeer("b", "10.0.0.2:80")));
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* endpoint;
+        const char* error;
+    };
+    const Case refusals[] = {
+        {"10.0.0.9:80", "x", "10.0.0.9:80", "节点不存在1！"},
+        {"10.0.0.1:80", "b", "10.0.0.1:80", "节点名称已存在"},
+        {"10.0.0.1:80", "a", "10.0.0.2:80", "节点不能重复！"},
+    };
+    for (const Case& c : refusals) {
+        Status status = PeerUpdate(c.id, *newPeer(c.name, c.endpoint));
+        ASSERT_FALSE(status) << c.error;
+        EXPECT_EQ(status.error().message, c.error);
+    }
+    EXPECT_EQ(listNames(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(nodeManagement.PeerMap.at("10.0.0.2:80")->Name, "b");
+    EXPECT_EQ(nodeManagement.PeerMap.size(), 2u);
+
+    ASSERT_TRUE(PeerUpdate("10.0.0.1:80", *newPeer("a", "10.0.0.1:80")));  // nothing changed: still saved
+}
+
+TEST_F(PeerOperationsTest, EditOfTheEndpointRekeysTheSameRecordWithFreshLiveData) {
+    ASSERT_TRUE(PeerAdd(newPeer("a", "10.0.0.1:80")));
+    ASSERT_TRUE(PeerAdd(newPeer("b", "10.0.0.2:80")));
+    std::shared_ptr<Peer> record = nodeManagement.PeerMap.at("10.0.0.1:80");
+    record->PeerData->Online = true;
+    record->PeerData->BlockHeight = 99;
+    SetActivedOff("10.0.0.1:80");
+    const std::shared_ptr<PeerData> oldData = record->PeerData;
+
+    Peer values = *newPeer("renamed", "10.0.0.3:81");
+    values.RpcPwd = "new-pass";
+    ASSERT_TRUE(PeerUpdate("10.0.0.1:80", values));
+    EXPECT_FALSE(nodeManagement.PeerMap.contains("10.0.0.1:80"));
+    ASSERT_EQ(nodeManagement.PeerMap.at("10.0.0.3:81"), record);
+    EXPECT_EQ(record->Index, "10.0.0.3:81");
+    EXPECT_EQ(record->Endpoint, "10.0.0.3:81");
+    EXPECT_EQ(record->RpcPwd, "new-pass");
+    EXPECT_FALSE(record->Actived) << "the switch stays as it was";
+    EXPECT_NE(record->PeerData, oldData);
+    EXPECT_EQ(record->PeerData->BlockHeight, 0u);
+    EXPECT_EQ(listNames(), (std::vector<std::string>{"renamed", "b"}));
+
+    // Same endpoint: the live data stays.
+    record->PeerData->BlockHeight = 7;
+    ASSERT_TRUE(PeerUpdate("10.0.0.3:81", *newPeer("again", "10.0.0.3:81")));
+    EXPECT_EQ(record->PeerData->BlockHeight, 7u);
+}
+
+TEST_F(PeerOperationsTest, RemoveSwitchesOffAtOnceAndTakesAboutASecond) {
+    ASSERT_TRUE(PeerAdd(newPeer("a", "10.0.0.1:80")));
+    ASSERT_TRUE(PeerAdd(newPeer("b", "10.0.0.2:80")));
+    std::atomic<bool> done{false};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread remover([&] {
+        EXPECT_TRUE(PeerRemove("10.0.0.1:80"));
+        done = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    const auto active = ListActived();
+    ASSERT_EQ(active.size(), 1u) << "the poller already skips the peer being removed";
+    EXPECT_EQ(active[0]->Name, "b");
+    EXPECT_FALSE(done);
+    remover.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
+    EXPECT_EQ(listNames(), std::vector<std::string>{"b"});
+    EXPECT_FALSE(nodeManagement.PeerMap.contains("10.0.0.1:80"));
+
+    Status again = PeerRemove("10.0.0.1:80");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().message, "节点不存在！");
+    ASSERT_TRUE(LoadNodeManagement());
+    EXPECT_EQ(listNames(), std::vector<std::string>{"b"});
+}
+
+TEST_F(PeerOperationsTest, SwitchesAndTheUpdatesWriteBack) {
+    auto a = test::InsertPeer("a", "10.0.0.1:80", false);
+    auto b = test::InsertPeer("b", "10.0.0.2:80", false);
+    EXPECT_TRUE(ListActived().empty());
+
+    SetActivedOn("10.0.0.1:80");
+    SetActivedOn("nobody");
+    ASSERT_EQ(ListActived().size(), 1u);
+
+    a->PeerData->Online = true;
+    SetActivedOff("10.0.0.1:80");
+    EXPECT_FALSE(a->Actived);
+    EXPECT_FALSE(a->PeerData->Online) << "offline at once, before any poll";
+
+    // An update that finishes after its peer was switched off does not switch it on again.
+    SetActived(a);
+    EXPECT_FALSE(a->Actived);
+    SetActivedOn("10.0.0.2:80");
+    SetActived(b);
+    EXPECT_TRUE(b->Actived);
+}
+
+}  // namespace
+}  // namespace stakeboard
