@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/peer_operations.h"
+#include "core/registry.h"
+#include "poll/status_poller.h"
+#include "support/fake_node.h"
+#include "support/registry_fixture.h"
+
+namespace stakeboard::peer {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A fake node that answers "listaccounts" and "getinfo" from replies the test sets, and counts the calls.
+class ScriptedNode {
+public:
+    ScriptedNode() {
+        node.setReply([this](const httplib::Request& req, httplib::Response& res) {
+            const std::string method = nlohmann::json::parse(req.body).at("method");
+            std::lock_guard lock(mutex);
+            calls.push_back({method, Clock::now()});
+            res.set_content(method == "listaccounts" ? accounts : info, "application/json");
+        });
+    }
+
+    size_t count(const std::string& method) {
+        std::lock_guard lock(mutex);
+        size_t n = 0;
+        for (const auto& call : calls) {
+            n += call.first == method ? 1 : 0;
+        }
+        return n;
+    }
+
+    void set(std::string accountsReply, std::string infoReply) {
+        std::lock_guard lock(mutex);
+        accounts = std::move(accountsReply);
+        info = std::move(infoReply);
+    }
+
+    test::FakeNode node;
+    std::mutex mutex;
+    std::vector<std::pair<std::string, Clock::time_point>> calls;
+    std::string accounts = R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":150000000,"ValueFrozen":1,)"
+                           R"("ValueLockup":2,"Type":1,"MainAddrCoin":"m"},{"Name":"","AddrCoin":"y","Value":50000000,"Type":4}]})";
+    std::string info = R"({"code":2000,"result":{"CurrentBlock":100,"HighestBlock":105,"SnapshotHeight":90,)"
+                       R"("LightNode":10000000000,"CommunityNode":100000000000,"WitnessNode":1000000000000,)"
+                       R"("NameDepositMin":100000000,"BlockTime":10000000000}})";
+};
+
+// Waits (bounded) until `condition` holds.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return condition();
+}
+
+class StatusPollerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::ResetRegistry(dir);
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override {
+        stopPoller();
+        if (!outputTaken) {
+            testing::internal::GetCapturedStdout();
+        }
+    }
+
+    void startPoller() {
+        poller = std::jthread([](std::stop_token stop) { peer::Run(stop); });
+    }
+    void stopPoller() {
+        if (poller.joinable()) {
+            poller.request_stop();
+            poller.join();
+        }
+    }
+    std::string output() {
+        stopPoller();
+        outputTaken = true;
+        return testing::internal::GetCapturedStdout();
+    }
+
+    template <typename T>
+    T read(const std::function<T()>& get) {
+        std::lock_guard lock(registryLock);
+        return get();
+    }
+
+    test::TempDir dir;
+    std::jthread poller;
+    bool outputTaken = false;
+};
+
+TEST_F(StatusPollerTest, HealthyNodeFillsTheLiveDataAtEveryTick) {
+    ScriptedNode node;
+    auto peer = test::InsertPeer("p", node.node.endpoint(), true);
+    startPoller();
+    ASSERT_TRUE(eventually([&] { return node.count("getinfo") >= 3; }));
+    stopPoller();
+
+    std::lock_guard lock(registryLock);
+    const PeerData& data = *peer->PeerData;
+    EXPECT_TRUE(data.Online);
+    ASSERT_EQ(data.Addresses.size(), 2u);
+    EXPECT_EQ(data.Addresses[0]->Index, 0);
+    EXPECT_EQ(data.Addresses[1]->Index, 1);
+    EXPECT_EQ(data.Addresses[0]->Balance, 1.5);
+    EXPECT_EQ(data.Addresses[0]->BalanceFrozen, 1e-8);
+    EXPECT_EQ(data.Addresses[0]->BalanceLockup, 2e-8);
+    EXPECT_EQ(data.Addresses[0]->PeerType, 1);
+    EXPECT_EQ(data.Addresses[0]->MainAddrCoin, "m");
+    ASSERT_EQ(data.AddressNameListOut.size(), 2u);
+    EXPECT_EQ(data.AddressNameListOut[0]->Label, "a   x");
+    EXPECT_EQ(data.AddressNameListOut[1]->Label, "y");
+    EXPECT_EQ(data.AddressNameListOut[1]->Address, "y");
+    EXPECT_EQ(data.TotalBalance, 2.0);
+    EXPECT_EQ(data.DefaultAddress->Address, "x");
+    EXPECT_EQ(data.BlockHeight, 100u);
+    EXPECT_EQ(data.HighestBlock, 105u);
+    EXPECT_EQ(data.SnapshotHeight, 90u);
+    EXPECT_EQ(data.LightPeerMiningDeposit, 100.0);
+    EXPECT_EQ(data.CommunityPeerMiningDeposit, 1000.0);
+    EXPECT_EQ(data.WitnessPeerMiningDeposit, 10000.0);
+    EXPECT_EQ(data.NameDepositMin, 1.0);
+    EXPECT_EQ(data.BlockTime, 10000000000u);
+    EXPECT_GT(data.UpdatedAt, 0);
+    EXPECT_GE(peer->POSTUsedTime, 0);
+    EXPECT_TRUE(peer->Actived);
+    EXPECT_EQ(peer->Error, "");
+}
+
+TEST_F(StatusPollerTest, ChosenDefaultAddressIsKept) {
+    ScriptedNode node;
+    auto peer = test::InsertPeer("p", node.node.endpoint(), true);
+    {
+        std::lock_guard lock(registryLock);
+        peer->PeerData->DefaultAddress = std::make_shared<AddressInfo>(AddressInfo{1, "", "", "y", 0, 0, 0, 4});
+    }
+    startPoller();
+    ASSERT_TRUE(eventually([&] { return node.count("getinfo") >= 1; }));
+    stopPoller();
+    std::lock_guard lock(registryLock);
+    EXPECT_EQ(peer->PeerData->DefaultAddress->Address, "y");
+}
+
+TEST_F(StatusPollerTest, RefusingNodeGoesOfflineWithOneLineAndIsTriedAgainOnTheEleventhTick) {
+    // Accepts and closes at once: nothing arrives before a status, as with a refused connection, and each
+    // attempt is counted.
+    std::mutex mutex;
+    std::vector<Clock::time_point> attempts;
+    test::RawServer node([&](int fd, const std::atomic<bool>&) {
+        std::lock_guard lock(mutex);
+        attempts.push_back(Clock::now());
+        ::shutdown(fd, SHUT_RDWR);
+    });
+    auto peer = test::InsertPeer("p", node.endpoint(), true);
+    {
+        std::lock_guard lock(registryLock);
+        peer->PeerData->Online = true;
+    }
+    startPoller();
+    auto attemptCount = [&] {
+        std::lock_guard lock(mutex);
+        return attempts.size();
+    };
+    ASSERT_TRUE(eventually([&] { return attemptCount() >= 1; }));
+    ASSERT_TRUE(eventually([&] { return attemptCount() >= 2; }, 8s));
+    const std::string out = output();
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(attempts.size(), 2u);
+    // Ten ticks sat out, the eleventh starts the next attempt: 11 × 450 ms after the first.
+    EXPECT_GE(attempts[1] - attempts[0], 4900ms);
+    EXPECT_EQ(out.rfind("updata: ", 0), 0u) << out;
+    EXPECT_TRUE(out.find("Offline\n") != std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;  // one line per failed update
+    std::lock_guard registry(registryLock);
+    EXPECT_FALSE(peer->PeerData->Online);
+    EXPECT_TRUE(peer->Error.ends_with("Offline")) << peer->Error;
+}
+
+TEST_F(StatusPollerTest, EmptyAccountListIsRetriedEveryTickWithoutALine) {
+    ScriptedNode node;
+    node.set(R"({"code":2000,"result":[]})", R"({"code":2000})");
+    auto peer = test::InsertPeer("p", node.node.endpoint(), true);
+    startPoller();
+    ASSERT_TRUE(eventually([&] { return node.count("listaccounts") >= 4; }, 4s));
+    EXPECT_EQ(output(), "");
+    EXPECT_EQ(node.count("getinfo"), 0u);
+    std::lock_guard lock(registryLock);
+    EXPECT_EQ(peer->Error, "缺省地址为空");
+    EXPECT_FALSE(peer->PeerData->Online);
+}
+
+TEST_F(StatusPollerTest, FailingChainStateKeepsHeightsAndRefreshesBalancesWithoutBackOff) {
+    ScriptedNode node;
+    node.set(node.accounts, R"({"code":1002,"message":"同步中"})");
+    auto peer = test::InsertPeer("p", node.node.endpoint(), true);
+    {
+        std::lock_guard lock(registryLock);
+        peer->PeerData->BlockHeight = 5;
+        peer->PeerData->HighestBlock = 6;
+    }
+    startPoller();
+    ASSERT_TRUE(eventually([&] { return node.count("getinfo") >= 3; }, 4s));
+    EXPECT_EQ(output(), "");
+    std::lock_guard lock(registryLock);
+    EXPECT_EQ(peer->Error, "同步中");
+    EXPECT_TRUE(peer->PeerData->Online);
+    EXPECT_EQ(peer->PeerData->TotalBalance, 2.0);
+    EXPECT_EQ(peer->PeerData->BlockHeight, 5u);
+    EXPECT_EQ(peer->PeerData->HighestBlock, 6u);
+}
+
+TEST_F(StatusPollerTest, PeerSwitchedOffDuringItsBackOffResumesItsCountdown) {
+    ScriptedNode node;
+    node.set(R"({"code":1001,"message":"钱包已锁定"})", R"({"code":2000})");
+    auto peer = test::InsertPeer("p", node.node.endpoint(), true);
+    startPoller();
+    ASSERT_TRUE(eventually([&] { return node.count("listaccounts") >= 1; }));
+    const auto firstFailure = Clock::now();
+    std::this_thread::sleep_for(450ms * 4);  // four ticks counted down
+    SetActivedOff(peer->Index);
+    std::this_thread::sleep_for(2s);  // switched off: the countdown rests
+    SetActivedOn(peer->Index);
+    ASSERT_TRUE(eventually([&] { return node.count("listaccounts") >= 2; }, 10s));
+    // Ten ticks of back-off spent while on, plus the two seconds off.
+    EXPECT_GE(Clock::now() - firstFailure, 450ms * 10 + 2s);
+    EXPECT_EQ(node.count("listaccounts"), 2u);
+    const std::string out = output();
+    EXPECT_EQ(out.rfind("updata: 钱包已锁定\n", 0), 0u) << out;
+}
+
+TEST_F(StatusPollerTest, EditedEndpointIsPolledUnderItsNewIndexAtOnce) {
+    ScriptedNode first;
+    ScriptedNode second;
+    auto peer = test::InsertPeer("p", first.node.endpoint(), true);
+    startPoller();
+    ASSERT_TRUE(eventually([&] { return first.count("getinfo") >= 1; }));
+    Peer values = *peer;
+    values.Endpoint = values.Index = second.node.endpoint();
+    values.PeerData = std::make_shared<PeerData>();
+    ASSERT_TRUE(PeerUpdate(first.node.endpoint(), values));
+    ASSERT_TRUE(eventually([&] { return second.count("getinfo") >= 1; }, 3s));
+    std::lock_guard lock(registryLock);
+    EXPECT_EQ(peer->PeerData->BlockHeight, 100u);
+}
+
+TEST_F(StatusPollerTest, UpdateRunningDuringRemovalDoesNotSwitchThePeerOnAgain) {
+    // A node that takes 1.2 s to answer keeps the update in flight while the removal runs.
+    ScriptedNode slow;
+    slow.node.setReply([](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(1200ms);
+        res.set_content(R"({"code":2000,"result":[{"AddrCoin":"x","Value":1}]})", "application/json");
+    });
+    auto peer = test::InsertPeer("p", slow.node.endpoint(), true);
+    startPoller();
+    std::this_thread::sleep_for(600ms);  // the first update has started
+    ASSERT_TRUE(PeerRemove(peer->Index));
+    std::this_thread::sleep_for(1500ms);  // the update has finished on the removed record
+    std::lock_guard lock(registryLock);
+    EXPECT_FALSE(peer->Actived);
+    EXPECT_FALSE(nodeManagement.PeerMap.contains(peer->Index));
+}
+
+TEST_F(StatusPollerTest, SilentNodeDoesNotDelayTheOthers) {
+    test::RawServer silent([](int, const std::atomic<bool>& stopping) {
+        while (!stopping) {
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    ScriptedNode healthy;
+    test::InsertPeer("silent", silent.endpoint(), true);
+    test::InsertPeer("healthy", healthy.node.endpoint(), true);
+    startPoller();
+    // Within the silent node's six-second wait the healthy one is updated tick after tick.
+    ASSERT_TRUE(eventually([&] { return healthy.count("getinfo") >= 8; }, 5500ms));
+}
+
+}  // namespace
+}  // namespace stakeboard::peer
