@@ -1,0 +1,161 @@
+// Faults on demand: each mode as the console meets it, switched in process and through the control endpoint.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "sim_test_support.h"
+
+namespace stakeboard::sim {
+namespace {
+
+using test::RunningSim;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class SimFaults : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(net.started()); }
+    RunningSim net{3};
+};
+
+TEST_F(SimFaults, EachModeBehavesAsNamedAndNoneRestoresTheNode) {
+    struct Case {
+        FaultMode mode;
+        const char* listError;  // nullptr: the account list comes
+        bool listEmpty;
+        const char* infoError;  // nullptr: getinfo answers
+    };
+    const std::vector<Case> cases = {
+        {FaultMode::None, nullptr, false, nullptr},
+        {FaultMode::Down, "Offline", false, "Offline"},
+        {FaultMode::GetinfoFails, nullptr, false, "getinfo failed (simulated)"},
+        {FaultMode::EmptyAccounts, nullptr, true, nullptr},
+        {FaultMode::Error, "node failure (simulated)", false, "node failure (simulated)"},
+    };
+    const auto client = net.Client(1);
+    for (const Case& c : cases) {
+        const std::string mode(FaultModeName(c.mode));
+        net.sim().SetFault(1, Fault{c.mode, 0});
+        const auto list = client.ListAccounts();
+        if (c.listError == nullptr) {
+            ASSERT_TRUE(list.has_value()) << mode << ": " << list.error().message;
+            EXPECT_EQ(list->empty(), c.listEmpty) << mode;
+        } else {
+            ASSERT_FALSE(list.has_value()) << mode;
+            EXPECT_TRUE(contains(list.error().message, c.listError)) << mode << ": " << list.error().message;
+        }
+        const auto info = client.GetInfo();
+        if (c.infoError == nullptr) {
+            EXPECT_TRUE(info.has_value()) << mode << ": " << info.error().message;
+        } else {
+            ASSERT_FALSE(info.has_value()) << mode;
+            EXPECT_TRUE(contains(info.error().message, c.infoError)) << mode << ": " << info.error().message;
+        }
+        // The neighbours are untouched.
+        EXPECT_TRUE(net.Client(0).GetInfo().has_value()) << mode;
+        net.sim().SetFault(1, Fault{});
+        EXPECT_TRUE(client.GetInfo().has_value()) << "after " << mode;
+        EXPECT_FALSE(client.ListAccounts().value_or(std::vector<rpc::RespListAccounts>{}).empty()) << "after " << mode;
+    }
+}
+
+TEST_F(SimFaults, ErrorModeFailsWalletMethodsToo) {
+    net.sim().SetFault(2, Fault{FaultMode::Error, 0});
+    const auto status = net.Client(2).GetNewAddress(net.WalletPassword(), "x");
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().message, "node failure (simulated)");
+    const auto names = net.Client(2).GetNames();
+    ASSERT_FALSE(names.has_value());
+}
+
+// A raw connection, so the test need not wait out the client's time limit.
+int connectTo(uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(SimFaults, SilentNodeAcceptsReadsAndNeverAnswers) {
+    net.sim().SetFault(0, Fault{FaultMode::Silent, 0});
+    const int fd = connectTo(net.options().basePort);
+    ASSERT_GE(fd, 0) << "a silent node still accepts";
+    const std::string body = R"({"method":"getinfo","params":{}})";
+    const std::string request = "POST /rpc HTTP/1.1\r\nHost: x\r\nuser: operator\r\npassword: rpc-secret\r\n"
+                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    pollfd watch{fd, POLLIN, 0};
+    EXPECT_EQ(::poll(&watch, 1, 400), 0) << "no byte and no close while silent";
+
+    // Leaving silence drops the swallowed request's connection; new calls are answered.
+    net.sim().SetFault(0, Fault{});
+    ASSERT_EQ(::poll(&watch, 1, 2000), 1);
+    char byte = 0;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
+    ::close(fd);
+    EXPECT_TRUE(net.Client(0).GetInfo().has_value());
+}
+
+TEST_F(SimFaults, SlowNodeHoldsItsReplyBack) {
+    net.sim().SetFault(0, Fault{FaultMode::Slow, 300});
+    const auto start = std::chrono::steady_clock::now();
+    const auto info = net.Client(0).GetInfo();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(info.has_value()) << info.error().message;
+    EXPECT_GE(took, std::chrono::milliseconds(300));
+}
+
+TEST_F(SimFaults, ControlEndpointSwitchesAndListsFaults) {
+    httplib::Client control("127.0.0.1", net.options().controlPort);
+    auto down = control.Post("/faults?nodes=0-1&mode=down");
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(down->body)["changed"], 2);
+    EXPECT_TRUE(contains(test::ErrorText(net.Client(0).GetInfo()), "Offline"));
+    EXPECT_TRUE(contains(test::ErrorText(net.Client(1).GetInfo()), "Offline"));
+    EXPECT_TRUE(net.Client(2).GetInfo().has_value());
+
+    ASSERT_TRUE(control.Post("/faults?nodes=2&mode=slow&delay_ms=50"));
+    const auto listed = control.Get("/faults");
+    ASSERT_TRUE(listed);
+    const auto faults = nlohmann::json::parse(listed->body)["faults"];
+    ASSERT_EQ(faults.size(), 3u);
+    EXPECT_EQ(faults[0]["mode"], "down");
+    EXPECT_EQ(faults[0]["port"], net.options().basePort);
+    EXPECT_EQ(faults[2]["mode"], "slow");
+    EXPECT_EQ(faults[2]["delay_ms"], 50);
+
+    for (const char* bad : {"/faults?nodes=0&mode=melt", "/faults?nodes=7&mode=down", "/faults?mode=down",
+                            "/faults?nodes=0&mode=slow&delay_ms=x"}) {
+        const auto refused = control.Post(bad);
+        ASSERT_TRUE(refused) << bad;
+        EXPECT_EQ(refused->status, 400) << bad;
+        EXPECT_TRUE(nlohmann::json::parse(refused->body).contains("error")) << bad;
+    }
+
+    ASSERT_TRUE(control.Post("/faults?nodes=0-2&mode=none"));
+    EXPECT_TRUE(net.Client(0).GetInfo().has_value());
+    EXPECT_EQ(nlohmann::json::parse(control.Get("/faults")->body)["faults"].size(), 0u);
+    const auto status = control.Get("/status");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(nlohmann::json::parse(status->body)["nodes"], 3);
+}
+
+}  // namespace
+}  // namespace stakeboard::sim

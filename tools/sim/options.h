@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "fault.h"
+
+namespace stakeboard::sim {
+
+// Everything the command line sets.
+struct SimOptions {
+    size_t nodes = 10;
+    uint16_t basePort = 21000;      // node i listens on basePort + i
+    uint16_t statsPort = 20999;     // GET /v1/GetBlockBase
+    uint16_t controlPort = 20998;   // fault switching and status; 0: none
+    std::string rpcUser = "vorn";
+    std::string rpcPassword = "vorn";
+    std::string walletPassword = "123456";
+    double blockTimeSeconds = 1.0;
+    uint64_t seed = 1;
+    size_t minAccounts = 2;
+    size_t maxAccounts = 6;
+    size_t threads = 2;
+    std::vector<FaultSpec> faults;
+    std::string profileDir;  // when set, a configure.yaml for the console is written under it
+    bool help = false;
+};
+
+inline constexpr size_t MaxNodes = 30000;
+
+// Reads `args` (without the program name). Unknown options and bad values are errors.
+Result<SimOptions> ParseOptions(const std::vector<std::string>& args);
+
+// The --help text.
+std::string HelpText();
+
+}  // namespace stakeboard::sim
