@@ -55,9 +55,6 @@ MultiTransport::~MultiTransport() {
     [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
     thread_.join();
     abortAll();
-    for (auto& [endpoint, easy] : idleHandles_) {
-        curl_easy_cleanup(easy);
-    }
     for (auto& shard : shards_) {
         curl_multi_cleanup(shard->multi);
     }
@@ -143,14 +140,9 @@ MultiTransport::Shard& MultiTransport::shardFor(const std::string& endpoint) {
 
 void MultiTransport::start(RpcCall call, Done done) {
     Shard& shard = shardFor(call.endpoint);
-    CURL* easy = nullptr;
-    if (auto idle = idleHandles_.find(call.endpoint); idle != idleHandles_.end()) {
-        easy = idle->second;
-        idleHandles_.erase(idle);
-        curl_easy_reset(easy);
-    } else {
-        easy = curl_easy_init();
-    }
+    // A fresh handle per call costs no more CPU than a kept one (measured), and an idle handle holds its
+    // transfer buffers (tens of KiB) for every node. The connection itself waits in the shard's cache.
+    CURL* easy = curl_easy_init();
     if (easy == nullptr) {
         done(Fail("无法创建 HTTP 连接"));
         return;
@@ -177,10 +169,7 @@ void MultiTransport::finish(Shard& shard, CURL* easy, CURLcode code) {
     std::unique_ptr<Transfer> owned(transfer);
     inFlight_.erase(transfer);
     const HttpOutcome outcome = owned->exchange->Finish(easy, code);
-    // Keep one handle per endpoint for its next call; its connection stays in the shard's cache.
-    if (!idleHandles_.emplace(owned->endpoint, easy).second) {
-        curl_easy_cleanup(easy);
-    }
+    curl_easy_cleanup(easy);
     owned->done(InterpretOutcome(outcome));
 }
 

@@ -62,7 +62,6 @@ private:
     int wakeFd_ = -1;
     std::vector<std::unique_ptr<Shard>> shards_;
     std::unordered_map<std::string, size_t> endpointShard_;
-    std::unordered_map<std::string, CURL*> idleHandles_;  // one reusable easy handle per endpoint
     std::unordered_set<Transfer*> inFlight_;
     std::atomic<size_t> shardCount_{0};
 
