@@ -28,21 +28,22 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    Simulator simulator(*options);
-    if (auto started = simulator.Start(); !started) {
-        std::fprintf(stderr, "stakeboard-sim: %s\n", started.error().message.c_str());
-        return 1;
-    }
+    // The profile is in place before any node answers, so a console started right after finds it.
     if (!options->profileDir.empty()) {
         auto path = WriteProfile(*options);
         if (!path) {
             std::fprintf(stderr, "stakeboard-sim: cannot write the console profile: %s\n",
                          path.error().message.c_str());
-            simulator.Stop();
             return 1;
         }
         std::printf("console profile: %s (run the console with XDG_CONFIG_HOME=%s)\n", path->c_str(),
                     options->profileDir.c_str());
+    }
+
+    Simulator simulator(*options);
+    if (auto started = simulator.Start(); !started) {
+        std::fprintf(stderr, "stakeboard-sim: %s\n", started.error().message.c_str());
+        return 1;
     }
     std::printf("stakeboard-sim: %zu nodes on 127.0.0.1:%u-%zu, statistics on 127.0.0.1:%u", options->nodes,
                 options->basePort, options->basePort + options->nodes - 1, options->statsPort);
