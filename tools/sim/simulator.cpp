@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -98,6 +99,7 @@ struct Connection {
     bool silent = false;        // requests are read and dropped
     bool closeAfterWrite = false;
     bool watchingWrite = false;
+    uint64_t served = 0;  // replies sent
     SteadyClock::time_point lastActive;
 };
 
@@ -115,6 +117,7 @@ struct Loop {
     size_t id = 0;
     int epollFd = -1;
     int wakeFd = -1;
+    int spareFd = -1;  // kept free for refusing a connection when descriptors run out
     std::thread thread;
     std::thread::id threadId;
 
@@ -125,6 +128,7 @@ struct Loop {
     std::vector<std::unique_ptr<Connection>> connections;  // by descriptor
     std::priority_queue<DelayedReply, std::vector<DelayedReply>, std::greater<>> delayed;
     uint64_t nextSerial = 1;
+    uint64_t random = 0x9E3779B97F4A7C15ull;
     SteadyClock::time_point nextSweep;
 
     bool Post(std::function<void()> task);
@@ -153,6 +157,7 @@ struct Simulator::Impl {
     int statsListener = -1;
     int controlListener = -1;
     std::atomic<bool> stopping{false};
+    std::atomic<uint64_t> evicted{0};  // connections closed to free a descriptor
     bool started = false;
 
     Impl(SimOptions o, Chain::Clock clock)
@@ -256,10 +261,19 @@ void Loop::Accept(int listenFd, Connection::Kind kind, size_t node) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE) {
-                // Out of descriptors: the longest idle connection makes room; if none can, the next
-                // connection waits in the backlog until one closes.
+                // Out of descriptors: an idle connection makes room.
                 if (EvictIdle()) {
                     continue;
+                }
+                // Nothing to evict: take the connection with the spare descriptor and close it at once,
+                // rather than leave it pending and be woken for it again and again.
+                if (spareFd >= 0) {
+                    ::close(spareFd);
+                    const int refused = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (refused >= 0) {
+                        ::close(refused);
+                    }
+                    spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
                 }
                 return;
             }
@@ -287,17 +301,33 @@ void Loop::Accept(int listenFd, Connection::Kind kind, size_t node) {
     }
 }
 
+// Picks the victim at random among connections that have been served and sit between requests. A client
+// that polls every node in turn would lose, with the longest idle one, exactly the connection it needs next;
+// a random pick costs it about one new connection per descriptor missing.
 bool Loop::EvictIdle() {
-    Connection* oldest = nullptr;
-    for (auto& c : connections) {
-        if (c && !c->waiting && c->out.empty() && (oldest == nullptr || c->lastActive < oldest->lastActive)) {
-            oldest = c.get();
+    auto evictable = [](const std::unique_ptr<Connection>& c) {
+        return c && c->served > 0 && !c->waiting && !c->silent && c->in.empty() && c->out.empty();
+    };
+    Connection* victim = nullptr;
+    for (int attempt = 0; attempt < 64 && victim == nullptr && !connections.empty(); ++attempt) {
+        random ^= random << 13;
+        random ^= random >> 7;
+        random ^= random << 17;
+        auto& c = connections[random % connections.size()];
+        if (evictable(c)) {
+            victim = c.get();
         }
     }
-    if (oldest == nullptr) {
+    for (size_t i = 0; i < connections.size() && victim == nullptr; ++i) {
+        if (evictable(connections[i])) {
+            victim = connections[i].get();
+        }
+    }
+    if (victim == nullptr) {
         return false;
     }
-    Close(*oldest);
+    Close(*victim);
+    sim->evicted.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -398,6 +428,7 @@ bool Loop::Handle(Connection& c, const HttpRequest& request) {
 }
 
 bool Loop::Send(Connection& c, std::string bytes, bool keepAlive) {
+    ++c.served;
     if (c.out.empty()) {
         c.out = std::move(bytes);
         c.outPos = 0;
@@ -526,6 +557,10 @@ void Loop::CloseAll() {
         ::close(wakeFd);
         wakeFd = -1;
     }
+    if (spareFd >= 0) {
+        ::close(spareFd);
+        spareFd = -1;
+    }
     if (epollFd >= 0) {
         ::close(epollFd);
         epollFd = -1;
@@ -584,6 +619,7 @@ std::pair<int, std::string> Simulator::Impl::ControlReply(const HttpRequest& req
                                {"base_port", options.basePort},
                                {"stats_port", options.statsPort},
                                {"threads", loops.size()},
+                               {"evicted_connections", evicted.load()},
                                {"height", chain.Height()}})};
     }
     if (request.path != "/faults") {
@@ -741,6 +777,7 @@ Status Simulator::Start() {
         loop->id = i;
         loop->epollFd = ::epoll_create1(EPOLL_CLOEXEC);
         loop->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        loop->spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (loop->epollFd < 0 || loop->wakeFd < 0) {
             const int error = errno;
             s.loops.push_back(std::move(loop));
