@@ -204,7 +204,7 @@ private:
 
 }  // namespace
 
-void Run(std::stop_token stop) {
+void Run(std::stop_token stop, std::atomic<uint64_t>* ticks) {
     rpc::MultiTransport transport;
     std::unordered_map<std::string, std::shared_ptr<Countdown>> countdowns;
     std::mutex mutex;
@@ -216,6 +216,9 @@ void Run(std::stop_token stop) {
         }
         if (stop.stop_requested()) {
             return;  // the transport ends the calls in flight; their updates write nothing more
+        }
+        if (ticks != nullptr) {
+            ++*ticks;
         }
         for (const std::shared_ptr<Peer>& peer : ListActived()) {
             std::string index;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 
@@ -11,7 +13,8 @@
 // Updates travel over one event-driven transport, so thousands of peers cost a few threads.
 namespace stakeboard::peer {
 
-// Runs until `stop` is requested; returns within one tick of it.
-void Run(std::stop_token stop);
+// Runs until `stop` is requested; returns within one tick of it. `ticks`, when given, counts the passes
+// over the active peers (for measurements).
+void Run(std::stop_token stop, std::atomic<uint64_t>* ticks = nullptr);
 
 }  // namespace stakeboard::peer

@@ -43,7 +43,13 @@ MultiTransport::MultiTransport(size_t endpointsPerShard)
     event.events = EPOLLIN;
     event.data.u64 = WakeTag;
     ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
-    thread_ = std::thread([this] { loop(); });
+    thread_ = std::thread([this] {
+        {
+            std::lock_guard lock(queueMutex_);
+            loopThread_ = std::this_thread::get_id();
+        }
+        loop();
+    });
 }
 
 MultiTransport::~MultiTransport() {
@@ -55,6 +61,9 @@ MultiTransport::~MultiTransport() {
     [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
     thread_.join();
     abortAll();
+    for (CURL* easy : idleHandles_) {
+        curl_easy_cleanup(easy);
+    }
     for (auto& shard : shards_) {
         curl_multi_cleanup(shard->multi);
     }
@@ -73,9 +82,13 @@ void MultiTransport::Submit(const std::string& endpoint, const std::string& rpcU
 }
 
 void MultiTransport::Submit(RpcCall call, Done done) {
+    bool wake = false;
     {
         std::lock_guard lock(queueMutex_);
         if (!stopping_) {
+            // One wake-up per batch: the loop takes the whole queue at once, and a call submitted from the
+            // loop's own thread (a reply's follow-up) is picked up before it waits again.
+            wake = queue_.empty() && std::this_thread::get_id() != loopThread_;
             queue_.emplace_back(std::move(call), std::move(done));
             done = nullptr;
         }
@@ -84,8 +97,10 @@ void MultiTransport::Submit(RpcCall call, Done done) {
         done(Fail("RPC 传输已停止"));
         return;
     }
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    if (wake) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
 }
 
 int MultiTransport::onSocket(CURL*, curl_socket_t socket, int what, void* shardPointer, void*) {
@@ -140,9 +155,16 @@ MultiTransport::Shard& MultiTransport::shardFor(const std::string& endpoint) {
 
 void MultiTransport::start(RpcCall call, Done done) {
     Shard& shard = shardFor(call.endpoint);
-    // A fresh handle per call costs no more CPU than a kept one (measured), and an idle handle holds its
-    // transfer buffers (tens of KiB) for every node. The connection itself waits in the shard's cache.
-    CURL* easy = curl_easy_init();
+    CURL* easy = nullptr;
+    // Handles are kept for the next call (any node's): making one and its buffers anew for every call
+    // showed up as a tenth of the poller's time in malloc. The connection itself waits in the shard's cache.
+    if (!idleHandles_.empty()) {
+        easy = idleHandles_.back();
+        idleHandles_.pop_back();
+        curl_easy_reset(easy);
+    } else {
+        easy = curl_easy_init();
+    }
     if (easy == nullptr) {
         done(Fail("无法创建 HTTP 连接"));
         return;
@@ -169,7 +191,7 @@ void MultiTransport::finish(Shard& shard, CURL* easy, CURLcode code) {
     std::unique_ptr<Transfer> owned(transfer);
     inFlight_.erase(transfer);
     const HttpOutcome outcome = owned->exchange->Finish(easy, code);
-    curl_easy_cleanup(easy);
+    idleHandles_.push_back(easy);
     owned->done(InterpretOutcome(outcome));
 }
 
@@ -186,8 +208,6 @@ void MultiTransport::drainFinished(Shard& shard) {
 }
 
 void MultiTransport::startQueued() {
-    uint64_t count = 0;
-    [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
     std::vector<std::pair<RpcCall, Done>> queued;
     {
         std::lock_guard lock(queueMutex_);
@@ -207,6 +227,7 @@ void MultiTransport::loop() {
                 return;
             }
         }
+        startQueued();
         int waitMs = 1000;
         const auto now = Clock::now();
         for (const auto& shard : shards_) {
@@ -216,6 +237,13 @@ void MultiTransport::loop() {
                 waitMs = std::clamp<int>(static_cast<int>(left), 0, waitMs);
             }
         }
+        {
+            // Calls submitted by the replies just handled start without waiting.
+            std::lock_guard lock(queueMutex_);
+            if (!queue_.empty()) {
+                waitMs = 0;
+            }
+        }
         const int ready = ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), waitMs);
         if (ready < 0 && errno != EINTR) {
             return;
@@ -223,7 +251,8 @@ void MultiTransport::loop() {
         for (int i = 0; i < ready; ++i) {
             const uint64_t tag = events[i].data.u64;
             if (tag == WakeTag) {
-                startQueued();
+                uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
                 continue;
             }
             Shard& shard = *shards_[tag >> 32];

@@ -63,11 +63,13 @@ private:
     std::vector<std::unique_ptr<Shard>> shards_;
     std::unordered_map<std::string, size_t> endpointShard_;
     std::unordered_set<Transfer*> inFlight_;
+    std::vector<CURL*> idleHandles_;
     std::atomic<size_t> shardCount_{0};
 
     std::mutex queueMutex_;
     std::vector<std::pair<RpcCall, Done>> queue_;
-    bool stopping_ = false;  // guarded by queueMutex_
+    bool stopping_ = false;           // guarded by queueMutex_
+    std::thread::id loopThread_;      // guarded by queueMutex_
 
     std::thread thread_;
 };

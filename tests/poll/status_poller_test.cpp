@@ -258,7 +258,11 @@ TEST_F(StatusPollerTest, EditedEndpointIsPolledUnderItsNewIndexAtOnce) {
     auto peer = test::InsertPeer("p", first.node.endpoint(), true);
     startPoller();
     ASSERT_TRUE(eventually([&] { return first.count("getinfo") >= 1; }));
-    Peer values = *peer;
+    Peer values;
+    {
+        std::lock_guard lock(registryLock);  // the poller writes into the record meanwhile
+        values = *peer;
+    }
     values.Endpoint = values.Index = second.node.endpoint();
     values.PeerData = std::make_shared<PeerData>();
     ASSERT_TRUE(PeerUpdate(first.node.endpoint(), values));
