@@ -2,48 +2,43 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QLabel>
-#include <QMetaObject>
-#include <QPointer>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include "ui/custom_theme.h"
+#include "ui/main_window.h"
 
 namespace stakeboard::ui {
 
-void Run(std::stop_token context, QApplication& app) {
+void ApplyTheme() {
+    // Fusion draws the same on every desktop, so the importance styles look as intended everywhere.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")); fusion != nullptr) {
+        QApplication::setStyle(fusion);
+    }
     // Without an explicit family, fontconfig picks the Japanese variant of Noto CJK for Chinese text.
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
+    font.setPixelSize(CustomTheme::Size(QStringLiteral("text")));
     QApplication::setFont(font);
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("管理工具"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* logo = new QLabel(&window);
-    logo->setPixmap(app.windowIcon().pixmap(128, 128));
-    logo->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(logo);
-    auto* title = new QLabel(QStringLiteral("Stakeboard"), &window);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    layout->addStretch();
-    window.resize(600, 800);
+    QPalette palette = QApplication::style()->standardPalette();
+    palette.setColor(QPalette::Window, CustomTheme::Color(QStringLiteral("background")));
+    palette.setColor(QPalette::WindowText, ForegroundColor());
+    palette.setColor(QPalette::Text, ForegroundColor());
+    palette.setColor(QPalette::ButtonText, ForegroundColor());
+    palette.setColor(QPalette::Base, QColor(255, 255, 255));
+    palette.setColor(QPalette::Highlight, CustomTheme::Color(QStringLiteral("primary")));
+    palette.setColor(QPalette::HighlightedText, CustomTheme::Color(QStringLiteral("onPrimary")));
+    palette.setColor(QPalette::PlaceholderText, CustomTheme::Color(QStringLiteral("disabled")));
+    QApplication::setPalette(palette);
+}
 
-    // The window closer: cancelling the run context (from any thread) closes the window on the GUI
-    // thread, which ends the event loop. Declared after the window so that it goes first.
-    QPointer<QWidget> guarded(&window);
-    std::stop_callback closer(context, [guarded] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [guarded] {
-                if (guarded) {
-                    guarded->close();
-                }
-            },
-            Qt::QueuedConnection);
-    });
-
+void Run(std::stop_token context, QApplication& app) {
+    ApplyTheme();
+    MainWindow window(std::move(context));
+    // Closing the window ends the event loop even while one of its dialogs is still open.
+    QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     window.show();
     QApplication::exec();
 }

@@ -1,0 +1,112 @@
+#include "ui/dialogs/group_dialogs.h"
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include <mutex>
+#include <string>
+
+#include "core/group_operations.h"
+#include "core/registry.h"
+#include "ui/helpers/lookups.h"
+#include "ui/helpers/validators.h"
+#include "ui/pages/group_page.h"
+#include "ui/widgets/form_dialog.h"
+#include "ui/widgets/message_dialogs.h"
+
+namespace stakeboard::ui {
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("错误");
+const QString GroupNameRow = QStringLiteral("分组名称");
+// The dialogs' titles are padded with blanks so that the dialog opens wide enough for the entry.
+const QString TitlePadding = QString(45, QLatin1Char(' '));
+
+void report(const Status& status, QWidget* window) {
+    if (!status) {
+        ShowInformation(ErrorTitle, QString::fromStdString(status.error().message), window);
+    }
+}
+
+std::string groupNameAt(int position) {
+    std::lock_guard lock(registryLock);
+    if (position < 0 || static_cast<size_t>(position) >= nodeManagement.PeerGroup.size() ||
+        !nodeManagement.PeerGroup[static_cast<size_t>(position)]) {
+        return {};
+    }
+    return nodeManagement.PeerGroup[static_cast<size_t>(position)]->Name;
+}
+
+}  // namespace
+
+FormDialog* showAddGroupDialog(QWidget* window, GroupList* list) {
+    auto* dialog = new FormDialog(QStringLiteral("添加分组") + TitlePadding, QStringLiteral("添加"),
+                                  QStringLiteral("取消"), window);
+    dialog->setObjectName(QStringLiteral("addGroupDialog"));
+    auto* entry = new QLineEdit(dialog);
+    dialog->addRow(GroupNameRow, entry, InputValidateName(30));
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<GroupList> guardedList(list);
+    QObject::connect(dialog, &FormDialog::confirmed, dialog, [entry, guardedWindow, guardedList] {
+        const QString name = entry->text();
+        if (name.isEmpty()) {
+            return;
+        }
+        report(PeerGroupAdd(name.toStdString()), guardedWindow);
+        if (guardedList) {
+            guardedList->Refresh();
+        }
+    });
+    dialog->open();
+    entry->setFocus();
+    return dialog;
+}
+
+FormDialog* showEditGroupDialog(QWidget* window, int position, GroupList* list) {
+    auto* dialog = new FormDialog(QStringLiteral("编辑分组") + TitlePadding, QStringLiteral("保存"),
+                                  QStringLiteral("取消"), window);
+    dialog->setObjectName(QStringLiteral("editGroupDialog"));
+    auto* entry = new QLineEdit(QString::fromStdString(groupNameAt(position)), dialog);
+    dialog->addRow(GroupNameRow, entry, InputValidateName(30));
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<GroupList> guardedList(list);
+    QObject::connect(dialog, &FormDialog::confirmed, dialog, [entry, position, guardedWindow, guardedList] {
+        const QString name = entry->text();
+        if (name.isEmpty()) {
+            return;
+        }
+        report(PeerGroupUpdate(static_cast<size_t>(position), name.toStdString()), guardedWindow);
+        groupPeelCount();
+        if (guardedList) {
+            guardedList->Refresh();
+        }
+    });
+    dialog->open();
+    entry->setFocus();
+    return dialog;
+}
+
+QDialog* showRemoveGroupDialog(QWidget* window, int position, GroupList* list) {
+    const QString name = QString::fromStdString(groupNameAt(position));
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<GroupList> guardedList(list);
+    QDialog* dialog = ShowConfirm(
+        QStringLiteral("操作分组"), QStringLiteral("确定移除(%1)?删除后该组节点会分配到默认分组中！").arg(name),
+        QStringLiteral("确定"), QStringLiteral("取消"),
+        [position, guardedWindow, guardedList](bool confirmed) {
+            if (!confirmed) {
+                return;
+            }
+            report(PeerGroupDelete(static_cast<size_t>(position)), guardedWindow);
+            groupPeelCount();
+            if (guardedList) {
+                guardedList->Refresh();
+            }
+        },
+        window);
+    dialog->setProperty("group", name);
+    return dialog;
+}
+
+}  // namespace stakeboard::ui

@@ -1,0 +1,139 @@
+#include "ui/dialogs/server_dialog.h"
+
+#include <QFutureWatcher>
+#include <QLineEdit>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
+
+#include "core/all_network.h"
+#include "core/registry.h"
+#include "ui/helpers/validators.h"
+#include "ui/pages/page_container.h"
+#include "ui/widgets/message_dialogs.h"
+#include "ui/widgets/select.h"
+
+namespace stakeboard::ui {
+
+namespace {
+
+const QString L1Choice = QStringLiteral("L1数据");
+const QString ErrorTitle = QStringLiteral("错误");
+
+QString storedEndpoint() {
+    std::lock_guard lock(registryLock);
+    if (!nodeManagement.AllNetwork || !nodeManagement.AllNetwork->L1) {
+        return {};
+    }
+    return QString::fromStdString(nodeManagement.AllNetwork->L1->Endpoint);
+}
+
+}  // namespace
+
+ServerDialog::ServerDialog(QWidget* window, PageContainer* container)
+    : FormDialog(QStringLiteral("配置服务器") + QString(26, QLatin1Char(' ')), QStringLiteral("保存"),
+                 QStringLiteral("取消"), window),
+      window_(window),
+      container_(container),
+      choice_(new Select({L1Choice}, [this](const QString& choice) { fillFromChoice(choice); }, this)),
+      ip_(new QLineEdit(this)),
+      port_(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("serverDialog"));
+    setMinimumWidth(420);
+    choice_->setSelected(L1Choice);
+    addRow(QStringLiteral("服务器名称"), choice_);
+    addRow(QStringLiteral("IP地址"), ip_, InputValidateIP());
+    addRow(QStringLiteral("端口"), port_, InputValidatePort());
+    setCloseOnConfirm(false);
+    connect(this, &FormDialog::confirmed, this, &ServerDialog::save);
+    // Leaving the dialog abandons a test fetch still under way; its result is never applied.
+    connect(this, &FormDialog::dismissed, this, [this] {
+        fetchStop_.request_stop();
+        if (watcher_ != nullptr) {
+            watcher_->disconnect(this);
+        }
+    });
+}
+
+ServerDialog::~ServerDialog() {
+    fetchStop_.request_stop();
+}
+
+void ServerDialog::fillFromChoice(const QString& choice) {
+    ip_->clear();
+    port_->clear();
+    if (choice != L1Choice) {
+        return;
+    }
+    const QStringList pieces = storedEndpoint().split(QLatin1Char(':'));
+    if (pieces.size() == 2) {
+        ip_->setText(pieces[0]);
+        port_->setText(pieces[1]);
+    }
+}
+
+void ServerDialog::save() {
+    if (ip_->text().isEmpty() || port_->text().isEmpty()) {
+        accept();
+        ShowInformation(ErrorTitle, QStringLiteral("节点配置信息不完整！"), window_);
+        return;
+    }
+    const QString endpoint = QStringLiteral("%1:%2").arg(ip_->text(), port_->text());
+    if (choice_->selected() != L1Choice) {
+        store(endpoint);
+        return;
+    }
+
+    // The test fetch runs on the thread pool; its result comes back here on the GUI thread.
+    setBusy(true, QStringLiteral("正在连接服务器，请稍候…"));
+    choice_->setEnabled(false);
+    ip_->setReadOnly(true);
+    port_->setReadOnly(true);
+    watcher_ = new QFutureWatcher<Result<rpc::L1BlockBaseInfo>>(this);
+    connect(watcher_, &QFutureWatcherBase::finished, this, [this, endpoint] {
+        finishTest(endpoint, watcher_->result());
+    });
+    const std::string target = endpoint.toStdString();
+    watcher_->setFuture(QtConcurrent::run(
+        [target, stop = fetchStop_.get_token()] { return rpc::GetBlockBase(target, stop); }));
+}
+
+void ServerDialog::finishTest(const QString& endpoint, const Result<rpc::L1BlockBaseInfo>& fetched) {
+    setBusy(false);
+    if (!fetched) {
+        accept();
+        ShowInformation(ErrorTitle, QString::fromStdString(fetched.error().message), window_);
+        return;
+    }
+    store(endpoint);
+}
+
+void ServerDialog::store(const QString& endpoint) {
+    std::shared_ptr<AllNetworkData> allNetwork;
+    {
+        std::lock_guard lock(registryLock);
+        if (!nodeManagement.AllNetwork) {
+            nodeManagement.AllNetwork = std::make_shared<AllNetworkData>();
+        }
+        if (!nodeManagement.AllNetwork->L1) {
+            nodeManagement.AllNetwork->L1 = std::make_shared<L1Data>();
+        }
+        nodeManagement.AllNetwork->L1->Endpoint = endpoint.toStdString();
+        allNetwork = nodeManagement.AllNetwork;
+    }
+    accept();
+    if (Status saved = ServerUpdate(allNetwork); !saved) {
+        ShowInformation(ErrorTitle, QString::fromStdString(saved.error().message), window_);
+    }
+    if (container_) {
+        container_->update();
+    }
+}
+
+ServerDialog* showEditServerDialog(QWidget* window, PageContainer* container) {
+    auto* dialog = new ServerDialog(window, container);
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace stakeboard::ui

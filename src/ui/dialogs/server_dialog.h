@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <stop_token>
+
+#include "core/error.h"
+#include "rpc/stats_client.h"
+#include "ui/widgets/form_dialog.h"
+
+class QLineEdit;
+template <typename T>
+class QFutureWatcher;
+
+namespace stakeboard::ui {
+
+class PageContainer;
+class Select;
+
+// The statistics server's address. Saving first fetches the figures from the new address in the
+// background (the dialog stays responsive, its save button disabled and a moving bar shown); only a server
+// that answers is stored and saved. Dismissing the dialog meanwhile abandons the fetch and stores nothing.
+class ServerDialog : public FormDialog {
+    Q_OBJECT
+public:
+    ServerDialog(QWidget* window, PageContainer* container);
+    ~ServerDialog() override;
+
+    Select* serverChoice() const { return choice_; }
+    QLineEdit* ipEntry() const { return ip_; }
+    QLineEdit* portEntry() const { return port_; }
+
+private:
+    void fillFromChoice(const QString& choice);
+    void save();
+    void finishTest(const QString& endpoint, const Result<rpc::L1BlockBaseInfo>& fetched);
+    void store(const QString& endpoint);
+
+    QPointer<QWidget> window_;
+    QPointer<PageContainer> container_;
+    Select* choice_;
+    QLineEdit* ip_;
+    QLineEdit* port_;
+    QFutureWatcher<Result<rpc::L1BlockBaseInfo>>* watcher_ = nullptr;
+    std::stop_source fetchStop_;
+};
+
+// Opens the statistics server dialog over `window`.
+ServerDialog* showEditServerDialog(QWidget* window, PageContainer* container);
+
+}  // namespace stakeboard::ui

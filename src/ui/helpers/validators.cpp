@@ -1,0 +1,60 @@
+#include "ui/helpers/validators.h"
+
+#include <QRegularExpression>
+
+namespace stakeboard::ui {
+
+Validator InputValidateName(int maxChars) {
+    const int limit = maxChars == 0 ? 30 : maxChars;
+    return [limit](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty()) {
+            return QStringLiteral("不能为空");
+        }
+        // Code points, not UTF-16 units: a character outside the BMP counts once.
+        if (text.toUcs4().size() > limit) {
+            return QStringLiteral("不超过%1个字符").arg(limit);
+        }
+        // sc:Han is the Han script proper; \p{Han} would also let CJK punctuation through.
+        static const QRegularExpression first(QStringLiteral("^[a-zA-Z0-9\\p{sc:Han}]"));
+        if (!first.match(text).hasMatch()) {
+            return QStringLiteral("以字母、数字或中文开头");
+        }
+        return std::nullopt;
+    };
+}
+
+Validator InputValidatePort() {
+    return [](const QString& text) -> std::optional<QString> {
+        static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+\\z"));
+        if (integer.match(text).hasMatch()) {
+            bool ok = false;
+            const qlonglong port = text.toLongLong(&ok);
+            if (ok && port >= 1 && port <= 65535) {
+                return std::nullopt;
+            }
+        }
+        return QStringLiteral("端口格式错误");
+    };
+}
+
+Validator InputValidateNotEmpty() {
+    return [](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty()) {
+            return QStringLiteral("不能为空");
+        }
+        return std::nullopt;
+    };
+}
+
+Validator InputValidateIP() {
+    return [](const QString& text) -> std::optional<QString> {
+        // \z rather than $: a trailing line feed must not pass.
+        static const QRegularExpression shape(QStringLiteral("^(?:[0-9]{1,3}\\.){3}[0-9]{1,3}\\z"));
+        if (!shape.match(text).hasMatch()) {
+            return QStringLiteral("ip格式不对");
+        }
+        return std::nullopt;
+    };
+}
+
+}  // namespace stakeboard::ui

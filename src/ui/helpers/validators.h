@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/widgets/form_dialog.h"
+
+namespace stakeboard::ui {
+
+// Names: not empty, at most `maxChars` characters (0 means 30), beginning with an ASCII letter, an ASCII
+// digit or a Han character. Messages: "不能为空", "不超过%d个字符", "以字母、数字或中文开头".
+Validator InputValidateName(int maxChars);
+
+// A decimal integer (optional sign) from 1 to 65535; else "端口格式错误".
+Validator InputValidatePort();
+
+// Any text but the empty one; else "不能为空".
+Validator InputValidateNotEmpty();
+
+// Four groups of one to three decimal digits joined by dots (the shape only: 999.0.0.1 passes); else
+// "ip格式不对".
+Validator InputValidateIP();
+
+}  // namespace stakeboard::ui

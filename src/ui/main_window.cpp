@@ -1,0 +1,152 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "core/update_dur.h"
+#include "ui/custom_theme.h"
+#include "ui/helpers/refresh_registry.h"
+#include "ui/helpers/refresh_type.h"
+#include "ui/helpers/text_style.h"
+#include "ui/housekeeping.h"
+#include "ui/pages/group_page.h"
+#include "ui/pages/menu_page.h"
+#include "ui/pages/overview_page.h"
+#include "ui/pages/page_container.h"
+#include "ui/pages/peer_list_page.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/text_object.h"
+
+namespace stakeboard::ui {
+
+std::atomic<double> UIUsedTime{0};
+
+void refreshUI() {
+    const QString page = CurrentRefresType();
+    if (page == PeersTitle) {
+        PeerRefreshObjectMap.Range([](const std::string& index, const PeerRefreshObjectRegistry::Record& record) {
+            peerui::RefreshUI(index, record);
+        });
+    } else if (page == OverviewTitle) {
+        allnetworkui::RefreshUI();
+    }
+}
+
+MainWindow::MainWindow(std::stop_token context, QWidget* parent)
+    : QWidget(parent),
+      context_(std::move(context)),
+      container_(new PageContainer(this)),
+      title_(new TextObject(OverviewTitle, QColor(0, 0, 0, 255), this)),
+      menuButton_(MakeIconButton(QStringLiteral("menu"), Importance::High, QStringLiteral("菜单"), this)),
+      usedTime_(NewAvg(10)) {
+    setWindowTitle(QStringLiteral("管理工具"));
+    setObjectName(QStringLiteral("mainWindow"));
+
+    title_->setObjectName(QStringLiteral("pageTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    SetCanvasTextFontSize(title_, 0, true);
+    title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    RefresType.Store(OverviewTitle);
+
+    menuButton_->setObjectName(QStringLiteral("menuButton"));
+    connect(menuButton_, &QPushButton::clicked, this, &MainWindow::switchToMenuPage);
+
+    auto* titleBar = new QHBoxLayout;
+    titleBar->addWidget(menuButton_);
+    titleBar->addWidget(title_, 1);
+    // Balances the menu button so that the title sits in the middle of the window.
+    titleBar->addSpacing(menuButton_->sizeHint().width());
+
+    allnetworkui::ShowMaster(this, container_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(titleBar);
+    layout->addWidget(container_, 1);
+
+    // The refresh loop: one shot of UpdateDur, re-armed after each tick's work.
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(UpdateDur);
+    connect(&refreshTimer_, &QTimer::timeout, this, &MainWindow::updateUI);
+    refreshTimer_.start();
+
+    housekeepingTimer_.setSingleShot(true);
+    housekeepingTimer_.setInterval(UpdateDur * 30);
+    connect(&housekeepingTimer_, &QTimer::timeout, this, [this] {
+        if (context_.stop_requested()) {
+            return;
+        }
+        ReclaimFreeMemory();
+        housekeepingTimer_.start();
+    });
+    housekeepingTimer_.start();
+
+    // The window closer: cancelling the run context (from any thread) closes the window on the GUI thread.
+    QPointer<MainWindow> guarded(this);
+    closer_ = std::make_unique<std::stop_callback<std::function<void()>>>(context_, std::function<void()>([guarded] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [guarded] {
+                if (guarded) {
+                    guarded->refreshTimer_.stop();
+                    guarded->housekeepingTimer_.stop();
+                    guarded->close();
+                }
+            },
+            Qt::QueuedConnection);
+    }));
+
+    resize(600, 800);
+}
+
+MainWindow::~MainWindow() {
+    // No callback may reach a window that is gone.
+    closer_.reset();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    refreshTimer_.stop();
+    housekeepingTimer_.stop();
+    QWidget::closeEvent(event);
+    emit closed();
+}
+
+void MainWindow::updateUI() {
+    if (context_.stop_requested()) {
+        return;
+    }
+    QElapsedTimer spent;
+    spent.start();
+    refreshUI();
+    container_->update();
+    ++ticks_;
+    UIUsedTime.store(usedTime_.Set(std::floor(static_cast<double>(spent.elapsed()))));
+    refreshTimer_.start();
+}
+
+void MainWindow::switchToMenuPage() {
+    MenuActions actions;
+    actions.home = [this] { choosePage(OverviewTitle); };
+    actions.peers = [this] { choosePage(PeersTitle); };
+    actions.groups = [this] { choosePage(GroupsTitle); };
+    container_->SetPage(BuildMenuPage(actions));
+}
+
+void MainWindow::choosePage(const QString& title) {
+    RefresType.Store(title);
+    title_->setText(title);
+    if (title == PeersTitle) {
+        peerui::PeelListPage(context_, this, container_);
+    } else if (title == GroupsTitle) {
+        PeelGroupPage(this, container_);
+    } else {
+        allnetworkui::ShowMaster(this, container_);
+    }
+}
+
+}  // namespace stakeboard::ui

@@ -1,0 +1,154 @@
+#include "ui/pages/group_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/registry.h"
+#include "ui/dialogs/group_dialogs.h"
+#include "ui/helpers/lookups.h"
+#include "ui/pages/page_container.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/message_dialogs.h"
+
+namespace stakeboard::ui {
+
+namespace {
+
+std::vector<std::string> groupNames() {
+    std::lock_guard lock(registryLock);
+    std::vector<std::string> names;
+    names.reserve(nodeManagement.PeerGroup.size());
+    for (const auto& group : nodeManagement.PeerGroup) {
+        names.push_back(group ? group->Name : std::string());
+    }
+    return names;
+}
+
+std::optional<std::string> groupNameAt(int position) {
+    std::lock_guard lock(registryLock);
+    if (position < 0 || static_cast<size_t>(position) >= nodeManagement.PeerGroup.size() ||
+        !nodeManagement.PeerGroup[static_cast<size_t>(position)]) {
+        return std::nullopt;
+    }
+    return nodeManagement.PeerGroup[static_cast<size_t>(position)]->Name;
+}
+
+}  // namespace
+
+GroupList::GroupList(QWidget* window, QWidget* parent)
+    : QWidget(parent), window_(window), layout_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("groupList"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(2);
+    layout_->addStretch();
+    Refresh();
+}
+
+GroupList::Row GroupList::makeRow(int position) {
+    auto* widget = new QWidget(this);
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(8, 2, 8, 2);
+    auto* name = new QLabel(QStringLiteral("GroupName"), widget);
+    auto* edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::Warning, QStringLiteral("编辑"), widget);
+    auto* remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, QStringLiteral("删除"), widget);
+    layout->addWidget(name, 1);
+    layout->addWidget(edit);
+    layout->addWidget(remove);
+    connect(edit, &QPushButton::clicked, this, [this, position] { onEdit(position); });
+    connect(remove, &QPushButton::clicked, this, [this, position] { onDelete(position); });
+    // Rows sit above the closing stretch.
+    layout_->insertWidget(layout_->count() - 1, widget);
+    return Row{widget, name, edit, remove};
+}
+
+void GroupList::Refresh() {
+    const std::vector<std::string> names = groupNames();
+    const int wanted = static_cast<int>(names.size());
+    while (rowCount() > wanted) {
+        Row last = rows_.takeLast();
+        last.widget->hide();
+        last.widget->deleteLater();
+    }
+    while (rowCount() < wanted) {
+        rows_.push_back(makeRow(rowCount()));
+    }
+    for (int i = 0; i < wanted; ++i) {
+        const std::string& name = names[static_cast<size_t>(i)];
+        rows_[i].name->setText(QStringLiteral("%1 (%2)").arg(QString::fromStdString(name)).arg(GroupPeelCountOf(name)));
+        rows_[i].edit->setAccessibleDescription(QString::fromStdString(name));
+        rows_[i].remove->setAccessibleDescription(QString::fromStdString(name));
+    }
+}
+
+QLabel* GroupList::nameLabel(int row) const {
+    return row >= 0 && row < rowCount() ? rows_[row].name : nullptr;
+}
+
+Button* GroupList::editButton(int row) const {
+    return row >= 0 && row < rowCount() ? rows_[row].edit : nullptr;
+}
+
+Button* GroupList::deleteButton(int row) const {
+    return row >= 0 && row < rowCount() ? rows_[row].remove : nullptr;
+}
+
+void GroupList::onEdit(int position) {
+    const std::optional<std::string> name = groupNameAt(position);
+    if (!name) {
+        return;
+    }
+    if (*name == DefaultGroupName) {
+        ShowInformation(QStringLiteral("错误"), QStringLiteral("默认分组无法修改"), window_);
+        return;
+    }
+    showEditGroupDialog(window_, position, this);
+}
+
+void GroupList::onDelete(int position) {
+    const std::optional<std::string> name = groupNameAt(position);
+    if (!name) {
+        return;
+    }
+    if (*name == DefaultGroupName) {
+        ShowInformation(QStringLiteral("错误"), QStringLiteral("默认分组无法删除"), window_);
+        return;
+    }
+    showRemoveGroupDialog(window_, position, this);
+}
+
+void PeelGroupPage(QWidget* window, PageContainer* container) {
+    groupPeelCount();
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("groupPage"));
+    auto* list = new GroupList(window);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+
+    auto* add = new Button(QStringLiteral("添加分组"), QStringLiteral("contentAdd"), Importance::High);
+    add->setObjectName(QStringLiteral("addGroup"));
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<GroupList> guardedList(list);
+    QObject::connect(add, &QPushButton::clicked, add, [guardedWindow, guardedList] {
+        if (guardedList) {
+            showAddGroupDialog(guardedWindow, guardedList);
+        }
+    });
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(add);
+    container->SetPage(page);
+}
+
+}  // namespace stakeboard::ui

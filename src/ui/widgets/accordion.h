@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace stakeboard::ui {
+
+// A column of titled sections whose details fold open under their title. At most one section is open;
+// all start closed. Each title is a focusable button (Enter or Space toggles it).
+class Accordion : public QWidget {
+    Q_OBJECT
+public:
+    explicit Accordion(QWidget* parent = nullptr);
+
+    int append(const QString& title, QWidget* detail);
+    int count() const { return static_cast<int>(items_.size()); }
+    void open(int index);
+    void close(int index);
+    bool isOpen(int index) const;
+    QPushButton* header(int index) const;
+    QWidget* detail(int index) const;
+
+private:
+    struct Item {
+        QPushButton* header;
+        QWidget* detail;
+        QString title;
+    };
+    void setOpen(int index, bool open);
+
+    QVBoxLayout* layout_;
+    QVector<Item> items_;
+};
+
+}  // namespace stakeboard::ui

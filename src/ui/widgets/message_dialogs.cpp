@@ -1,0 +1,80 @@
+#include "ui/widgets/message_dialogs.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/custom_theme.h"
+#include "ui/widgets/button.h"
+
+namespace stakeboard::ui {
+
+namespace {
+
+QDialog* makeDialog(const QString& objectName, const QString& title, const QString& message, QWidget* parent,
+                    QHBoxLayout*& buttons) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setMinimumWidth(300);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    QFont headingFont = CustomTheme::Font(QStringLiteral("subHeadingText"));
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    auto* text = new QLabel(message, dialog);
+    text->setObjectName(QStringLiteral("message"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    buttons = new QHBoxLayout;
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    return dialog;
+}
+
+}  // namespace
+
+QDialog* ShowInformation(const QString& title, const QString& message, QWidget* parent) {
+    QHBoxLayout* buttons = nullptr;
+    QDialog* dialog = makeDialog(QStringLiteral("information"), title, message, parent, buttons);
+    auto* ok = new Button(QStringLiteral("OK"), QString(), Importance::High, dialog);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    buttons->addStretch();
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
+    ok->setFocus();
+    return dialog;
+}
+
+QDialog* ShowConfirm(const QString& title, const QString& message, const QString& confirmText,
+                     const QString& dismissText, std::function<void(bool)> answered, QWidget* parent) {
+    QHBoxLayout* buttons = nullptr;
+    QDialog* dialog = makeDialog(QStringLiteral("confirmation"), title, message, parent, buttons);
+    auto* dismiss = new Button(dismissText, QString(), Importance::Medium, dialog);
+    auto* confirm = new Button(confirmText, QString(), Importance::High, dialog);
+    confirm->setDefault(true);
+    dismiss->setAutoDefault(false);
+    buttons->addWidget(dismiss);
+    buttons->addWidget(confirm);
+    buttons->addStretch();
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [answered = std::move(answered)](int result) {
+                         if (answered) {
+                             answered(result == QDialog::Accepted);
+                         }
+                     });
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace stakeboard::ui

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace stakeboard::ui {
+
+// The placeholder a select shows while nothing is chosen.
+inline const QString SelectPlaceholder = QStringLiteral("(Select one)");
+
+// A drop-down choice among texts. The choice is a text of its own: changing the options keeps it (and
+// shows the placeholder while it is not among them); choosing a different text, by hand or through
+// setSelected, runs the change handler with the new text.
+class Select : public QComboBox {
+    Q_OBJECT
+public:
+    Select(const QStringList& options, std::function<void(const QString&)> changed, QWidget* parent = nullptr);
+
+    QStringList options() const { return options_; }
+    void setOptions(const QStringList& options);
+    QString selected() const { return selected_; }
+    void setSelected(const QString& text);
+    // Position of the choice among the options, -1 when it is not there.
+    int selectedIndex() const { return options_.indexOf(selected_); }
+
+private:
+    void showChoice();
+
+    QStringList options_;
+    QString selected_;
+    std::function<void(const QString&)> changed_;
+};
+
+// An editable entry with a drop-down of suggested texts; the typed text is kept when the options change.
+class SelectEntry : public QComboBox {
+    Q_OBJECT
+public:
+    explicit SelectEntry(const QStringList& options = {}, QWidget* parent = nullptr);
+
+    QStringList options() const { return options_; }
+    void setOptions(const QStringList& options);
+    QString text() const { return currentText(); }
+    void setText(const QString& text) { setEditText(text); }
+
+private:
+    QStringList options_;
+};
+
+}  // namespace stakeboard::ui

@@ -1,0 +1,102 @@
+#include "ui_test_support.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "core/registry.h"
+#include "ui/helpers/refresh_registry.h"
+#include "ui/helpers/refresh_type.h"
+
+namespace stakeboard::test {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return done();
+        }
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+int CountTopLevel(const QString& objectName) {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        count += widget->isVisible() && widget->objectName() == objectName ? 1 : 0;
+    }
+    return count;
+}
+
+QString DialogMessage(QWidget* dialog) {
+    auto* label = dialog == nullptr ? nullptr : dialog->findChild<QLabel*>(QStringLiteral("message"));
+    return label == nullptr ? QString() : label->text();
+}
+
+QPushButton* DialogButton(QWidget* dialog, const QString& text) {
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void ExpectInformation(const QString& title, const QString& message) {
+    QDialog* info = FindTopLevel<QDialog>(QStringLiteral("information"));
+    ASSERT_NE(info, nullptr) << "no information dialog for " << message.toStdString();
+    EXPECT_EQ(info->windowTitle(), title);
+    EXPECT_EQ(DialogMessage(info), message);
+    QPushButton* ok = DialogButton(info, QStringLiteral("OK"));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    EXPECT_TRUE(WaitUntil([] { return CountTopLevel(QStringLiteral("information")) == 0; }));
+}
+
+void UiTest::SetUp() {
+    PeerRecordFile = configFile();
+    ASSERT_TRUE(LoadNodeManagement());
+    ui::PeerRefreshObjectMap.Clear();
+    ui::AllNetWorkRefreshObjectsV.Store(std::shared_ptr<const ui::AllNetWorkRefreshObjects>());
+    ui::RefresType.Store(QString());
+}
+
+void UiTest::TearDown() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        widget->close();
+    }
+    QTest::qWait(20);
+    ui::PeerRefreshObjectMap.Clear();
+    ui::AllNetWorkRefreshObjectsV.Store(std::shared_ptr<const ui::AllNetWorkRefreshObjects>());
+}
+
+StatsServer::StatsServer(std::string body) : body_(std::move(body)) {
+    server_.Get("/v1/GetBlockBase", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        ++requests_;
+        res.set_content(body_, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+}
+
+StatsServer::~StatsServer() {
+    server_.stop();
+    thread_.join();
+}
+
+void StatsServer::setBody(std::string body) {
+    std::lock_guard lock(mutex_);
+    body_ = std::move(body);
+}
+
+int StatsServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+}  // namespace stakeboard::test
