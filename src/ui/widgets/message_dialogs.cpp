@@ -74,6 +74,7 @@ QDialog* ShowConfirm(const QString& title, const QString& message, const QString
                          }
                      });
     dialog->open();
+    confirm->setFocus();
     return dialog;
 }
 
