@@ -50,7 +50,6 @@ public:
         info = std::move(infoReply);
     }
 
-    test::FakeNode node;
     std::mutex mutex;
     std::vector<std::pair<std::string, Clock::time_point>> calls;
     std::string accounts = R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":150000000,"ValueFrozen":1,)"
@@ -58,6 +57,7 @@ public:
     std::string info = R"({"code":2000,"result":{"CurrentBlock":100,"HighestBlock":105,"SnapshotHeight":90,)"
                        R"("LightNode":10000000000,"CommunityNode":100000000000,"WitnessNode":1000000000000,)"
                        R"("NameDepositMin":100000000,"BlockTime":10000000000}})";
+    test::FakeNode node;  // last: it stops serving before the members its handler uses go away
 };
 
 // Waits (bounded) until `condition` holds.
