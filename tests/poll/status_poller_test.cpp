@@ -184,8 +184,20 @@ TEST_F(StatusPollerTest, RefusingNodeGoesOfflineWithOneLineAndIsTriedAgainOnTheE
         std::lock_guard lock(mutex);
         return attempts.size();
     };
+    // A failure is handled once its text is in `Error`; the line follows within the same reply handler,
+    // which stopping the poller lets finish.
+    auto failureHandled = [&] {
+        std::lock_guard lock(registryLock);
+        return !peer->Error.empty();
+    };
     ASSERT_TRUE(eventually([&] { return attemptCount() >= 1; }));
+    ASSERT_TRUE(eventually(failureHandled));
+    {
+        std::lock_guard lock(registryLock);
+        peer->Error.clear();
+    }
     ASSERT_TRUE(eventually([&] { return attemptCount() >= 2; }, 8s));
+    ASSERT_TRUE(eventually(failureHandled));
     const std::string out = output();
 
     std::lock_guard lock(mutex);
