@@ -13,6 +13,7 @@
 #include "app/diagnostics_server.h"
 #include "app/process_figures.h"
 #include "core/registry.h"
+#include "support/fake_node.h"
 
 namespace stakeboard::app {
 namespace {
@@ -44,18 +45,6 @@ TEST(ProcessFiguresTest, ReadsThreadsAndResidentMemory) {
     EXPECT_GT(live.residentBytes, 0);
 }
 
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin);
-    socklen_t len = sizeof sin;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sin), &len);
-    ::close(fd);
-    return ntohs(sin.sin_port);
-}
-
 class DiagnosticsServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,7 +70,7 @@ protected:
 };
 
 TEST_F(DiagnosticsServerTest, ServesItsPagesToLoopbackNamesOnlyAndShowsNoSecret) {
-    const int port = freePort();
+    const int port = test::UnusedPort();
     DiagnosticsServer server;
     ASSERT_TRUE(server.Listen("127.0.0.1", port));
     server.Start(nullptr);
@@ -121,7 +110,7 @@ TEST_F(DiagnosticsServerTest, ServesItsPagesToLoopbackNamesOnlyAndShowsNoSecret)
 }
 
 TEST_F(DiagnosticsServerTest, TakenPortIsRefusedWithTheSystemsReason) {
-    const int port = freePort();
+    const int port = test::UnusedPort();
     DiagnosticsServer first;
     ASSERT_TRUE(first.Listen("127.0.0.1", port));
     DiagnosticsServer second;

@@ -11,6 +11,7 @@
 #include "core/registry.h"
 #include "poll/stats_poller.h"
 #include "rpc/stats_client.h"
+#include "support/eventually.h"
 #include "support/fake_node.h"
 #include "support/registry_fixture.h"
 
@@ -61,14 +62,7 @@ public:
     std::string body = R"({"code":0,"blockBaseInfo":{"bc":250000000,"wn":21,"cn":5,"ln":40,"pt":100000000}})";
 };
 
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline && !condition()) {
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
+using test::Eventually;
 
 class StatsPollerTest : public ::testing::Test {
 protected:
@@ -114,7 +108,7 @@ TEST_F(StatsPollerTest, FiguresArriveAtOnceAndInCoins) {
     FakeStats stats;
     setEndpoint(stats.endpoint());
     start();
-    ASSERT_TRUE(eventually([&] { return figures().WitnessNode == 21; }, 500ms)) << "the first fetch comes at once";
+    ASSERT_TRUE(Eventually([&] { return figures().WitnessNode == 21; }, 500ms)) << "the first fetch comes at once";
     const L1Data l1 = figures();
     EXPECT_EQ(l1.Balance, 2.5);
     EXPECT_EQ(l1.CommunityNode, 5);
@@ -135,12 +129,12 @@ TEST_F(StatsPollerTest, FailuresLeaveTheFiguresAndWriteOneLineEach) {
     FakeStats stats;
     setEndpoint(stats.endpoint());
     start();
-    ASSERT_TRUE(eventually([&] { return figures().WitnessNode == 21; }));
+    ASSERT_TRUE(Eventually([&] { return figures().WitnessNode == 21; }));
     stats.reply(200, R"({"code":7,"blockBaseInfo":{"wn":99}})");
-    ASSERT_TRUE(eventually([&] { return stats.count() >= 3; }));
+    ASSERT_TRUE(Eventually([&] { return stats.count() >= 3; }));
     stats.reply(200, R"({"code":0})");
     const int before = stats.count();
-    ASSERT_TRUE(eventually([&] { return stats.count() >= before + 2; }));
+    ASSERT_TRUE(Eventually([&] { return stats.count() >= before + 2; }));
     const L1Data l1 = figures();
     EXPECT_EQ(l1.WitnessNode, 21);
     EXPECT_EQ(l1.Balance, 2.5);
@@ -157,13 +151,13 @@ TEST_F(StatsPollerTest, ErrorStatusWithAGoodBodyIsAcceptedAndANewEndpointTakesEf
     second.reply(200, R"({"code":0,"blockBaseInfo":{"wn":2}})");
     setEndpoint(first.endpoint());
     start();
-    ASSERT_TRUE(eventually([&] { return figures().WitnessNode == 1; }));
+    ASSERT_TRUE(Eventually([&] { return figures().WitnessNode == 1; }));
     {
         auto allNetwork = std::make_shared<AllNetworkData>();
         allNetwork->L1->Endpoint = second.endpoint();
         ASSERT_TRUE(ServerUpdate(allNetwork));
     }
-    ASSERT_TRUE(eventually([&] { return figures().WitnessNode == 2; }, 2500ms));
+    ASSERT_TRUE(Eventually([&] { return figures().WitnessNode == 2; }, 2500ms));
     ASSERT_TRUE(LoadNodeManagement());
     EXPECT_EQ(nodeManagement.AllNetwork->L1->Endpoint, second.endpoint());
 }

@@ -14,6 +14,7 @@
 #include "core/peer_operations.h"
 #include "core/registry.h"
 #include "poll/status_poller.h"
+#include "support/eventually.h"
 #include "support/fake_node.h"
 #include "support/registry_fixture.h"
 
@@ -60,18 +61,7 @@ public:
     test::FakeNode node;  // last: it stops serving before the members its handler uses go away
 };
 
-// Waits (bounded) until `condition` holds.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
+using test::Eventually;
 
 class StatusPollerTest : public ::testing::Test {
 protected:
@@ -116,7 +106,7 @@ TEST_F(StatusPollerTest, HealthyNodeFillsTheLiveDataAtEveryTick) {
     ScriptedNode node;
     auto peer = test::InsertPeer("p", node.node.endpoint(), true);
     startPoller();
-    ASSERT_TRUE(eventually([&] { return node.count("getinfo") >= 3; }));
+    ASSERT_TRUE(Eventually([&] { return node.count("getinfo") >= 3; }));
     stopPoller();
 
     std::lock_guard lock(registryLock);
@@ -158,7 +148,7 @@ TEST_F(StatusPollerTest, ChosenDefaultAddressIsKept) {
         peer->PeerData->DefaultAddress = std::make_shared<AddressInfo>(AddressInfo{1, "", "", "y", 0, 0, 0, 4});
     }
     startPoller();
-    ASSERT_TRUE(eventually([&] { return node.count("getinfo") >= 1; }));
+    ASSERT_TRUE(Eventually([&] { return node.count("getinfo") >= 1; }));
     stopPoller();
     std::lock_guard lock(registryLock);
     EXPECT_EQ(peer->PeerData->DefaultAddress->Address, "y");
@@ -190,14 +180,14 @@ TEST_F(StatusPollerTest, RefusingNodeGoesOfflineWithOneLineAndIsTriedAgainOnTheE
         std::lock_guard lock(registryLock);
         return !peer->Error.empty();
     };
-    ASSERT_TRUE(eventually([&] { return attemptCount() >= 1; }));
-    ASSERT_TRUE(eventually(failureHandled));
+    ASSERT_TRUE(Eventually([&] { return attemptCount() >= 1; }));
+    ASSERT_TRUE(Eventually(failureHandled));
     {
         std::lock_guard lock(registryLock);
         peer->Error.clear();
     }
-    ASSERT_TRUE(eventually([&] { return attemptCount() >= 2; }, 8s));
-    ASSERT_TRUE(eventually(failureHandled));
+    ASSERT_TRUE(Eventually([&] { return attemptCount() >= 2; }, 8s));
+    ASSERT_TRUE(Eventually(failureHandled));
     const std::string out = output();
 
     std::lock_guard lock(mutex);
@@ -217,7 +207,7 @@ TEST_F(StatusPollerTest, EmptyAccountListIsRetriedEveryTickWithoutALine) {
     node.set(R"({"code":2000,"result":[]})", R"({"code":2000})");
     auto peer = test::InsertPeer("p", node.node.endpoint(), true);
     startPoller();
-    ASSERT_TRUE(eventually([&] { return node.count("listaccounts") >= 4; }, 4s));
+    ASSERT_TRUE(Eventually([&] { return node.count("listaccounts") >= 4; }, 4s));
     EXPECT_EQ(output(), "");
     EXPECT_EQ(node.count("getinfo"), 0u);
     std::lock_guard lock(registryLock);
@@ -235,7 +225,7 @@ TEST_F(StatusPollerTest, FailingChainStateKeepsHeightsAndRefreshesBalancesWithou
         peer->PeerData->HighestBlock = 6;
     }
     startPoller();
-    ASSERT_TRUE(eventually([&] { return node.count("getinfo") >= 3; }, 4s));
+    ASSERT_TRUE(Eventually([&] { return node.count("getinfo") >= 3; }, 4s));
     EXPECT_EQ(output(), "");
     std::lock_guard lock(registryLock);
     EXPECT_EQ(peer->Error, "同步中");
@@ -250,13 +240,13 @@ TEST_F(StatusPollerTest, PeerSwitchedOffDuringItsBackOffResumesItsCountdown) {
     node.set(R"({"code":1001,"message":"钱包已锁定"})", R"({"code":2000})");
     auto peer = test::InsertPeer("p", node.node.endpoint(), true);
     startPoller();
-    ASSERT_TRUE(eventually([&] { return node.count("listaccounts") >= 1; }));
+    ASSERT_TRUE(Eventually([&] { return node.count("listaccounts") >= 1; }));
     const auto firstFailure = Clock::now();
     std::this_thread::sleep_for(450ms * 4);  // four ticks counted down
     SetActivedOff(peer->Index);
     std::this_thread::sleep_for(2s);  // switched off: the countdown rests
     SetActivedOn(peer->Index);
-    ASSERT_TRUE(eventually([&] { return node.count("listaccounts") >= 2; }, 10s));
+    ASSERT_TRUE(Eventually([&] { return node.count("listaccounts") >= 2; }, 10s));
     // Ten ticks of back-off spent while on, plus the two seconds off.
     EXPECT_GE(Clock::now() - firstFailure, 450ms * 10 + 2s);
     EXPECT_EQ(node.count("listaccounts"), 2u);
@@ -269,7 +259,7 @@ TEST_F(StatusPollerTest, EditedEndpointIsPolledUnderItsNewIndexAtOnce) {
     ScriptedNode second;
     auto peer = test::InsertPeer("p", first.node.endpoint(), true);
     startPoller();
-    ASSERT_TRUE(eventually([&] { return first.count("getinfo") >= 1; }));
+    ASSERT_TRUE(Eventually([&] { return first.count("getinfo") >= 1; }));
     Peer values;
     {
         std::lock_guard lock(registryLock);  // the poller writes into the record meanwhile
@@ -278,7 +268,7 @@ TEST_F(StatusPollerTest, EditedEndpointIsPolledUnderItsNewIndexAtOnce) {
     values.Endpoint = values.Index = second.node.endpoint();
     values.PeerData = std::make_shared<PeerData>();
     ASSERT_TRUE(PeerUpdate(first.node.endpoint(), values));
-    ASSERT_TRUE(eventually([&] { return second.count("getinfo") >= 1; }, 3s));
+    ASSERT_TRUE(Eventually([&] { return second.count("getinfo") >= 1; }, 3s));
     std::lock_guard lock(registryLock);
     EXPECT_EQ(peer->PeerData->BlockHeight, 100u);
 }
@@ -311,7 +301,7 @@ TEST_F(StatusPollerTest, SilentNodeDoesNotDelayTheOthers) {
     test::InsertPeer("healthy", healthy.node.endpoint(), true);
     startPoller();
     // Within the silent node's six-second wait the healthy one is updated tick after tick.
-    ASSERT_TRUE(eventually([&] { return healthy.count("getinfo") >= 8; }, 5500ms));
+    ASSERT_TRUE(Eventually([&] { return healthy.count("getinfo") >= 8; }, 5500ms));
 }
 
 }  // namespace
