@@ -1,40 +1,362 @@
 #include "ui/pages/peer_list_page.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
-#include <QWidget>
 
 #include <mutex>
+#include <vector>
 
+#include "core/group_operations.h"
+#include "core/peer_operations.h"
 #include "core/registry.h"
+#include "ui/custom_theme.h"
+#include "ui/dialogs/peer_dialogs.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/lookups.h"
+#include "ui/helpers/text_style.h"
 #include "ui/pages/page_container.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/select.h"
+#include "ui/widgets/text_object.h"
 
 namespace stakeboard::ui::peerui {
 
-void PeelListPage(std::stop_token, QWidget*, PageContainer* container) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("peerListPage"));
-    new QVBoxLayout(page);
-    container->SetPage(page);
+PeerTable::PeerTable(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("peerTable"));
+    layout_->setContentsMargins(4, 4, 4, 4);
+    layout_->setSpacing(8);
+    layout_->addStretch();
+}
+
+void PeerTable::append(const PeerCard& card) {
+    // Cards sit above the closing stretch.
+    layout_->insertWidget(layout_->count() - 1, card.card);
+    cards_.push_back(card);
+}
+
+void PeerTable::clear() {
+    for (const PeerCard& card : cards_) {
+        layout_->removeWidget(card.card);
+        card.card->hide();
+        card.card->deleteLater();
+    }
+    cards_.clear();
+}
+
+const PeerCard* PeerTable::find(const std::string& index) const {
+    for (const PeerCard& card : cards_) {
+        if (card.index == index) {
+            return &card;
+        }
+    }
+    return nullptr;
 }
 
 namespace {
 
-void apply(const QPointer<TextObject>& widget, const ColouredText& value) {
-    if (widget) {
-        widget->setText(value.text);
-        widget->setColour(value.colour);
-    }
+// A bold label of the card ("高度:", "余额:", …) in brown.
+TextObject* fieldLabel(const QString& text, QWidget* parent) {
+    auto* label = new TextObject(text, colours::Brown, parent);
+    SetCanvasTextFontSize(label, 0, true);
+    return label;
 }
 
-void apply(const QPointer<TextObject>& widget, const QString& text) {
-    if (widget) {
-        widget->setText(text);
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (QWidget* widget : widgets) {
+        layout->addWidget(widget);
     }
+    layout->addStretch();
+    return layout;
 }
 
-// What one refresh shows, copied under the registry lock.
+// What a card shows when it is built, copied under the registry lock.
+struct CardValues {
+    std::string index;
+    QString group;
+    QString name;
+    ColouredText blockHeight;
+    ColouredText highestBlock;
+    QString totalBalance;
+    QString roles;
+    bool actived = false;
+    ColouredText latency;
+};
+
+CardValues cardValues(const Peer& peer) {
+    CardValues values;
+    values.index = peer.Index;
+    values.group = QString::fromStdString(peer.Group);
+    values.name = QString::fromStdString(peer.Name);
+    values.actived = peer.Actived;
+    if (peer.PeerData) {
+        values.blockHeight = getBlockHeightTextStr(peer);
+        values.highestBlock = getHighestBlockTextStr(peer);
+        values.totalBalance = AmountText(peer.PeerData->TotalBalance);
+        values.roles = roleText(peer.PeerData->Addresses);
+        values.latency = NetworkTextStr(peer.POSTUsedTime, peer.Actived, peer.PeerData->Online);
+    }
+    return values;
+}
+
+// The detail page of a peer comes with the detail page itself; until then its buttons open nothing.
+void showDetailPage(std::stop_token, QWidget*, PageContainer*, const std::shared_ptr<Peer>&) {}
+
+void showGroupChooser(std::stop_token context, QWidget* window, PageContainer* rightContent, PeerTable* tableContent,
+                      const std::vector<std::string>& names) {
+    groupPeelCount();
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(QStringLiteral("groupChooser"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("选择分组"));
+    dialog->setModal(true);
+    dialog->setMinimumWidth(260);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(QStringLiteral("选择分组"), dialog);
+    QFont headingFont = CustomTheme::Font(QStringLiteral("subHeadingText"));
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<PageContainer> guardedContent(rightContent);
+    QPointer<PeerTable> guardedTable(tableContent);
+    auto* boxes = new QVBoxLayout;
+    for (const std::string& name : names) {
+        const QString text = QStringLiteral("%1(%2)").arg(QString::fromStdString(name)).arg(GroupPeelCountOf(name));
+        auto* box = new QCheckBox(text, dialog);
+        box->setChecked(PeerGroupIsShow(name));
+        QObject::connect(box, &QCheckBox::toggled, dialog,
+                         [context, name, guardedWindow, guardedContent, guardedTable](bool checked) {
+                             PeerGroupIsShowSet(name, checked);
+                             if (guardedTable) {
+                                 refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                             }
+                         });
+        boxes->addWidget(box);
+    }
+    layout->addLayout(boxes);
+
+    auto* ok = new Button(QStringLiteral("确定"), QString(), Importance::High, dialog);
+    ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->open();
+}
+
+}  // namespace
+
+PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer* rightContent, PeerTable* tableContent,
+                        const std::shared_ptr<Peer>& peer) {
+    CardValues values;
+    {
+        std::lock_guard lock(registryLock);
+        values = cardValues(*peer);
+    }
+
+    PeerCard card;
+    card.index = values.index;
+    auto* body = new QWidget;
+
+    card.group = new TextObject(values.group, colours::Orange, body);
+    SetCanvasTextFontSize(card.group, 0, true);
+    card.name = new Button(values.name, QString(), Importance::Medium, body);
+    card.name->setObjectName(QStringLiteral("nameButton"));
+    card.blockHeight = new TextObject(values.blockHeight.text, values.blockHeight.colour, body);
+    auto* slash = new TextObject(QStringLiteral("/"), body);
+    card.highestBlock = new TextObject(values.highestBlock.text, values.highestBlock.colour, body);
+    card.totalBalance = new QLabel(values.totalBalance, body);
+    card.role = new TextObject(values.roles, body);
+    card.actived = new QCheckBox(body);
+    card.actived->setChecked(values.actived);
+    card.actived->setAccessibleName(QStringLiteral("是否开启"));
+    card.latency = new TextObject(values.latency.text, values.latency.colour, body);
+    auto* spacer = new QLabel(QString(), body);
+    card.detail = MakeIconButton(QStringLiteral("arrowForward"), Importance::Low, QStringLiteral("详情"), body);
+    card.edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::High, QStringLiteral("编辑"), body);
+    card.remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, QStringLiteral("删除"), body);
+
+    auto* heights = new QHBoxLayout;
+    heights->setContentsMargins(0, 0, 0, 0);
+    heights->setSpacing(0);
+    heights->addWidget(card.blockHeight);
+    heights->addWidget(slash);
+    heights->addWidget(card.highestBlock);
+    auto* heightRow = row({fieldLabel(QStringLiteral("高度:"), body)});
+    heightRow->insertLayout(1, heights);
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(row({card.group, card.name}));
+    left->addLayout(heightRow);
+    left->addLayout(row({fieldLabel(QStringLiteral("余额:"), body), card.totalBalance}));
+    left->addLayout(row({fieldLabel(QStringLiteral("角色:"), body), card.role}));
+
+    auto* middle = new QVBoxLayout;
+    middle->addLayout(row({fieldLabel(QStringLiteral("是否开启:"), body), card.actived}));
+    middle->addLayout(row({fieldLabel(QStringLiteral("延迟:"), body), card.latency}));
+    middle->addLayout(row({spacer}));
+    middle->addStretch();
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(middle, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(card.edit);
+    bottom->addWidget(card.remove);
+    auto* actions = new QVBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addStretch();
+    actions->addWidget(card.detail, 0, Qt::AlignCenter);
+    actions->addStretch();
+    actions->addLayout(bottom);
+
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(grid, 1);
+    bodyLayout->addLayout(actions);
+
+    card.card = new Card(QString(), QString(), body);
+    card.card->setProperty("peerIndex", QString::fromStdString(values.index));
+
+    // A removal under way keeps the card's actions off until the cards are rebuilt without it.
+    if (IsRemoving(values.index)) {
+        card.edit->setEnabled(false);
+        card.remove->setEnabled(false);
+        card.remove->setIcon(CustomTheme::Icon(QStringLiteral("hourglass"), CustomTheme::Color(QStringLiteral("disabled"))));
+    }
+
+    const std::string index = values.index;
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<PageContainer> guardedContent(rightContent);
+    QPointer<PeerTable> guardedTable(tableContent);
+    auto openDetail = [context, guardedWindow, guardedContent, peer] {
+        showDetailPage(context, guardedWindow, guardedContent, peer);
+    };
+    QObject::connect(card.name, &QPushButton::clicked, body, openDetail);
+    QObject::connect(card.detail, &QPushButton::clicked, body, openDetail);
+    QObject::connect(card.edit, &QPushButton::clicked, body, [context, guardedWindow, guardedContent, guardedTable, peer] {
+        showEditPeerDialog(context, guardedWindow, guardedContent, guardedTable, peer);
+    });
+    QObject::connect(card.remove, &QPushButton::clicked, body,
+                     [context, guardedWindow, guardedContent, guardedTable, peer, index] {
+                         if (!IsRemoving(index)) {
+                             showRemovePeerDialog(context, guardedWindow, guardedContent, guardedTable, peer);
+                         }
+                     });
+    QObject::connect(card.actived, &QCheckBox::toggled, body, [index](bool checked) {
+        if (checked) {
+            SetActivedOn(index);
+        } else {
+            SetActivedOff(index);
+        }
+    });
+
+    PeerRefreshObjects record;
+    record.PeerList_TotalBalance = card.totalBalance;
+    record.PeerList_BlockHeight = card.blockHeight;
+    record.PeerList_HighestBlock = card.highestBlock;
+    record.PeerList_POSTUsedTime = card.latency;
+    record.PeerList_PeerRole = card.role;
+    PeerRefreshObjectMap.Store(index, std::move(record));
+    return card;
+}
+
+void refreshTable(std::stop_token context, QWidget* window, PageContainer* rightContent, PeerTable* tableContent) {
+    if (tableContent == nullptr) {
+        return;
+    }
+    tableContent->clear();
+    std::vector<std::shared_ptr<Peer>> shown;
+    {
+        std::lock_guard lock(registryLock);
+        shown.reserve(nodeManagement.PeerList.size());
+        for (const auto& peer : nodeManagement.PeerList) {
+            if (!peer) {
+                continue;
+            }
+            // The first group of that name decides, as it does for the group's flag.
+            for (const auto& group : nodeManagement.PeerGroup) {
+                if (group && group->Name == peer->Group) {
+                    if (group->Show) {
+                        shown.push_back(peer);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    // Laying out once after all cards are in is much cheaper than once per card.
+    tableContent->setUpdatesEnabled(false);
+    for (const auto& peer : shown) {
+        tableContent->append(createTableRow(context, window, rightContent, tableContent, peer));
+    }
+    tableContent->setUpdatesEnabled(true);
+    tableContent->update();
+}
+
+void PeelListPage(std::stop_token context, QWidget* window, PageContainer* rightContent) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("peerListPage"));
+    auto* tableContent = new PeerTable;
+    const std::vector<std::string> names = PeerGroupNames();
+
+    auto* choose = new Button(QStringLiteral("选择分组"), QStringLiteral("grid"), Importance::Warning, page);
+    choose->setObjectName(QStringLiteral("chooseGroups"));
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<PageContainer> guardedContent(rightContent);
+    QPointer<PeerTable> guardedTable(tableContent);
+    QObject::connect(choose, &QPushButton::clicked, page, [context, guardedWindow, guardedContent, guardedTable, names] {
+        showGroupChooser(context, guardedWindow, guardedContent, guardedTable, names);
+    });
+
+    refreshTable(context, window, rightContent, tableContent);
+
+    auto* add = new Button(QStringLiteral("添加节点"), QStringLiteral("contentAdd"), Importance::High, page);
+    add->setObjectName(QStringLiteral("addPeer"));
+    QObject::connect(add, &QPushButton::clicked, page, [context, guardedWindow, guardedContent, guardedTable] {
+        if (guardedTable) {
+            showAddPeerDialog(context, guardedWindow, guardedContent, guardedTable);
+        }
+    });
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->addWidget(choose);
+    toolbar->addStretch();
+    toolbar->addWidget(add);
+
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(tableContent);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(toolbar);
+    layout->addWidget(scroll, 1);
+    rightContent->SetPage(page);
+}
+
+namespace {
+
+// What one refresh shows, copied under the registry lock. Only the fields the record holds are formed.
 struct PeerView {
     bool actived = false;
     ColouredText latency;
@@ -68,12 +390,27 @@ AddressView addressView(const Peer& peer) {
     return view;
 }
 
+void apply(const QPointer<TextObject>& widget, const ColouredText& value) {
+    if (widget) {
+        widget->setText(value.text);
+        widget->setColour(value.colour);
+    }
+}
+
+void apply(const QPointer<TextObject>& widget, const QString& text) {
+    if (widget) {
+        widget->setText(text);
+    }
+}
+
 }  // namespace
 
 void RefreshUI(const std::string& index, const PeerRefreshObjectRegistry::Record& record) {
     if (!record) {
         return;
     }
+    const bool heights = record->PeerList_BlockHeight || record->PeerInfo_BlockHeight;
+    const bool highest = record->PeerList_HighestBlock || record->PeerInfo_HighestBlock;
     std::shared_ptr<Peer> peer;
     PeerView view;
     {
@@ -84,12 +421,26 @@ void RefreshUI(const std::string& index, const PeerRefreshObjectRegistry::Record
         }
         peer = found->second;
         view.actived = peer->Actived;
-        view.latency = NetworkTextStr(peer->POSTUsedTime, peer->Actived, peer->PeerData->Online);
-        view.blockHeight = getBlockHeightTextStr(*peer);
-        view.highestBlock = getHighestBlockTextStr(*peer);
-        view.totalBalance = AmountText(peer->PeerData->TotalBalance);
-        view.roles = roleText(peer->PeerData->Addresses);
-        view.addressLabels = getAddrTextStrs(*peer, std::string());
+        if (record->PeerList_POSTUsedTime) {
+            view.latency = NetworkTextStr(peer->POSTUsedTime, peer->Actived, peer->PeerData->Online);
+        }
+        if (heights) {
+            view.blockHeight = getBlockHeightTextStr(*peer);
+        }
+        if (highest) {
+            view.highestBlock = getHighestBlockTextStr(*peer);
+        }
+        if (view.actived) {
+            if (record->PeerList_TotalBalance) {
+                view.totalBalance = AmountText(peer->PeerData->TotalBalance);
+            }
+            if (record->PeerList_PeerRole) {
+                view.roles = roleText(peer->PeerData->Addresses);
+            }
+            if (record->PeerInfo_AddressList) {
+                view.addressLabels = getAddrTextStrs(*peer, std::string());
+            }
+        }
     }
 
     apply(record->PeerList_POSTUsedTime, view.latency);

@@ -1,0 +1,318 @@
+#include "ui/dialogs/peer_dialogs.h"
+
+#include <QApplication>
+#include <QFutureWatcher>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "core/group_operations.h"
+#include "core/peer_operations.h"
+#include "core/registry.h"
+#include "rpc/client.h"
+#include "ui/custom_theme.h"
+#include "ui/helpers/refresh_registry.h"
+#include "ui/helpers/validators.h"
+#include "ui/pages/page_container.h"
+#include "ui/pages/peer_list_page.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/form_dialog.h"
+#include "ui/widgets/message_dialogs.h"
+#include "ui/widgets/select.h"
+
+namespace stakeboard::ui::peerui {
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("错误");
+const QString Incomplete = QStringLiteral("节点配置信息不完整！");
+// The form dialogs' titles are padded with blanks so that they open wide enough for their entries.
+const QString TitlePadding = QString(45, QLatin1Char(' '));
+const QString Testing = QStringLiteral("正在测试节点连接...");
+
+// Peers whose removal is under way. GUI thread only.
+QSet<QString>& removing() {
+    static QSet<QString> indexes;
+    return indexes;
+}
+
+// The six rows of the add and edit dialogs.
+struct PeerForm {
+    FormDialog* dialog = nullptr;
+    QLineEdit* name = nullptr;
+    Select* group = nullptr;
+    QLineEdit* ip = nullptr;
+    QLineEdit* port = nullptr;
+    QLineEdit* rpcUser = nullptr;
+    QLineEdit* rpcPwd = nullptr;
+
+    // The texts of the form, taken once on confirm.
+    struct Values {
+        std::string name;
+        std::string group;
+        std::string ip;
+        std::string port;
+        std::string rpcUser;
+        std::string rpcPwd;
+
+        bool complete() const {
+            return !name.empty() && !group.empty() && !ip.empty() && !port.empty() && !rpcUser.empty() &&
+                   !rpcPwd.empty();
+        }
+        std::string endpoint() const { return ip + ":" + port; }
+        // A new record as the peer operations take it: fresh live data, index = endpoint.
+        std::shared_ptr<Peer> record(bool actived) const {
+            auto peer = std::make_shared<Peer>();
+            peer->Index = endpoint();
+            peer->Endpoint = endpoint();
+            peer->Name = name;
+            peer->Group = group;
+            peer->RpcUser = rpcUser;
+            peer->RpcPwd = rpcPwd;
+            peer->Actived = actived;
+            peer->IsDeleting = false;
+            peer->PeerData = std::make_shared<PeerData>();
+            return peer;
+        }
+    };
+
+    Values values() const {
+        return Values{name->text().toStdString(), group->selected().toStdString(), ip->text().toStdString(),
+                      port->text().toStdString(), rpcUser->text().toStdString(), rpcPwd->text().toStdString()};
+    }
+
+    // While the credential test runs, nothing in the form can change and it cannot be confirmed again.
+    void setBusy(bool busy) const {
+        for (QWidget* widget : std::initializer_list<QWidget*>{name, group, ip, port, rpcUser, rpcPwd}) {
+            widget->setEnabled(!busy);
+        }
+        dialog->setBusy(busy, busy ? Testing : QString());
+    }
+};
+
+QLineEdit* entry(const char* objectName, const QString& text, QWidget* parent) {
+    auto* line = new QLineEdit(text, parent);
+    line->setObjectName(QString::fromLatin1(objectName));
+    return line;
+}
+
+PeerForm makeForm(const QString& title, const QString& confirmText, const char* objectName, QWidget* window,
+                  const Peer& initial, const QString& chosenGroup) {
+    PeerForm form;
+    form.dialog = new FormDialog(title + TitlePadding, confirmText, QStringLiteral("取消"), window);
+    form.dialog->setObjectName(QString::fromLatin1(objectName));
+    form.dialog->setCloseOnConfirm(false);
+
+    // The endpoint splits at its first ":"; the port runs to the next ":" or the end.
+    const QString endpoint = QString::fromStdString(initial.Endpoint);
+    const qsizetype colon = endpoint.indexOf(QLatin1Char(':'));
+    const QString ip = colon < 0 ? endpoint : endpoint.left(colon);
+    const QString port = colon < 0 ? QString() : endpoint.mid(colon + 1).section(QLatin1Char(':'), 0, 0);
+
+    QStringList groups;
+    for (const std::string& group : PeerGroupNames()) {
+        groups << QString::fromStdString(group);
+    }
+
+    form.name = entry(NameEntry, QString::fromStdString(initial.Name), form.dialog);
+    form.group = new Select(groups, [](const QString&) {}, form.dialog);
+    form.group->setObjectName(QString::fromLatin1(GroupSelect));
+    if (groups.contains(chosenGroup)) {
+        form.group->setSelected(chosenGroup);
+    }
+    form.ip = entry(IpEntry, ip, form.dialog);
+    form.port = entry(PortEntry, port, form.dialog);
+    form.rpcUser = entry(RpcUserEntry, QString::fromStdString(initial.RpcUser), form.dialog);
+    form.rpcPwd = entry(RpcPasswordEntry, QString::fromStdString(initial.RpcPwd), form.dialog);
+    form.rpcPwd->setEchoMode(QLineEdit::Password);
+
+    form.dialog->addRow(QStringLiteral("名称"), form.name, InputValidateName(30));
+    form.dialog->addRow(QStringLiteral("分组"), form.group);
+    form.dialog->addRow(QStringLiteral("IP地址"), form.ip, InputValidateIP());
+    form.dialog->addRow(QStringLiteral("端口"), form.port, InputValidatePort());
+    form.dialog->addRow(QStringLiteral("RPC账号"), form.rpcUser, InputValidateNotEmpty());
+    form.dialog->addRow(QStringLiteral("RPC密码"), form.rpcPwd, InputValidateNotEmpty());
+    return form;
+}
+
+void showError(const Status& status, QWidget* window) {
+    if (!status) {
+        ShowInformation(ErrorTitle, QString::fromStdString(status.error().message), window);
+    }
+}
+
+void showConnectionError(const std::string& name, const Status& status, QWidget* window) {
+    ShowInformation(QStringLiteral("%1:连接异常").arg(QString::fromStdString(name)),
+                    QString::fromStdString(status.error().message), window);
+}
+
+// Runs the credential test in the background; `done` gets its result on the GUI thread unless `owner` is
+// gone by then.
+void testCredentials(const PeerForm::Values& values, QObject* owner, std::function<void(const Status&)> done) {
+    auto* watcher = new QFutureWatcher<Status>(owner);
+    QObject::connect(watcher, &QFutureWatcher<Status>::finished, owner, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([endpoint = values.endpoint(), user = values.rpcUser, pwd = values.rpcPwd] {
+        return rpc::CheckPeerRpcPass(endpoint, user, pwd);
+    }));
+}
+
+}  // namespace
+
+bool IsRemoving(const std::string& index) {
+    return removing().contains(QString::fromStdString(index));
+}
+
+FormDialog* showAddPeerDialog(std::stop_token context, QWidget* window, PageContainer* rightContent,
+                              PeerTable* tableContent) {
+    PeerForm form = makeForm(QStringLiteral("添加节点"), QStringLiteral("添加"), "addPeerDialog", window, Peer{},
+                                   QString::fromUtf8(DefaultGroupName.data(), static_cast<qsizetype>(DefaultGroupName.size())));
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<PageContainer> guardedContent(rightContent);
+    QPointer<PeerTable> guardedTable(tableContent);
+    QObject::connect(form.dialog, &FormDialog::confirmed, form.dialog,
+                     [form, context, guardedWindow, guardedContent, guardedTable] {
+                         const PeerForm::Values values = form.values();
+                         if (!values.complete()) {
+                             form.dialog->accept();
+                             ShowInformation(ErrorTitle, Incomplete, guardedWindow);
+                             return;
+                         }
+                         form.setBusy(true);
+                         // The test belongs to the dialog: dismissing the dialog meanwhile abandons the add.
+                         QPointer<FormDialog> dialog(form.dialog);
+                         testCredentials(values, form.dialog,
+                                         [values, dialog, context, guardedWindow, guardedContent, guardedTable](
+                                             const Status& tested) {
+                                             if (!dialog || !dialog->isVisible()) {
+                                                 return;
+                                             }
+                                             dialog->accept();
+                                             if (!tested) {
+                                                 showConnectionError(values.name, tested, guardedWindow);
+                                                 return;
+                                             }
+                                             showError(PeerAdd(values.record(true)), guardedWindow);
+                                             refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                                         });
+                     });
+    form.dialog->open();
+    form.name->setFocus();
+    return form.dialog;
+}
+
+FormDialog* showEditPeerDialog(std::stop_token context, QWidget* window, PageContainer* rightContent,
+                               PeerTable* tableContent, const std::shared_ptr<Peer>& peer) {
+    Peer initial;
+    {
+        std::lock_guard lock(registryLock);
+        initial.Index = peer->Index;
+        initial.Name = peer->Name;
+        initial.Group = peer->Group;
+        initial.Endpoint = peer->Endpoint;
+        initial.RpcUser = peer->RpcUser;
+        initial.RpcPwd = peer->RpcPwd;
+    }
+    PeerForm form = makeForm(QStringLiteral("编辑节点"), QStringLiteral("保存"), "editPeerDialog", window, initial,
+                                   QString::fromStdString(initial.Group));
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<PageContainer> guardedContent(rightContent);
+    QPointer<PeerTable> guardedTable(tableContent);
+    QObject::connect(
+        form.dialog, &FormDialog::confirmed, form.dialog,
+        [form, peer, context, guardedWindow, guardedContent, guardedTable] {
+            const PeerForm::Values values = form.values();
+            if (!values.complete()) {
+                form.dialog->accept();
+                ShowInformation(ErrorTitle, Incomplete, guardedWindow);
+                return;
+            }
+            std::string current;
+            {
+                std::lock_guard lock(registryLock);
+                current = peer->Index;
+            }
+            const Status updated = PeerUpdate(current, *values.record(false));
+            if (!updated) {
+                form.dialog->accept();
+                showError(updated, guardedWindow);
+                refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                return;
+            }
+            // The edit is in force and saved; the test only reports. It outlives the dialog, so that
+            // dismissing the dialog meanwhile still gets the cards rebuilt.
+            form.setBusy(true);
+            QObject* owner = guardedWindow ? static_cast<QObject*>(guardedWindow.data()) : form.dialog;
+            QPointer<FormDialog> dialog(form.dialog);
+            testCredentials(values, owner,
+                            [values, dialog, context, guardedWindow, guardedContent, guardedTable](const Status& tested) {
+                                if (dialog) {
+                                    dialog->accept();
+                                }
+                                if (!tested) {
+                                    showConnectionError(values.name, tested, guardedWindow);
+                                }
+                                refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                            });
+        });
+    form.dialog->open();
+    form.name->setFocus();
+    return form.dialog;
+}
+
+QDialog* showRemovePeerDialog(std::stop_token context, QWidget* window, PageContainer* rightContent,
+                              PeerTable* tableContent, const std::shared_ptr<Peer>& peer) {
+    std::string index;
+    QString name;
+    {
+        std::lock_guard lock(registryLock);
+        index = peer->Index;
+        name = QString::fromStdString(peer->Name);
+    }
+    QPointer<QWidget> guardedWindow(window);
+    QPointer<PageContainer> guardedContent(rightContent);
+    QPointer<PeerTable> guardedTable(tableContent);
+    return ShowConfirm(
+        QStringLiteral("操作节点"), QStringLiteral("确定移除节点(%1)?").arg(name), QStringLiteral("确定"),
+        QStringLiteral("取消"),
+        [index, context, guardedWindow, guardedContent, guardedTable](bool confirmed) {
+            const QString key = QString::fromStdString(index);
+            if (!confirmed || removing().contains(key)) {
+                return;
+            }
+            removing().insert(key);
+            // The card shows the removal under way and cannot start a second one.
+            if (guardedTable) {
+                if (const PeerCard* card = guardedTable->find(index)) {
+                    card->edit->setEnabled(false);
+                    card->remove->setEnabled(false);
+                    card->remove->setIcon(CustomTheme::Icon(QStringLiteral("hourglass"),
+                                                            CustomTheme::Color(QStringLiteral("disabled"))));
+                }
+            }
+            // The removal waits about a second for the poller to let go of the peer: never on the GUI thread.
+            // Its result is applied even when the page was left meanwhile, so the watcher belongs to the
+            // application.
+            auto* watcher = new QFutureWatcher<Status>(qApp);
+            QObject::connect(watcher, &QFutureWatcher<Status>::finished, watcher,
+                             [watcher, key, index, context, guardedWindow, guardedContent, guardedTable] {
+                                 watcher->deleteLater();
+                                 removing().remove(key);
+                                 showError(watcher->result(), guardedWindow);
+                                 PeerRefreshObjectMap.Delete(index);
+                                 refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                             });
+            watcher->setFuture(QtConcurrent::run([index] { return PeerRemove(index); }));
+        },
+        window);
+}
+
+}  // namespace stakeboard::ui::peerui

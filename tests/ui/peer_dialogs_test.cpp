@@ -1,0 +1,434 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/group_operations.h"
+#include "rpc/client.h"
+#include "ui/dialogs/peer_dialogs.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/form_dialog.h"
+#include "ui/widgets/select.h"
+#include "peer_page_fixture.h"
+
+namespace stakeboard::ui {
+namespace {
+
+using test::WaitUntil;
+using Indexes = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+const QString Padding45 = QString(45, QLatin1Char(' '));
+
+// The rows of an open add or edit dialog.
+struct Form {
+    FormDialog* dialog = nullptr;
+    QLineEdit* name = nullptr;
+    Select* group = nullptr;
+    QLineEdit* ip = nullptr;
+    QLineEdit* port = nullptr;
+    QLineEdit* rpcUser = nullptr;
+    QLineEdit* rpcPwd = nullptr;
+
+    explicit Form(FormDialog* found) : dialog(found) {
+        if (dialog == nullptr) {
+            return;
+        }
+        name = dialog->findChild<QLineEdit*>(QString::fromLatin1(peerui::NameEntry));
+        group = dialog->findChild<Select*>(QString::fromLatin1(peerui::GroupSelect));
+        ip = dialog->findChild<QLineEdit*>(QString::fromLatin1(peerui::IpEntry));
+        port = dialog->findChild<QLineEdit*>(QString::fromLatin1(peerui::PortEntry));
+        rpcUser = dialog->findChild<QLineEdit*>(QString::fromLatin1(peerui::RpcUserEntry));
+        rpcPwd = dialog->findChild<QLineEdit*>(QString::fromLatin1(peerui::RpcPasswordEntry));
+    }
+    bool complete() const { return name && group && ip && port && rpcUser && rpcPwd; }
+    void fill(const QString& n, const QString& i, const QString& p) const {
+        name->setText(n);
+        ip->setText(i);
+        port->setText(p);
+        rpcUser->setText(QStringLiteral("user"));
+        rpcPwd->setText(QStringLiteral("pwd"));
+    }
+};
+
+class PeerDialogsTest : public test::PeerPageTest {
+protected:
+    Form openAdd() {
+        auto* add = container_->page()->findChild<Button*>(QStringLiteral("addPeer"));
+        EXPECT_NE(add, nullptr);
+        add->click();
+        Form form(test::FindTopLevel<FormDialog>(QStringLiteral("addPeerDialog")));
+        EXPECT_TRUE(form.complete());
+        return form;
+    }
+
+    Form openEdit(const std::string& index) {
+        cardOf(index).edit->click();
+        Form form(test::FindTopLevel<FormDialog>(QStringLiteral("editPeerDialog")));
+        EXPECT_TRUE(form.complete());
+        return form;
+    }
+
+    static bool closed(const char* name) { return test::CountTopLevel(QString::fromLatin1(name)) == 0; }
+};
+
+TEST_F(PeerDialogsTest, AddDialogOpensDisabledWithTheDefaultGroupUntilEveryEntryIsValid) {
+    addGroup("A", true);
+    build();
+    Form form = openAdd();
+    ASSERT_TRUE(form.complete());
+    EXPECT_EQ(form.dialog->windowTitle(), QStringLiteral("添加节点") + Padding45);
+    EXPECT_EQ(form.dialog->confirmButton()->text(), QStringLiteral("添加"));
+    EXPECT_EQ(form.dialog->dismissButton()->text(), QStringLiteral("取消"));
+    EXPECT_EQ(form.group->options(), (QStringList{QStringLiteral("默认分组"), QStringLiteral("A")}));
+    EXPECT_EQ(form.group->selected(), QStringLiteral("默认分组"));
+    EXPECT_EQ(form.rpcPwd->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form.dialog->confirmButton()->isEnabled());
+
+    // Each entry in turn; the button comes on only with the last one.
+    const std::pair<QLineEdit*, QString> entries[] = {
+        {form.name, QStringLiteral("节点")}, {form.ip, QStringLiteral("999.1.1.1")}, {form.port, QStringLiteral("8080")},
+        {form.rpcUser, QStringLiteral("u")}, {form.rpcPwd, QStringLiteral("p")}};
+    for (const auto& [entry, text] : entries) {
+        EXPECT_FALSE(form.dialog->confirmButton()->isEnabled()) << entry->objectName().toStdString();
+        entry->setText(text);
+    }
+    EXPECT_TRUE(form.dialog->confirmButton()->isEnabled());
+
+    // Rejected texts switch it off again, each with its message.
+    const struct {
+        QLineEdit* entry;
+        QString text;
+        QString message;
+    } rejected[] = {{form.port, QStringLiteral("0"), QStringLiteral("端口格式错误")},
+                    {form.port, QStringLiteral("65536"), QStringLiteral("端口格式错误")},
+                    {form.ip, QStringLiteral("1.2.3"), QStringLiteral("ip格式不对")},
+                    {form.name, QStringLiteral("_x"), QStringLiteral("以字母、数字或中文开头")},
+                    {form.rpcPwd, QString(), QStringLiteral("不能为空")}};
+    for (const auto& r : rejected) {
+        const QString good = r.entry->text();
+        r.entry->setText(r.text);
+        EXPECT_FALSE(form.dialog->confirmButton()->isEnabled()) << r.text.toStdString();
+        EXPECT_EQ(form.dialog->errorText(r.entry), r.message);
+        r.entry->setText(good);
+        EXPECT_TRUE(form.dialog->confirmButton()->isEnabled());
+    }
+
+    form.dialog->dismissButton()->click();
+    EXPECT_TRUE(WaitUntil([] { return closed("addPeerDialog"); }));
+    EXPECT_EQ(peerCount(), 0u);
+}
+
+TEST_F(PeerDialogsTest, AddTestsTheCredentialsInTheBackgroundThenAddsAnActivePeerLast) {
+    test::AnsweringNode node;
+    node.node.setReply([](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(300ms);
+        res.set_content(test::NodeInfo, "application/json");
+    });
+    addPeer("first", "127.0.0.1:1001");
+    build();
+    Form form = openAdd();
+    ASSERT_TRUE(form.complete());
+    form.fill(QStringLiteral("新节点"), QStringLiteral("127.0.0.1"), QString::number(node.node.port()));
+    form.rpcUser->setText(QStringLiteral("alice"));
+    form.dialog->confirmButton()->click();
+
+    // While the node is asked, the form shows its work and cannot be changed or confirmed again.
+    EXPECT_TRUE(form.dialog->isVisible());
+    EXPECT_TRUE(form.dialog->isBusy());
+    EXPECT_TRUE(form.dialog->busyBar()->isVisible());
+    EXPECT_FALSE(form.dialog->confirmButton()->isEnabled());
+    EXPECT_FALSE(form.name->isEnabled());
+    EXPECT_FALSE(form.group->isEnabled());
+    form.dialog->confirmButton()->click();
+
+    ASSERT_TRUE(WaitUntil([] { return closed("addPeerDialog"); }));
+    const std::string endpoint = node.endpoint();
+    EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001", endpoint}));
+    ASSERT_EQ(node.node.requests().size(), 1u);
+    const test::RecordedRequest request = node.node.requests().front();
+    EXPECT_NE(request.body.find("getinfo"), std::string::npos);
+
+    auto added = peerAt(endpoint);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Name, "新节点");
+    EXPECT_EQ(added->Group, DefaultGroupName);
+    EXPECT_EQ(added->RpcUser, "alice");
+    EXPECT_EQ(added->RpcPwd, "pwd");
+    EXPECT_TRUE(added->Actived);
+    EXPECT_EQ(peerCount(), 2u);
+    const peerui::PeerCard& card = cardOf(endpoint);
+    EXPECT_TRUE(card.actived->isChecked());
+    EXPECT_EQ(card.latency->text(), QStringLiteral("连接中..."));
+    EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
+    // Saved at once.
+    ASSERT_TRUE(LoadNodeManagement());
+    EXPECT_NE(peerAt(endpoint), nullptr);
+}
+
+TEST_F(PeerDialogsTest, AddRefusedByTheCredentialTestAddsNothing) {
+    // 999.1.1.1 has the shape of an address, so the form takes it.
+    build();
+    Form form = openAdd();
+    ASSERT_TRUE(form.complete());
+    form.fill(QStringLiteral("坏节点"), QStringLiteral("999.1.1.1"), QStringLiteral("8080"));
+    EXPECT_TRUE(form.dialog->confirmButton()->isEnabled());
+    // The credential test itself is made against a loopback port nobody listens on, which the node RPC
+    // refuses the same way without reaching for a name server.
+    std::string dead;
+    {
+        test::FakeNode gone;
+        dead = gone.endpoint();
+    }
+    form.ip->setText(QStringLiteral("127.0.0.1"));
+    form.port->setText(QString::fromStdString(dead.substr(dead.find(':') + 1)));
+    const Status expected = rpc::CheckPeerRpcPass(dead, "user", "pwd");
+    ASSERT_FALSE(expected);
+    form.dialog->confirmButton()->click();
+    test::ExpectInformation(QStringLiteral("坏节点:连接异常"), QString::fromStdString(expected.error().message));
+    EXPECT_TRUE(closed("addPeerDialog"));
+    EXPECT_EQ(peerCount(), 0u);
+    EXPECT_EQ(table_->cardCount(), 0);
+}
+
+TEST_F(PeerDialogsTest, DuplicateEndpointPassesTheTestAndIsRefusedByPeerAdd) {
+    test::AnsweringNode node;
+    addPeer("old", node.endpoint());
+    build();
+    QPointer<Card> before = cardOf(node.endpoint()).card;
+    Form form = openAdd();
+    ASSERT_TRUE(form.complete());
+    form.fill(QStringLiteral("other"), QStringLiteral("127.0.0.1"), QString::number(node.node.port()));
+    form.dialog->confirmButton()->click();
+    test::ExpectInformation(QStringLiteral("错误"), QStringLiteral("节点已存在"));
+    EXPECT_EQ(node.requestCount(), 1u);
+    EXPECT_EQ(peerCount(), 1u);
+    EXPECT_EQ(peerAt(node.endpoint())->Name, "old");
+    // Rebuilt, unchanged.
+    EXPECT_EQ(cardIndexes(), (Indexes{node.endpoint()}));
+    EXPECT_TRUE(WaitUntil([&] { return before.isNull(); }));
+    EXPECT_NE(cardOf(node.endpoint()).card, nullptr);
+}
+
+TEST_F(PeerDialogsTest, EditOpensWithThePeersValuesAndSplitsTheEndpoint) {
+    struct Case {
+        std::string endpoint;
+        QString ip;
+        QString port;
+        bool enabled;
+    };
+    const Case cases[] = {{"127.0.0.1:2001", QStringLiteral("127.0.0.1"), QStringLiteral("2001"), true},
+                          {"10.0.0.7", QStringLiteral("10.0.0.7"), QString(), false},
+                          {"10.0.0.8:2002:9", QStringLiteral("10.0.0.8"), QStringLiteral("2002"), true}};
+    addGroup("A", true);
+    for (const Case& c : cases) {
+        addPeer("n" + c.endpoint, c.endpoint, "A");
+    }
+    build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        Form form = openEdit(c.endpoint);
+        ASSERT_TRUE(form.complete());
+        EXPECT_EQ(form.dialog->windowTitle(), QStringLiteral("编辑节点") + Padding45);
+        EXPECT_EQ(form.dialog->confirmButton()->text(), QStringLiteral("保存"));
+        EXPECT_EQ(form.name->text(), QString::fromStdString("n" + c.endpoint));
+        EXPECT_EQ(form.group->selected(), QStringLiteral("A"));
+        EXPECT_EQ(form.ip->text(), c.ip);
+        EXPECT_EQ(form.port->text(), c.port);
+        EXPECT_EQ(form.rpcUser->text(), QStringLiteral("user"));
+        EXPECT_EQ(form.rpcPwd->text(), QStringLiteral("pwd"));
+        EXPECT_EQ(form.rpcPwd->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(form.dialog->confirmButton()->isEnabled(), c.enabled);
+        form.port->setText(QStringLiteral("2003"));
+        EXPECT_TRUE(form.dialog->confirmButton()->isEnabled());
+        form.dialog->dismissButton()->click();
+        ASSERT_TRUE(WaitUntil([] { return closed("editPeerDialog"); }));
+        EXPECT_NE(peerAt(c.endpoint), nullptr);
+    }
+}
+
+TEST_F(PeerDialogsTest, EditOfTheNameKeepsTheKeyAndTheLiveData) {
+    test::AnsweringNode node;
+    auto peer = addPeer("old", node.endpoint(), std::string(DefaultGroupName), true);
+    {
+        std::lock_guard lock(registryLock);
+        peer->PeerData->BlockHeight = 500;
+    }
+    build();
+    Form form = openEdit(node.endpoint());
+    ASSERT_TRUE(form.complete());
+    form.name->setText(QStringLiteral("new"));
+    form.dialog->confirmButton()->click();
+    ASSERT_TRUE(WaitUntil([] { return closed("editPeerDialog"); }));
+    ASSERT_TRUE(WaitUntil([&] { return cardOf(node.endpoint()).name->text() == QStringLiteral("new"); }));
+    EXPECT_EQ(peerAt(node.endpoint()), peer);
+    EXPECT_EQ(peer->Name, "new");
+    EXPECT_EQ(peer->PeerData->BlockHeight, 500u);
+    EXPECT_TRUE(peer->Actived);
+    EXPECT_TRUE(cardOf(node.endpoint()).actived->isChecked());
+    EXPECT_EQ(node.requestCount(), 1u);
+    EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
+}
+
+TEST_F(PeerDialogsTest, EditOfTheEndpointRekeysWithFreshDataAndKeepsTheSwitch) {
+    test::AnsweringNode moved;
+    struct Case {
+        bool actived;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.actived);
+        std::string old;
+        {
+            test::FakeNode gone;
+            old = gone.endpoint();
+        }
+        auto peer = addPeer("p", old, std::string(DefaultGroupName), c.actived);
+        {
+            std::lock_guard lock(registryLock);
+            peer->PeerData->BlockHeight = 500;
+            peer->PeerData->Online = true;
+        }
+        build();
+        Form form = openEdit(old);
+        ASSERT_TRUE(form.complete());
+        form.port->setText(QString::number(moved.node.port()));
+        form.dialog->confirmButton()->click();
+        ASSERT_TRUE(WaitUntil([] { return closed("editPeerDialog"); }));
+        ASSERT_TRUE(WaitUntil([&] { return table_->find(moved.endpoint()) != nullptr; }));
+        EXPECT_EQ(cardIndexes(), (Indexes{moved.endpoint()}));
+        EXPECT_EQ(peerAt(old), nullptr);
+        EXPECT_EQ(peerAt(moved.endpoint()), peer);
+        EXPECT_EQ(peer->Index, moved.endpoint());
+        EXPECT_EQ(peer->PeerData->BlockHeight, 0u);
+        EXPECT_FALSE(peer->PeerData->Online);
+        EXPECT_EQ(peer->Actived, c.actived);
+        EXPECT_EQ(cardOf(moved.endpoint()).actived->isChecked(), c.actived);
+        EXPECT_NE(PeerRefreshObjectMap.Load(moved.endpoint()), nullptr);
+        EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
+        // The next round starts from an empty registry again.
+        std::lock_guard lock(registryLock);
+        nodeManagement.PeerList.clear();
+        nodeManagement.PeerMap.clear();
+    }
+}
+
+TEST_F(PeerDialogsTest, EditToADeadEndpointStaysInForceAndReportsTheConnection) {
+    addPeer("p", "127.0.0.1:1001");
+    build();
+    std::string dead;
+    {
+        test::FakeNode gone;
+        dead = gone.endpoint();
+    }
+    Form form = openEdit("127.0.0.1:1001");
+    ASSERT_TRUE(form.complete());
+    form.port->setText(QString::fromStdString(dead.substr(dead.find(':') + 1)));
+    form.dialog->confirmButton()->click();
+    const Status expected = rpc::CheckPeerRpcPass(dead, "user", "pwd");
+    ASSERT_FALSE(expected);
+    test::ExpectInformation(QStringLiteral("p:连接异常"), QString::fromStdString(expected.error().message));
+    EXPECT_EQ(cardIndexes(), (Indexes{dead}));
+    ASSERT_TRUE(LoadNodeManagement());
+    EXPECT_NE(peerAt(dead), nullptr);
+}
+
+TEST_F(PeerDialogsTest, EditRefusedByPeerUpdateSkipsTheTest) {
+    test::AnsweringNode node;
+    addPeer("a", "127.0.0.1:1001");
+    addPeer("b", node.endpoint());
+    build();
+    Form form = openEdit("127.0.0.1:1001");
+    ASSERT_TRUE(form.complete());
+    form.port->setText(QString::number(node.node.port()));
+    form.dialog->confirmButton()->click();
+    test::ExpectInformation(QStringLiteral("错误"), QStringLiteral("节点不能重复！"));
+    EXPECT_EQ(node.requestCount(), 0u);
+    EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001", node.endpoint()}));
+    EXPECT_EQ(peerAt("127.0.0.1:1001")->Name, "a");
+}
+
+TEST_F(PeerDialogsTest, EditOfAPeerWhoseGroupIsGoneIsIncomplete) {
+    addGroup("B", true);
+    addPeer("p", "127.0.0.1:1001", "B");
+    build();
+    {
+        // The group goes after the card was built.
+        std::lock_guard lock(registryLock);
+        nodeManagement.PeerGroup.pop_back();
+    }
+    Form form = openEdit("127.0.0.1:1001");
+    ASSERT_TRUE(form.complete());
+    EXPECT_EQ(form.group->selected(), QString());
+    EXPECT_EQ(form.group->currentIndex(), -1);
+    EXPECT_EQ(form.group->placeholderText(), SelectPlaceholder);
+    EXPECT_TRUE(form.dialog->confirmButton()->isEnabled());
+    form.name->setText(QStringLiteral("changed"));
+    form.dialog->confirmButton()->click();
+    test::ExpectInformation(QStringLiteral("错误"), QStringLiteral("节点配置信息不完整！"));
+    EXPECT_TRUE(closed("editPeerDialog"));
+    EXPECT_EQ(peerAt("127.0.0.1:1001")->Name, "p");
+}
+
+TEST_F(PeerDialogsTest, RemovalTakesAboutASecondThenTheCardIsGone) {
+    addPeer("a", "127.0.0.1:1001");
+    addPeer("甲", "127.0.0.1:1002");
+    build();
+    cardOf("127.0.0.1:1002").remove->click();
+    QDialog* confirm = test::FindTopLevel<QDialog>(QStringLiteral("confirmation"));
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->windowTitle(), QStringLiteral("操作节点"));
+    EXPECT_EQ(test::DialogMessage(confirm), QStringLiteral("确定移除节点(甲)?"));
+    test::DialogButton(confirm, QStringLiteral("确定"))->click();
+
+    // Under way: the card is still there, its actions off, and a second removal cannot start.
+    ASSERT_TRUE(WaitUntil([] { return test::CountTopLevel(QStringLiteral("confirmation")) == 0; }));
+    const peerui::PeerCard& card = cardOf("127.0.0.1:1002");
+    EXPECT_TRUE(peerui::IsRemoving("127.0.0.1:1002"));
+    EXPECT_FALSE(card.remove->isEnabled());
+    EXPECT_FALSE(card.edit->isEnabled());
+    card.remove->click();
+    EXPECT_EQ(test::CountTopLevel(QStringLiteral("confirmation")), 0);
+    EXPECT_NE(PeerRefreshObjectMap.Load("127.0.0.1:1002"), nullptr);
+
+    ASSERT_TRUE(WaitUntil([&] { return table_->find("127.0.0.1:1002") == nullptr; }, 4000));
+    EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001"}));
+    EXPECT_EQ(peerAt("127.0.0.1:1002"), nullptr);
+    EXPECT_EQ(PeerRefreshObjectMap.Load("127.0.0.1:1002"), nullptr);
+    EXPECT_FALSE(peerui::IsRemoving("127.0.0.1:1002"));
+    EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
+}
+
+TEST_F(PeerDialogsTest, RemovalCancelledChangesNothingAndAFailedOneStillDropsTheRegistration) {
+    auto peer = addPeer("a", "127.0.0.1:1001");
+    build();
+    cardOf("127.0.0.1:1001").remove->click();
+    QDialog* confirm = test::FindTopLevel<QDialog>(QStringLiteral("confirmation"));
+    ASSERT_NE(confirm, nullptr);
+    test::DialogButton(confirm, QStringLiteral("取消"))->click();
+    ASSERT_TRUE(WaitUntil([] { return test::CountTopLevel(QStringLiteral("confirmation")) == 0; }));
+    EXPECT_EQ(peerAt("127.0.0.1:1001"), peer);
+    EXPECT_FALSE(peerui::IsRemoving("127.0.0.1:1001"));
+
+    // The peer goes behind the card's back: the removal fails, the registration goes anyway.
+    cardOf("127.0.0.1:1001").remove->click();
+    confirm = test::FindTopLevel<QDialog>(QStringLiteral("confirmation"));
+    ASSERT_NE(confirm, nullptr);
+    {
+        std::lock_guard lock(registryLock);
+        nodeManagement.PeerList.clear();
+        nodeManagement.PeerMap.clear();
+    }
+    test::DialogButton(confirm, QStringLiteral("确定"))->click();
+    test::ExpectInformation(QStringLiteral("错误"), QStringLiteral("节点不存在！"));
+    EXPECT_EQ(PeerRefreshObjectMap.Load("127.0.0.1:1001"), nullptr);
+    EXPECT_EQ(table_->cardCount(), 0);
+}
+
+}  // namespace
+}  // namespace stakeboard::ui

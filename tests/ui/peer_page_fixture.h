@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/registry.h"
+#include "support/fake_node.h"
+#include "ui/helpers/refresh_type.h"
+#include "ui/main_window.h"
+#include "ui/pages/page_container.h"
+#include "ui/pages/peer_list_page.h"
+#include "ui_test_support.h"
+
+namespace stakeboard::test {
+
+// getinfo and listaccounts replies of a healthy node: height 100 of 105, one witness and one light-node
+// address, 3.5 coins in all.
+inline const std::string NodeInfo = R"({"code":2000,"result":{"CurrentBlock":100,"HighestBlock":105,)"
+                                    R"("SnapshotHeight":90,"LightNode":1,"CommunityNode":1,"WitnessNode":1,)"
+                                    R"("NameDepositMin":1,"BlockTime":10000000000}})";
+inline const std::string NodeAccounts = R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":150000000,)"
+                                        R"("Type":1},{"Name":"b","AddrCoin":"y","Value":200000000,"Type":3}]})";
+
+// A fake node answering "getinfo" and "listaccounts" with bodies the test may change.
+class AnsweringNode {
+public:
+    AnsweringNode() {
+        node.setReply([this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            const bool accounts = req.body.find("\"listaccounts\"") != std::string::npos;
+            res.set_content(accounts ? accounts_ : info_, "application/json");
+        });
+    }
+    void setInfo(std::string body) {
+        std::lock_guard lock(mutex_);
+        info_ = std::move(body);
+    }
+    std::string endpoint() const { return node.endpoint(); }
+    size_t requestCount() const { return node.requests().size(); }
+
+    FakeNode node;
+
+private:
+    std::mutex mutex_;
+    std::string info_ = NodeInfo;
+    std::string accounts_ = NodeAccounts;
+};
+
+// The node page in a plain window, on a fresh registry, with helpers to fill the registry directly.
+class PeerPageTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ui::RefresType.Store(ui::PeersTitle);
+        container_ = new ui::PageContainer(&host_);
+        host_.resize(700, 800);
+        host_.show();
+    }
+
+    void build() {
+        ui::peerui::PeelListPage({}, &host_, container_);
+        table_ = container_->page()->findChild<ui::peerui::PeerTable*>(QStringLiteral("peerTable"));
+        ASSERT_NE(table_, nullptr);
+    }
+
+    static void addGroup(const std::string& name, bool show) {
+        std::lock_guard lock(registryLock);
+        auto group = std::make_shared<Group>();
+        group->Name = name;
+        group->Show = show;
+        nodeManagement.PeerGroup.push_back(group);
+    }
+
+    static std::shared_ptr<Peer> addPeer(const std::string& name, const std::string& endpoint,
+                                         const std::string& group = std::string(DefaultGroupName),
+                                         bool actived = false) {
+        auto peer = std::make_shared<Peer>();
+        peer->Index = peer->Endpoint = endpoint;
+        peer->Name = name;
+        peer->Group = group;
+        peer->RpcUser = "user";
+        peer->RpcPwd = "pwd";
+        peer->Actived = actived;
+        std::lock_guard lock(registryLock);
+        nodeManagement.PeerList.push_back(peer);
+        nodeManagement.PeerMap[endpoint] = peer;
+        return peer;
+    }
+
+    static std::shared_ptr<Peer> peerAt(const std::string& index) {
+        std::lock_guard lock(registryLock);
+        const auto found = nodeManagement.PeerMap.find(index);
+        return found == nodeManagement.PeerMap.end() ? nullptr : found->second;
+    }
+
+    static size_t peerCount() {
+        std::lock_guard lock(registryLock);
+        return nodeManagement.PeerList.size();
+    }
+
+    std::vector<std::string> cardIndexes() const {
+        std::vector<std::string> indexes;
+        for (int i = 0; i < table_->cardCount(); ++i) {
+            indexes.push_back(table_->card(i).index);
+        }
+        return indexes;
+    }
+
+    const ui::peerui::PeerCard& cardOf(const std::string& index) const {
+        const ui::peerui::PeerCard* card = table_->find(index);
+        EXPECT_NE(card, nullptr) << index;
+        return card != nullptr ? *card : empty_;
+    }
+
+    // One tick of the refresh loop.
+    static void tick() { ui::refreshUI(); }
+
+    QWidget host_;
+    ui::PageContainer* container_ = nullptr;
+    ui::peerui::PeerTable* table_ = nullptr;
+    ui::peerui::PeerCard empty_;
+};
+
+}  // namespace stakeboard::test
