@@ -114,6 +114,7 @@ void runOnce(const Options& options, int nodes) {
 
     std::vector<int64_t> lastUpdate(static_cast<size_t>(healthy), 0);
     std::vector<int> updates(static_cast<size_t>(healthy), 0);
+    int64_t allUpdates = 0;  // from the start, for the CPU per update
     const double cpuStart = cpuSeconds(RUSAGE_SELF);
     timespec samplerStart{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &samplerStart);
@@ -134,6 +135,7 @@ void runOnce(const Options& options, int nodes) {
                 online += data.Online ? 1 : 0;
                 if (data.UpdatedAt != lastUpdate[static_cast<size_t>(i)]) {
                     lastUpdate[static_cast<size_t>(i)] = data.UpdatedAt;
+                    ++allUpdates;
                     if (allOnlineSeconds >= 0) {
                         ++updates[static_cast<size_t>(i)];
                     }
@@ -165,12 +167,13 @@ void runOnce(const Options& options, int nodes) {
     }
     std::sort(shares.begin(), shares.end());
     const auto atLeast95 = std::count_if(shares.begin(), shares.end(), [](double s) { return s >= 0.95; });
-    fmt::print(stderr, "| {:>5} | {:>6} | {:>14} | {:>5.1f}% | {:>5.1f}% | {:>5.1f}% | {:>9.1f}% | {:>7} |\n", nodes,
+    fmt::print(stderr, "| {:>5} | {:>6} | {:>14} | {:>5.1f}% | {:>5.1f}% | {:>5.1f}% | {:>9.1f}% | {:>6.0f} us | {:>7} |\n", nodes,
                options.silentHalf ? nodes - healthy : 0,
                allOnlineSeconds < 0 ? std::string("never") : fmt::format("{:.2f} s", allOnlineSeconds),
                shares.empty() ? 0.0 : 100 * shares.front(), shares.empty() ? 0.0 : 100 * shares[shares.size() / 2],
                shares.empty() ? 0.0 : 100.0 * static_cast<double>(atLeast95) / static_cast<double>(shares.size()),
-               100 * consoleCpu / elapsed, maxThreads);
+               100 * consoleCpu / elapsed, allUpdates > 0 ? consoleCpu * 1e6 / static_cast<double>(allUpdates) : 0.0,
+               maxThreads);
 }
 
 }  // namespace
@@ -206,8 +209,8 @@ int main(int argc, char** argv) {
     if (!freopen("/dev/null", "w", stdout)) {
         return 1;
     }
-    fmt::print(stderr, "| peers | silent | all online after | min share | median share | peers >= 95% | console CPU | threads |\n");
-    fmt::print(stderr, "|---|---|---|---|---|---|---|---|\n");
+    fmt::print(stderr, "| peers | silent | all online after | min share | median share | peers >= 95% | console CPU | CPU per update | threads |\n");
+    fmt::print(stderr, "|---|---|---|---|---|---|---|---|---|\n");
     for (int nodes : options.nodes) {
         runOnce(options, nodes);
     }

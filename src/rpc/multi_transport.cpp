@@ -103,7 +103,7 @@ void MultiTransport::Submit(RpcCall call, Done done) {
     }
 }
 
-int MultiTransport::onSocket(CURL*, curl_socket_t socket, int what, void* shardPointer, void*) {
+int MultiTransport::onSocket(CURL*, curl_socket_t socket, int what, void* shardPointer, void* socketData) {
     auto* shard = static_cast<Shard*>(shardPointer);
     const int epollFd = shard->owner->epollFd_;
     if (what == CURL_POLL_REMOVE) {
@@ -113,8 +113,13 @@ int MultiTransport::onSocket(CURL*, curl_socket_t socket, int what, void* shardP
     epoll_event event{};
     event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
     event.data.u64 = (uint64_t{shard->index} << 32) | static_cast<uint32_t>(socket);
-    if (::epoll_ctl(epollFd, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
+    // curl keeps the mark given with curl_multi_assign until it removes the socket: marked sockets are in
+    // the epoll set already, so each change is a single system call.
+    if (socketData != nullptr) {
+        ::epoll_ctl(epollFd, EPOLL_CTL_MOD, socket, &event);
+    } else {
         ::epoll_ctl(epollFd, EPOLL_CTL_ADD, socket, &event);
+        curl_multi_assign(shard->multi, socket, shard);
     }
     return 0;
 }
@@ -160,8 +165,7 @@ void MultiTransport::start(RpcCall call, Done done) {
     // showed up as a tenth of the poller's time in malloc. The connection itself waits in the shard's cache.
     if (!idleHandles_.empty()) {
         easy = idleHandles_.back();
-        idleHandles_.pop_back();
-        curl_easy_reset(easy);
+        idleHandles_.pop_back();  // every option is set again by Prepare
     } else {
         easy = curl_easy_init();
     }
