@@ -80,6 +80,13 @@ QFont CustomTheme::Font(const QString& sizeName) {
 }
 
 QIcon CustomTheme::Icon(const QString& name, const QColor& colour) {
+    // Rendering an icon takes ten SVG renders; a page of cards asks for the same few icons thousands of
+    // times. Icons are made and used on the GUI thread only.
+    static QHash<QString, QIcon> made;
+    const QString key = name + QLatin1Char('/') + colour.name(QColor::HexArgb);
+    if (const auto found = made.constFind(key); found != made.constEnd()) {
+        return *found;
+    }
     const QString file = iconFile(name);
     if (file.isEmpty()) {
         return {};
@@ -93,6 +100,7 @@ QIcon CustomTheme::Icon(const QString& name, const QColor& colour) {
         icon.addPixmap(tinted(renderer, side, 1.0, colour));
         icon.addPixmap(tinted(renderer, side, 2.0, colour));
     }
+    made.insert(key, icon);
     return icon;
 }
 

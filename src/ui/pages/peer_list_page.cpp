@@ -41,10 +41,10 @@ void PeerTable::append(const PeerCard& card) {
 }
 
 void PeerTable::clear() {
+    // Deleted at once rather than later: a thousand deferred deletions behind a thousand new cards' queued
+    // events cost each deletion a walk over the whole event queue.
     for (const PeerCard& card : cards_) {
-        layout_->removeWidget(card.card);
-        card.card->hide();
-        card.card->deleteLater();
+        delete card.card;
     }
     cards_.clear();
 }
@@ -303,12 +303,16 @@ void refreshTable(std::stop_token context, QWidget* window, PageContainer* right
             }
         }
     }
-    // Laying out once after all cards are in is much cheaper than once per card.
-    tableContent->setUpdatesEnabled(false);
+    // Built while the column is hidden, the cards are shown and laid out in one pass when it comes back
+    // instead of each queueing its own show; nothing is painted in between, so nothing flickers.
+    const bool shownBefore = !tableContent->isHidden();
+    tableContent->hide();
     for (const auto& peer : shown) {
         tableContent->append(createTableRow(context, window, rightContent, tableContent, peer));
     }
-    tableContent->setUpdatesEnabled(true);
+    if (shownBefore) {
+        tableContent->show();
+    }
     tableContent->update();
 }
 

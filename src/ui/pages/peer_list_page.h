@@ -48,8 +48,7 @@ public:
     explicit PeerTable(QWidget* parent = nullptr);
 
     void append(const PeerCard& card);
-    // Takes every card out at once; their widgets are deleted when control is back in the event loop, so a
-    // card may be dropped from within one of its own handlers.
+    // Deletes every card at once: never call it from a handler of one of the cards.
     void clear();
 
     int cardCount() const { return static_cast<int>(cards_.size()); }

@@ -1,7 +1,7 @@
 #include "ui/widgets/card.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "ui/custom_theme.h"
@@ -11,12 +11,9 @@ namespace stakeboard::ui {
 Card::Card(const QString& title, const QString& subtitle, QWidget* content, QWidget* parent)
     : QFrame(parent), title_(new QLabel(title, this)), content_(content) {
     setObjectName(QStringLiteral("card"));
-    setStyleSheet(QStringLiteral("QFrame#card { background-color: white; border-radius: 6px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 60));
-    setGraphicsEffect(shadow);
+    // The panel and its shadow are painted by hand: a style sheet would send every widget inside the card
+    // through the style sheet engine, and a drop-shadow effect would re-render the whole card through a
+    // blur whenever one of its texts changes. Pages with a thousand cards cannot afford either.
 
     auto* layout = new QVBoxLayout(this);
     const int padding = CustomTheme::Size(QStringLiteral("innerPadding")) * 2;
@@ -34,6 +31,20 @@ Card::Card(const QString& title, const QString& subtitle, QWidget* content, QWid
         layout->addWidget(content_);
     }
     setAccessibleName(title);
+}
+
+void Card::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF panel = QRectF(rect()).adjusted(1, 0, -1, -2);
+    // A soft shadow: two translucent copies of the panel, one and two pixels lower.
+    painter.setBrush(QColor(0, 0, 0, 20));
+    painter.drawRoundedRect(panel.translated(0, 2), 6, 6);
+    painter.setBrush(QColor(0, 0, 0, 30));
+    painter.drawRoundedRect(panel.translated(0, 1), 6, 6);
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(panel, 6, 6);
 }
 
 QString Card::title() const {

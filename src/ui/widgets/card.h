@@ -16,6 +16,9 @@ public:
     QString title() const;
     QWidget* content() const { return content_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QLabel* title_;
     QWidget* content_;

@@ -1,0 +1,207 @@
+// The node page with many shown peers: what one refresh tick costs (the work UIUsedTime measures, and the
+// same plus the repaint it causes) while every active peer's latency changes at every tick, and how long
+// rebuilding all cards takes. Peers are filled in directly, each active and online with four addresses.
+//
+//   peer_page_bench [--peers 100,1000] [--ticks 200] [--rebuilds 5]
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise. The table (Markdown) goes to
+// standard error.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/registry.h"
+#include "ui/helpers/refresh_registry.h"
+#include "ui/helpers/refresh_type.h"
+#include "ui/main_window.h"
+#include "ui/pages/page_container.h"
+#include "ui/pages/peer_list_page.h"
+#include "ui/ui.h"
+
+namespace {
+
+using namespace stakeboard;
+
+struct Options {
+    std::vector<int> peers{100, 1000};
+    int ticks = 200;
+    int rebuilds = 5;
+};
+
+std::vector<int> parseList(const std::string& text) {
+    std::vector<int> values;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        values.push_back(std::atoi(text.substr(start, comma - start).c_str()));
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return values;
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--peers") {
+            options.peers = parseList(argv[i + 1]);
+        } else if (name == "--ticks") {
+            options.ticks = std::atoi(argv[i + 1]);
+        } else if (name == "--rebuilds") {
+            options.rebuilds = std::atoi(argv[i + 1]);
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            std::exit(2);
+        }
+    }
+    return options;
+}
+
+// A registry of `count` active, online peers in the default group, polled once already.
+void fill(int count) {
+    std::lock_guard lock(registryLock);
+    nodeManagement.PeerList.clear();
+    nodeManagement.PeerMap.clear();
+    for (int i = 0; i < count; ++i) {
+        auto peer = std::make_shared<Peer>();
+        peer->Endpoint = peer->Index = fmt::format("127.0.0.1:{}", 21000 + i);
+        peer->Name = fmt::format("节点{}", i);
+        peer->Group = std::string(DefaultGroupName);
+        peer->Actived = true;
+        peer->POSTUsedTime = 1 + i % 300;
+        peer->PeerData->Online = true;
+        peer->PeerData->BlockHeight = 1000000 + static_cast<uint64_t>(i % 3);
+        peer->PeerData->HighestBlock = 1000002;
+        peer->PeerData->TotalBalance = 1234.5 + i;
+        for (int a = 0; a < 4; ++a) {
+            auto address = std::make_shared<AddressInfo>();
+            address->Address = fmt::format("VA{}x{}", i, a);
+            address->PeerType = 1 + (i + a) % 4;
+            address->Balance = 10.25 * a;
+            peer->PeerData->Addresses.push_back(address);
+        }
+        nodeManagement.PeerList.push_back(peer);
+        nodeManagement.PeerMap[peer->Index] = peer;
+    }
+}
+
+// What the poller does between two ticks: every peer's round trip changes; now and then a block arrives.
+void poll(int tick) {
+    std::lock_guard lock(registryLock);
+    for (size_t i = 0; i < nodeManagement.PeerList.size(); ++i) {
+        Peer& peer = *nodeManagement.PeerList[i];
+        peer.POSTUsedTime = 1 + static_cast<int64_t>((i * 7 + static_cast<size_t>(tick) * 13) % 1200);
+        if (tick % 2 == 0) {
+            peer.PeerData->BlockHeight += 1;
+            peer.PeerData->HighestBlock += 1;
+        }
+    }
+}
+
+struct Figures {
+    double median = 0;
+    double p95 = 0;
+    double max = 0;
+};
+
+Figures figures(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    Figures f;
+    if (samples.empty()) {
+        return f;
+    }
+    f.median = samples[samples.size() / 2];
+    f.p95 = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
+    f.max = samples.back();
+    return f;
+}
+
+double ms(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ui::ApplyTheme();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "peer_page_bench";
+    std::filesystem::create_directories(dir);
+    PeerRecordFile = (dir / "configure.yaml").string();
+    if (!LoadNodeManagement()) {
+        std::fprintf(stderr, "cannot load an empty registry\n");
+        return 1;
+    }
+    ui::RefresType.Store(ui::PeersTitle);
+
+    std::fprintf(stderr,
+                 "| peers | tick (UIUsedTime's work) median / p95 / max ms | tick + repaint median / p95 / max ms "
+                 "| first build ms | rebuild median / max ms |\n|---|---|---|---|---|\n");
+    for (const int count : options.peers) {
+        fill(count);
+        ui::PeerRefreshObjectMap.Clear();
+        QWidget window;
+        window.resize(600, 800);
+        auto* container = new ui::PageContainer(&window);
+        container->resize(600, 800);
+        window.show();
+        QApplication::processEvents();
+
+        QElapsedTimer timer;
+        timer.start();
+        ui::peerui::PeelListPage({}, &window, container);
+        QApplication::processEvents();
+        const double firstBuild = ms(timer);
+        auto* table = container->page()->findChild<ui::peerui::PeerTable*>();
+
+        std::vector<double> work;
+        std::vector<double> withPaint;
+        for (int tick = 0; tick < options.ticks; ++tick) {
+            poll(tick);
+            timer.restart();
+            ui::refreshUI();
+            container->update();
+            work.push_back(ms(timer));
+            QApplication::processEvents();
+            withPaint.push_back(ms(timer));
+        }
+
+        std::vector<double> rebuilds;
+        for (int i = 0; i < options.rebuilds; ++i) {
+            timer.restart();
+            ui::peerui::refreshTable({}, &window, container, table);
+            // Includes laying the cards out, deleting the old ones and painting what is visible.
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            rebuilds.push_back(ms(timer));
+        }
+        if (table->cardCount() != count) {
+            std::fprintf(stderr, "expected %d cards, found %d\n", count, table->cardCount());
+            return 1;
+        }
+        const Figures w = figures(work);
+        const Figures p = figures(withPaint);
+        const Figures r = figures(rebuilds);
+        std::fprintf(stderr, "| %d | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f | %.0f | %.0f / %.0f |\n", count, w.median,
+                     w.p95, w.max, p.median, p.p95, p.max, firstBuild, r.median, r.max);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
