@@ -30,22 +30,31 @@ namespace stakeboard::ui::peerui {
 PeerTable::PeerTable(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("peerTable"));
     layout_->setContentsMargins(4, 4, 4, 4);
-    layout_->setSpacing(8);
+    layout_->setSpacing(CardSpacing);
     layout_->addStretch();
 }
 
 void PeerTable::append(const PeerCard& card) {
-    // Cards sit above the closing stretch.
-    layout_->insertWidget(layout_->count() - 1, card.card);
+    if (cards_.size() % CardsPerChunk == 0) {
+        auto* chunk = new QWidget(this);
+        auto* column = new QVBoxLayout(chunk);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(CardSpacing);
+        // Chunks sit above the closing stretch.
+        layout_->insertWidget(layout_->count() - 1, chunk);
+        chunks_.push_back(chunk);
+    }
+    chunks_.back()->layout()->addWidget(card.card);
     cards_.push_back(card);
 }
 
 void PeerTable::clear() {
     // Deleted at once rather than later: a thousand deferred deletions behind a thousand new cards' queued
     // events cost each deletion a walk over the whole event queue.
-    for (const PeerCard& card : cards_) {
-        delete card.card;
+    for (QWidget* chunk : chunks_) {
+        delete chunk;
     }
+    chunks_.clear();
     cards_.clear();
 }
 

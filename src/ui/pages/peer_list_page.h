@@ -41,7 +41,9 @@ struct PeerCard {
     Button* remove = nullptr;
 };
 
-// The column of peer cards, in PeerList order, above a closing stretch.
+// The column of peer cards, in PeerList order, above a closing stretch. Cards are held in chunks of a few
+// dozen: when a text changes, Qt works out what to repaint by walking the changed widget's siblings, which
+// with a thousand cards side by side made every refresh tick quadratic.
 class PeerTable : public QWidget {
     Q_OBJECT
 public:
@@ -56,8 +58,12 @@ public:
     // The card of the peer stored under `index`, or null.
     const PeerCard* find(const std::string& index) const;
 
+    static constexpr int CardsPerChunk = 32;
+    static constexpr int CardSpacing = 8;
+
 private:
     QVBoxLayout* layout_;
+    QVector<QWidget*> chunks_;
     QVector<PeerCard> cards_;
 };
 
