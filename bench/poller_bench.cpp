@@ -4,6 +4,7 @@
 //
 //   poller_bench --sim build/tools/sim/stakeboard-sim [--nodes 100,1000,5000] [--seconds 20] [--silent-half]
 // The table (Markdown) goes to standard error.
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -62,6 +63,23 @@ bool accepts(int port) {
     return ok;
 }
 
+// With two CPUs or more, the simulator gets the last one and the console side the others, so the two do
+// not take turns on one CPU (in the field the nodes run on other machines).
+void pinCpus(bool simulator) {
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    if (count < 2) {
+        return;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (long cpu = 0; cpu < count; ++cpu) {
+        if ((cpu == count - 1) == simulator) {
+            CPU_SET(static_cast<int>(cpu), &set);
+        }
+    }
+    sched_setaffinity(0, sizeof set, &set);
+}
+
 pid_t startSimulator(const Options& options, int nodes) {
     std::vector<std::string> args{options.sim,
                                   "--nodes", std::to_string(nodes),
@@ -78,7 +96,10 @@ pid_t startSimulator(const Options& options, int nodes) {
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, options.sim.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    pinCpus(true);  // the child inherits this
+    const int spawned = posix_spawn(&pid, options.sim.c_str(), nullptr, nullptr, argv.data(), environ);
+    pinCpus(false);
+    if (spawned != 0) {
         return -1;
     }
     const auto deadline = Clock::now() + 30s;

@@ -18,6 +18,7 @@
 #include "rpc/decode.h"
 #include "rpc/multi_transport.h"
 #include "rpc/requests.h"
+#include "rpc/wire_format.h"
 
 namespace stakeboard::peer {
 
@@ -141,14 +142,24 @@ public:
             password_ = peer_->RpcPwd;
         }
         startedAt_ = Clock::now();
-        call(rpc::requests::ListAccounts(), &Update::onAccounts);
+        call(listAccountsBody(), &Update::onAccounts);
     }
 
 private:
     using Step = void (Update::*)(const Result<rpc::PostResult>&);
 
-    void call(const nlohmann::json& request, Step next) {
-        transport_.Submit(endpoint_, user_, password_, request,
+    // The two requests never change: their bodies are written once.
+    static const std::string& listAccountsBody() {
+        static const std::string body = rpc::WriteRequestBody(rpc::requests::ListAccounts()).value();
+        return body;
+    }
+    static const std::string& getInfoBody() {
+        static const std::string body = rpc::WriteRequestBody(rpc::requests::GetInfo()).value();
+        return body;
+    }
+
+    void call(const std::string& body, Step next) {
+        transport_.Submit(rpc::RpcCall{endpoint_, user_, password_, body},
                           [self = shared_from_this(), next](Result<rpc::PostResult> reply) {
                               if (self->stop_.stop_requested()) {
                                   return;  // the console is closing: nothing more is written
@@ -167,7 +178,7 @@ private:
                 finish(std::nullopt);
                 return;
             case AccountsOutcome::Stored:
-                call(rpc::requests::GetInfo(), &Update::onChainState);
+                call(getInfoBody(), &Update::onChainState);
                 return;
         }
     }
