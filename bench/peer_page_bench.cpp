@@ -1,6 +1,8 @@
-// The node page with many shown peers: what one refresh tick costs (the work UIUsedTime measures, and the
-// same plus the repaint it causes) while every active peer's latency changes at every tick, and how long
-// rebuilding all cards takes. Peers are filled in directly, each active and online with four addresses.
+// The node page with many shown peers: how long opening the page and rebuilding its cards take, how long
+// making every card takes (an operator scrolling through all of them), and what one refresh tick costs (the
+// work UIUsedTime measures, and the same plus the repaint it causes) while every active peer's latency
+// changes at every tick, first with the cards near the view made, then with every card made. Peers are
+// filled in directly, each active and online with four addresses.
 //
 //   peer_page_bench [--peers 100,1000] [--ticks 200] [--rebuilds 5]
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise. The table (Markdown) goes to
@@ -152,8 +154,9 @@ int main(int argc, char** argv) {
     ui::RefresType.Store(ui::PeersTitle);
 
     std::fprintf(stderr,
-                 "| peers | tick (UIUsedTime's work) median / p95 / max ms | tick + repaint median / p95 / max ms "
-                 "| first build ms | rebuild median / max ms |\n|---|---|---|---|---|\n");
+                 "| peers | open page ms | rebuild median / max ms | make every card ms | tick, cards near the view: "
+                 "work median / p95 / max ms | tick, every card made: work median / p95 / max ms | same + repaint "
+                 "median / p95 / max ms |\n|---|---|---|---|---|---|---|\n");
     for (const int count : options.peers) {
         fill(count);
         ui::PeerRefreshObjectMap.Clear();
@@ -168,39 +171,56 @@ int main(int argc, char** argv) {
         timer.start();
         ui::peerui::PeelListPage({}, &window, container);
         QApplication::processEvents();
-        const double firstBuild = ms(timer);
+        const double open = ms(timer);
         auto* table = container->page()->findChild<ui::peerui::PeerTable*>();
 
-        std::vector<double> work;
-        std::vector<double> withPaint;
-        for (int tick = 0; tick < options.ticks; ++tick) {
-            poll(tick);
-            timer.restart();
-            ui::refreshUI();
-            container->update();
-            work.push_back(ms(timer));
-            QApplication::processEvents();
-            withPaint.push_back(ms(timer));
-        }
+        // One tick: what UIUsedTime measures (the refresh's own work), and the same plus the repaint it causes.
+        auto ticks = [&](std::vector<double>& work, std::vector<double>& withPaint) {
+            for (int tick = 0; tick < options.ticks; ++tick) {
+                poll(tick);
+                timer.restart();
+                ui::refreshUI();
+                container->update();
+                work.push_back(ms(timer));
+                QApplication::processEvents();
+                withPaint.push_back(ms(timer));
+            }
+        };
+        std::vector<double> nearWork;
+        std::vector<double> nearPaint;
+        ticks(nearWork, nearPaint);
 
         std::vector<double> rebuilds;
         for (int i = 0; i < options.rebuilds; ++i) {
             timer.restart();
             ui::peerui::refreshTable({}, &window, container, table);
-            // Includes laying the cards out, deleting the old ones and painting what is visible.
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // Includes laying the cards out and painting what is visible.
             QApplication::processEvents();
             rebuilds.push_back(ms(timer));
         }
-        if (table->cardCount() != count) {
-            std::fprintf(stderr, "expected %d cards, found %d\n", count, table->cardCount());
+
+        // The operator scrolls through everything: every card gets made.
+        timer.restart();
+        table->buildAll();
+        QApplication::processEvents();
+        const double makeAll = ms(timer);
+        if (table->cardCount() != count || table->builtCount() != count) {
+            std::fprintf(stderr, "expected %d cards, found %d (%d made)\n", count, table->cardCount(),
+                         table->builtCount());
             return 1;
         }
-        const Figures w = figures(work);
-        const Figures p = figures(withPaint);
+        std::vector<double> allWork;
+        std::vector<double> allPaint;
+        ticks(allWork, allPaint);
+
+        const Figures n = figures(nearWork);
+        const Figures w = figures(allWork);
+        const Figures p = figures(allPaint);
         const Figures r = figures(rebuilds);
-        std::fprintf(stderr, "| %d | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f | %.0f | %.0f / %.0f |\n", count, w.median,
-                     w.p95, w.max, p.median, p.p95, p.max, firstBuild, r.median, r.max);
+        std::fprintf(stderr,
+                     "| %d | %.0f | %.0f / %.0f | %.0f | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f |\n",
+                     count, open, r.median, r.max, makeAll, n.median, n.p95, n.max, w.median, w.p95, w.max, p.median,
+                     p.p95, p.max);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <atomic>
@@ -344,6 +346,40 @@ TEST_F(PeerListPageTest, SwitchTurnsPollingOnAndOffWithoutRebuilding) {
     EXPECT_EQ(latency->colour(), colours::Gray);
     EXPECT_EQ(card.blockHeight->colour(), ForegroundColor());
     EXPECT_EQ(card.totalBalance->text(), QStringLiteral("9"));
+}
+
+TEST_F(PeerListPageTest, LongListsMakeCardsAsTheyComeIntoView) {
+    for (int i = 0; i < 100; ++i) {
+        addPeer("p" + std::to_string(i), "127.0.0.1:" + std::to_string(2000 + i));
+    }
+    build();
+    ASSERT_EQ(table_->cardCount(), 100);
+    EXPECT_EQ(table_->indexAt(0), "127.0.0.1:2000");
+    EXPECT_EQ(table_->indexAt(99), "127.0.0.1:2099");
+    // The cards in view are made and registered; the far end of the list is not made yet.
+    ASSERT_NE(table_->find("127.0.0.1:2000"), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return table_->find("127.0.0.1:2000")->card->isVisible(); }));
+    EXPECT_LT(table_->builtCount(), 100);
+    EXPECT_EQ(table_->find("127.0.0.1:2099"), nullptr);
+    EXPECT_EQ(PeerRefreshObjectMap.Size(), static_cast<size_t>(table_->builtCount()));
+
+    // Scrolled to the end, the last card is made from the newest values, registered and shown.
+    {
+        std::lock_guard lock(registryLock);
+        nodeManagement.PeerMap["127.0.0.1:2099"]->PeerData->BlockHeight = 77;
+    }
+    auto* scroll = container_->page()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return table_->find("127.0.0.1:2099") != nullptr;
+    }));
+    const peerui::PeerCard& last = cardOf("127.0.0.1:2099");
+    EXPECT_EQ(last.blockHeight->text(), QStringLiteral("77"));
+    EXPECT_NE(PeerRefreshObjectMap.Load("127.0.0.1:2099"), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return last.card->isVisible(); }));
+    // The cards keep PeerList order on screen.
+    EXPECT_LT(cardOf("127.0.0.1:2000").card->mapTo(table_, QPoint()).y(), last.card->mapTo(table_, QPoint()).y());
 }
 
 TEST_F(PeerListPageTest, RefreshSkipsPeersTheRegistryNoLongerHolds) {

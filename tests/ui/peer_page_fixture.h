@@ -105,7 +105,7 @@ protected:
     std::vector<std::string> cardIndexes() const {
         std::vector<std::string> indexes;
         for (int i = 0; i < table_->cardCount(); ++i) {
-            indexes.push_back(table_->card(i).index);
+            indexes.push_back(table_->indexAt(i));
         }
         return indexes;
     }

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <QPointer>
-#include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/records.h"
 #include "ui/helpers/refresh_registry.h"
 
 class QCheckBox;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace stakeboard::ui {
@@ -41,30 +44,64 @@ struct PeerCard {
     Button* remove = nullptr;
 };
 
-// The column of peer cards, in PeerList order, above a closing stretch. Cards are held in chunks of a few
-// dozen: when a text changes, Qt works out what to repaint by walking the changed widget's siblings, which
-// with a thousand cards side by side made every refresh tick quadratic.
+// The column of peer cards, in PeerList order, above a closing stretch.
+//
+// Cards are made as they come near the view, a chunk of a few dozen at a time: a Qt card costs about a
+// millisecond to make, so a page of a thousand peers opens as fast as a page of thirty, and a refresh tick
+// touches only cards that were ever in view (the others are made from the newest values when they come).
+// Chunks also keep repaints linear: Qt works out what to repaint by walking the changed widget's later
+// siblings, which with a thousand cards side by side made every tick quadratic.
 class PeerTable : public QWidget {
     Q_OBJECT
 public:
+    using Builder = std::function<PeerCard(const std::shared_ptr<Peer>&)>;
+
     explicit PeerTable(QWidget* parent = nullptr);
 
-    void append(const PeerCard& card);
+    // Scrolling or resizing `area` (which shows this table) makes the cards that come near the view. Without
+    // it every card is made at once.
+    void watch(QScrollArea* area);
+    // Replaces every card: one per peer of `peers` (whose indexes are `indexes`), made by `build`.
+    void setPeers(std::vector<std::shared_ptr<Peer>> peers, std::vector<std::string> indexes, Builder build);
     // Deletes every card at once: never call it from a handler of one of the cards.
     void clear();
+    // Makes every card not made yet.
+    void buildAll();
 
-    int cardCount() const { return static_cast<int>(cards_.size()); }
-    const PeerCard& card(int position) const { return cards_[position]; }
-    // The card of the peer stored under `index`, or null.
+    // Peers with a card, made or not yet, and the index of the one at `position`.
+    int cardCount() const { return static_cast<int>(indexes_.size()); }
+    const std::string& indexAt(int position) const { return indexes_[static_cast<size_t>(position)]; }
+    // Cards made so far.
+    int builtCount() const { return static_cast<int>(cards_.size()); }
+    // The card of the peer stored under `index` once it is made, or null.
     const PeerCard* find(const std::string& index) const;
 
-    static constexpr int CardsPerChunk = 32;
+    static constexpr int CardsPerChunk = 16;
     static constexpr int CardSpacing = 8;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct Chunk {
+        QWidget* widget;
+        int first;
+        int count;
+        bool built;
+    };
+    void buildVisible();
+    void buildChunk(Chunk& chunk);
+    int estimatedHeight(int cards) const;
+
     QVBoxLayout* layout_;
-    QVector<QWidget*> chunks_;
-    QVector<PeerCard> cards_;
+    QPointer<QScrollArea> area_;
+    std::vector<Chunk> chunks_;
+    std::vector<std::shared_ptr<Peer>> peers_;
+    std::vector<std::string> indexes_;
+    Builder build_;
+    std::unordered_map<std::string, PeerCard> cards_;
+    int cardHeight_ = 0;
+    bool building_ = false;
 };
 
 // Builds the node page (a toolbar with the group chooser and the add button over the scrolling cards of
