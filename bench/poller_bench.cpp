@@ -146,6 +146,7 @@ void runOnce(const Options& options, int nodes) {
     double allOnlineSeconds = -1;
     uint64_t windowStartTick = 0;
     int64_t maxThreads = 0;
+    int64_t maxResident = 0;
     while (Clock::now() - started < std::chrono::seconds(options.seconds)) {
         std::this_thread::sleep_for(50ms);
         int online = 0;
@@ -167,7 +168,9 @@ void runOnce(const Options& options, int nodes) {
             allOnlineSeconds = std::chrono::duration<double>(Clock::now() - started).count();
             windowStartTick = ticks.load();
         }
-        maxThreads = std::max(maxThreads, app::ReadProcessFigures(started).threads);
+        const app::ProcessFigures figures = app::ReadProcessFigures(started);
+        maxThreads = std::max(maxThreads, figures.threads);
+        maxResident = std::max(maxResident, figures.residentBytes);
     }
     const double windowTicks = static_cast<double>(ticks.load() - windowStartTick);
     poller.request_stop();
@@ -188,13 +191,13 @@ void runOnce(const Options& options, int nodes) {
     }
     std::sort(shares.begin(), shares.end());
     const auto atLeast95 = std::count_if(shares.begin(), shares.end(), [](double s) { return s >= 0.95; });
-    fmt::print(stderr, "| {:>5} | {:>6} | {:>14} | {:>5.1f}% | {:>5.1f}% | {:>5.1f}% | {:>9.1f}% | {:>6.0f} us | {:>7} |\n", nodes,
+    fmt::print(stderr, "| {:>5} | {:>6} | {:>14} | {:>5.1f}% | {:>5.1f}% | {:>5.1f}% | {:>9.1f}% | {:>6.0f} us | {:>7} | {:>5} MB |\n", nodes,
                options.silentHalf ? nodes - healthy : 0,
                allOnlineSeconds < 0 ? std::string("never") : fmt::format("{:.2f} s", allOnlineSeconds),
                shares.empty() ? 0.0 : 100 * shares.front(), shares.empty() ? 0.0 : 100 * shares[shares.size() / 2],
                shares.empty() ? 0.0 : 100.0 * static_cast<double>(atLeast95) / static_cast<double>(shares.size()),
                100 * consoleCpu / elapsed, allUpdates > 0 ? consoleCpu * 1e6 / static_cast<double>(allUpdates) : 0.0,
-               maxThreads);
+               maxThreads, maxResident >> 20);
 }
 
 }  // namespace
@@ -230,8 +233,8 @@ int main(int argc, char** argv) {
     if (!freopen("/dev/null", "w", stdout)) {
         return 1;
     }
-    fmt::print(stderr, "| peers | silent | all online after | min share | median share | peers >= 95% | console CPU | CPU per update | threads |\n");
-    fmt::print(stderr, "|---|---|---|---|---|---|---|---|---|\n");
+    fmt::print(stderr, "| peers | silent | all online after | min share | median share | peers >= 95% | console CPU | CPU per update | threads | resident |\n");
+    fmt::print(stderr, "|---|---|---|---|---|---|---|---|---|---|\n");
     for (int nodes : options.nodes) {
         runOnce(options, nodes);
     }

@@ -17,6 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t WakeTag = ~uint64_t{0};
 
+// Idle easy handles kept for reuse; each holds its transfer buffers, so the pool is bounded.
+constexpr size_t MaxIdleHandles = 1024;
+
 }  // namespace
 
 struct MultiTransport::Shard {
@@ -195,7 +198,11 @@ void MultiTransport::finish(Shard& shard, CURL* easy, CURLcode code) {
     std::unique_ptr<Transfer> owned(transfer);
     inFlight_.erase(transfer);
     const HttpOutcome outcome = owned->exchange->Finish(easy, code);
-    idleHandles_.push_back(easy);
+    if (idleHandles_.size() < MaxIdleHandles) {
+        idleHandles_.push_back(easy);
+    } else {
+        curl_easy_cleanup(easy);
+    }
     owned->done(InterpretOutcome(outcome));
 }
 
