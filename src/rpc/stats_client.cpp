@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -77,14 +76,11 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
 }
 
 Result<L1BlockBaseInfo> ReadBlockBase(const std::string& body) {
-    nlohmann::json value;
-    try {
-        std::istringstream stream(body);
-        stream >> value;
-    } catch (const nlohmann::json::exception& e) {
-        return Fail(fmt::format("GetBlockBaseRequest decoder.Decode Err: {} \n", e.what()));
+    Result<nlohmann::json> value = ReadFirstValue(body);
+    if (!value) {
+        return Fail(fmt::format("GetBlockBaseRequest decoder.Decode Err: {} \n", value.error().message));
     }
-    Result<BlockBaseReply> reply = DecodeBlockBaseReply(value);
+    Result<BlockBaseReply> reply = DecodeBlockBaseReply(*value);
     if (!reply) {
         return Fail(fmt::format("GetBlockBaseRequest decoder.Decode Err: {} \n", reply.error().message));
     }

@@ -90,15 +90,27 @@ Result<std::string> WriteRequestBody(const nlohmann::json& request) {
     return out;
 }
 
-Result<PostResult> ReadPostResult(const std::string& body) {
-    json value;
-    try {
-        std::istringstream stream(body);
-        stream >> value;  // the first value only
-    } catch (const json::exception& e) {
-        return Fail(e.what());
+Result<nlohmann::json> ReadFirstValue(const std::string& body) {
+    // A body holding exactly one value (the usual case) parses from memory; only a body with something
+    // after its first value takes the slower stream reader, which stops after that value.
+    json value = json::parse(body, nullptr, false);
+    if (value.is_discarded()) {
+        try {
+            std::istringstream stream(body);
+            stream >> value;
+        } catch (const json::exception& e) {
+            return Fail(e.what());
+        }
     }
-    return DecodePostResult(value);
+    return value;
+}
+
+Result<PostResult> ReadPostResult(const std::string& body) {
+    Result<json> value = ReadFirstValue(body);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    return DecodePostResult(*value);
 }
 
 Result<PostResult> InterpretOutcome(const HttpOutcome& outcome) {

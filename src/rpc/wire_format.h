@@ -41,6 +41,10 @@ struct HttpOutcome {
 // the status line for any status but 200, the node's "message" when "code" is not 2000.
 Result<PostResult> InterpretOutcome(const HttpOutcome& outcome);
 
+// The first JSON value of `body`; anything after it is ignored. A body that does not start with a value
+// gives the reader's text.
+Result<nlohmann::json> ReadFirstValue(const std::string& body);
+
 // The envelope held by the first JSON value of `body`; anything after it is ignored.
 Result<PostResult> ReadPostResult(const std::string& body);
 
