@@ -20,8 +20,8 @@ std::shared_ptr<Peer> InsertPeer(const std::string& name, const std::string& end
     peer->Endpoint = endpoint;
     peer->Index = endpoint;
     peer->Group = group;
-    peer->RpcUser = "u";
-    peer->RpcPwd = "p";
+    peer->RpcUser = "user";
+    peer->RpcPwd = "pwd";
     peer->Actived = actived;
     std::lock_guard lock(registryLock);
     nodeManagement.PeerList.push_back(peer);

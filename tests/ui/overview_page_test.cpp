@@ -223,7 +223,12 @@ TEST_F(OverviewTest, AFailingServerLeavesTheOldEndpoint) {
         dialog->ipEntry()->setText(parts[0]);
         dialog->portEntry()->setText(parts[1]);
         dialog->confirmButton()->click();
-        test::ExpectInformation(QStringLiteral("错误"), QString::fromStdString(message));
+        // curl's refusal text carries how many milliseconds the attempt took ("after 0 ms"), which can
+        // differ between two attempts: the text up to there must match.
+        const QString expected = QString::fromStdString(message);
+        const QString stable = expected.left(expected.indexOf(QStringLiteral(" after ")));
+        test::ExpectInformation(
+            QStringLiteral("错误"), [&stable](const QString& shown) { return shown.startsWith(stable); }, expected);
         EXPECT_EQ(memoryEndpoint(), "10.1.2.3:8090") << endpoint;
         EXPECT_EQ(fileEndpoint(), "10.1.2.3:8090") << endpoint;
     }

@@ -9,6 +9,7 @@
 
 #include "core/registry.h"
 #include "support/fake_node.h"
+#include "support/registry_fixture.h"
 #include "ui/helpers/refresh_type.h"
 #include "ui/main_window.h"
 #include "ui/pages/page_container.h"
@@ -78,17 +79,7 @@ protected:
     static std::shared_ptr<Peer> addPeer(const std::string& name, const std::string& endpoint,
                                          const std::string& group = std::string(DefaultGroupName),
                                          bool actived = false) {
-        auto peer = std::make_shared<Peer>();
-        peer->Index = peer->Endpoint = endpoint;
-        peer->Name = name;
-        peer->Group = group;
-        peer->RpcUser = "user";
-        peer->RpcPwd = "pwd";
-        peer->Actived = actived;
-        std::lock_guard lock(registryLock);
-        nodeManagement.PeerList.push_back(peer);
-        nodeManagement.PeerMap[endpoint] = peer;
-        return peer;
+        return test::InsertPeer(name, endpoint, actived, group);
     }
 
     static std::shared_ptr<Peer> peerAt(const std::string& index) {

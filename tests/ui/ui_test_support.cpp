@@ -47,10 +47,16 @@ QPushButton* DialogButton(QWidget* dialog, const QString& text) {
 }
 
 void ExpectInformation(const QString& title, const QString& message) {
+    ExpectInformation(title, [&message](const QString& shown) { return shown == message; }, message);
+}
+
+void ExpectInformation(const QString& title, const std::function<bool(const QString&)>& matches,
+                       const QString& described) {
     QDialog* info = FindTopLevel<QDialog>(QStringLiteral("information"));
-    ASSERT_NE(info, nullptr) << "no information dialog for " << message.toStdString();
+    ASSERT_NE(info, nullptr) << "no information dialog for " << described.toStdString();
     EXPECT_EQ(info->windowTitle(), title);
-    EXPECT_EQ(DialogMessage(info), message);
+    EXPECT_TRUE(matches(DialogMessage(info))) << DialogMessage(info).toStdString() << " is not "
+                                              << described.toStdString();
     QPushButton* ok = DialogButton(info, QStringLiteral("OK"));
     ASSERT_NE(ok, nullptr);
     ok->click();

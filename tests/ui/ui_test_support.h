@@ -52,6 +52,9 @@ QPushButton* DialogButton(QWidget* dialog, const QString& text);
 
 // Waits for the information dialog, checks its title and message, and closes it with "OK".
 void ExpectInformation(const QString& title, const QString& message);
+// The same for a message that `matches` accepts; `described` says what was expected.
+void ExpectInformation(const QString& title, const std::function<bool(const QString&)>& matches,
+                       const QString& described);
 
 // A fresh registry for each test, its file in a temporary directory; closes every window afterwards and
 // resets the refresh registries.
