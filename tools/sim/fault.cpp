@@ -97,8 +97,8 @@ Result<FaultSpec> ParseFaultSpec(std::string_view text, size_t nodeCount) {
         return std::unexpected(mode.error());
     }
     std::string_view rest = text.substr(colon + 1);
-    FaultSpec spec;
-    spec.fault.mode = *mode;
+    FaultSpec parsed;
+    parsed.fault.mode = *mode;
     const size_t second = rest.find(':');
     if (second != std::string_view::npos) {
         if (*mode != FaultMode::Slow) {
@@ -111,17 +111,17 @@ Result<FaultSpec> ParseFaultSpec(std::string_view text, size_t nodeCount) {
         if (*delay > 600000) {
             return Fail("a delay is at most 600000 ms");
         }
-        spec.fault.delayMs = static_cast<uint32_t>(*delay);
+        parsed.fault.delayMs = static_cast<uint32_t>(*delay);
         rest = rest.substr(0, second);
     } else if (*mode == FaultMode::Slow) {
-        spec.fault.delayMs = DefaultSlowDelayMs;
+        parsed.fault.delayMs = DefaultSlowDelayMs;
     }
     auto nodes = ParseNodeList(rest, nodeCount);
     if (!nodes) {
         return std::unexpected(nodes.error());
     }
-    spec.nodes = std::move(*nodes);
-    return spec;
+    parsed.nodes = std::move(*nodes);
+    return parsed;
 }
 
 Fault FaultTable::Get(size_t node) const {

@@ -143,11 +143,11 @@ Result<SimOptions> ParseOptions(const std::vector<std::string>& args) {
     }
     // Faults name nodes, so they are read once the node count is known.
     for (const auto& text : faultTexts) {
-        auto spec = ParseFaultSpec(text, options.nodes);
-        if (!spec) {
-            return Fail(fmt::format("--fault {}: {}", text, spec.error().message));
+        auto parsed = ParseFaultSpec(text, options.nodes);
+        if (!parsed) {
+            return Fail(fmt::format("--fault {}: {}", text, parsed.error().message));
         }
-        options.faults.push_back(std::move(*spec));
+        options.faults.push_back(std::move(*parsed));
     }
     const uint64_t lastPort = uint64_t{options.basePort} + options.nodes - 1;
     if (lastPort > 65535) {

@@ -650,11 +650,11 @@ std::pair<int, std::string> Simulator::Impl::ControlReply(const HttpRequest& req
     Fault fault{*mode, 0};
     if (*mode == FaultMode::Slow) {
         const std::string delay = request.QueryValue("delay_ms");
-        auto spec = ParseFaultSpec(fmt::format("slow:0:{}", delay.empty() ? "2000" : delay), 1);
-        if (!spec) {
-            return error(400, spec.error().message);
+        auto parsed = ParseFaultSpec(fmt::format("slow:0:{}", delay.empty() ? "2000" : delay), 1);
+        if (!parsed) {
+            return error(400, parsed.error().message);
         }
-        fault = spec->fault;
+        fault = parsed->fault;
     }
     for (const size_t node : *nodes) {
         Apply(node, fault);
@@ -799,9 +799,9 @@ Status Simulator::Start() {
     if (s.controlListener >= 0) {
         watch(*s.loops[0], s.controlListener, tagged(TagControlListener, 0));
     }
-    for (const FaultSpec& spec : o.faults) {
-        for (const size_t node : spec.nodes) {
-            s.faults.Set(node, spec.fault);
+    for (const FaultSpec& parsed : o.faults) {
+        for (const size_t node : parsed.nodes) {
+            s.faults.Set(node, parsed.fault);
         }
     }
     for (size_t node = 0; node < o.nodes; ++node) {
