@@ -22,22 +22,13 @@ namespace stakeboard::ui::allnetworkui {
 
 namespace {
 
-struct Figures {
-    double balance = 0;
-    int64_t witnesses = 0;
-    int64_t communityNodes = 0;
-    int64_t lightNodes = 0;
-    double pledgeTotal = 0;
-};
-
-Figures currentFigures() {
+// A copy of the chain-wide figures, taken under the registry lock.
+L1Data currentFigures() {
     std::lock_guard lock(registryLock);
-    Figures figures;
     if (nodeManagement.AllNetwork && nodeManagement.AllNetwork->L1) {
-        const L1Data& l1 = *nodeManagement.AllNetwork->L1;
-        figures = {l1.Balance, l1.WitnessNode, l1.CommunityNode, l1.LightNode, l1.PledgeTotal};
+        return *nodeManagement.AllNetwork->L1;
     }
-    return figures;
+    return L1Data{};
 }
 
 TextObject* valueText(const QString& text) {
@@ -66,14 +57,14 @@ QWidget* row(const QString& iconName, const QString& label, TextObject* value) {
 }  // namespace
 
 void ShowMaster(QWidget* window, PageContainer* container) {
-    const Figures figures = currentFigures();
+    const L1Data figures = currentFigures();
 
     AllNetWorkRefreshObjects texts;
-    texts.L1_VornBalanceText = valueText(AmountText(figures.balance));
-    texts.L1_WitnessNodeText = valueText(QString::number(figures.witnesses));
-    texts.L1_CommunityNodeText = valueText(QString::number(figures.communityNodes));
-    texts.L1_LightNodeText = valueText(QString::number(figures.lightNodes));
-    texts.L1_PledgeTotalText = valueText(AmountText(figures.pledgeTotal));
+    texts.L1_VornBalanceText = valueText(AmountText(figures.Balance));
+    texts.L1_WitnessNodeText = valueText(QString::number(figures.WitnessNode));
+    texts.L1_CommunityNodeText = valueText(QString::number(figures.CommunityNode));
+    texts.L1_LightNodeText = valueText(QString::number(figures.LightNode));
+    texts.L1_PledgeTotalText = valueText(AmountText(figures.PledgeTotal));
 
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
@@ -118,17 +109,17 @@ void RefreshUI() {
     if (!texts) {
         return;
     }
-    const Figures figures = currentFigures();
+    const L1Data figures = currentFigures();
     const auto set = [](const QPointer<TextObject>& text, const QString& value) {
         if (text) {
             text->setText(value);
         }
     };
-    set(texts->L1_VornBalanceText, AmountText(figures.balance));
-    set(texts->L1_WitnessNodeText, QString::number(figures.witnesses));
-    set(texts->L1_CommunityNodeText, QString::number(figures.communityNodes));
-    set(texts->L1_LightNodeText, QString::number(figures.lightNodes));
-    set(texts->L1_PledgeTotalText, AmountText(figures.pledgeTotal));
+    set(texts->L1_VornBalanceText, AmountText(figures.Balance));
+    set(texts->L1_WitnessNodeText, QString::number(figures.WitnessNode));
+    set(texts->L1_CommunityNodeText, QString::number(figures.CommunityNode));
+    set(texts->L1_LightNodeText, QString::number(figures.LightNode));
+    set(texts->L1_PledgeTotalText, AmountText(figures.PledgeTotal));
 }
 
 }  // namespace stakeboard::ui::allnetworkui
