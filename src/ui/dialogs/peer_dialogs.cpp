@@ -1,12 +1,10 @@
 #include "ui/dialogs/peer_dialogs.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <mutex>
@@ -17,6 +15,7 @@
 #include "core/registry.h"
 #include "rpc/client.h"
 #include "ui/custom_theme.h"
+#include "ui/helpers/background.h"
 #include "ui/helpers/refresh_registry.h"
 #include "ui/helpers/validators.h"
 #include "ui/pages/page_container.h"
@@ -155,14 +154,12 @@ void showConnectionError(const std::string& name, const Status& status, QWidget*
 // Runs the credential test in the background; `done` gets its result on the GUI thread unless `owner` is
 // gone by then.
 void testCredentials(const PeerForm::Values& values, QObject* owner, std::function<void(const Status&)> done) {
-    auto* watcher = new QFutureWatcher<Status>(owner);
-    QObject::connect(watcher, &QFutureWatcher<Status>::finished, owner, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([endpoint = values.endpoint(), user = values.rpcUser, pwd = values.rpcPwd] {
-        return rpc::CheckPeerRpcPass(endpoint, user, pwd);
-    }));
+    RunThen(
+        owner,
+        [endpoint = values.endpoint(), user = values.rpcUser, pwd = values.rpcPwd] {
+            return rpc::CheckPeerRpcPass(endpoint, user, pwd);
+        },
+        std::move(done));
 }
 
 }  // namespace
@@ -301,16 +298,14 @@ QDialog* showRemovePeerDialog(std::stop_token context, QWidget* window, PageCont
             // The removal waits about a second for the poller to let go of the peer: never on the GUI thread.
             // Its result is applied even when the page was left meanwhile, so the watcher belongs to the
             // application.
-            auto* watcher = new QFutureWatcher<Status>(qApp);
-            QObject::connect(watcher, &QFutureWatcher<Status>::finished, watcher,
-                             [watcher, key, index, context, guardedWindow, guardedContent, guardedTable] {
-                                 watcher->deleteLater();
-                                 removing().remove(key);
-                                 showError(watcher->result(), guardedWindow);
-                                 PeerRefreshObjectMap.Delete(index);
-                                 refreshTable(context, guardedWindow, guardedContent, guardedTable);
-                             });
-            watcher->setFuture(QtConcurrent::run([index] { return PeerRemove(index); }));
+            RunThen(
+                qApp, [index] { return PeerRemove(index); },
+                [key, index, context, guardedWindow, guardedContent, guardedTable](const Status& removed) {
+                    removing().remove(key);
+                    showError(removed, guardedWindow);
+                    PeerRefreshObjectMap.Delete(index);
+                    refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                });
         },
         window);
 }
