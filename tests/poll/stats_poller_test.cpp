@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -73,7 +74,11 @@ protected:
     void TearDown() override {
         stop();
         if (!outputTaken) {
-            testing::internal::GetCapturedStdout();
+            // Failure messages go to standard output too: show them rather than dropping them.
+            const std::string out = testing::internal::GetCapturedStdout();
+            if (HasFailure()) {
+                std::cerr << out;
+            }
         }
     }
     void setEndpoint(const std::string& endpoint) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -72,7 +73,11 @@ protected:
     void TearDown() override {
         stopPoller();
         if (!outputTaken) {
-            testing::internal::GetCapturedStdout();
+            // Failure messages go to standard output too: show them rather than dropping them.
+            const std::string out = testing::internal::GetCapturedStdout();
+            if (HasFailure()) {
+                std::cerr << out;
+            }
         }
     }
 
@@ -269,8 +274,11 @@ TEST_F(StatusPollerTest, EditedEndpointIsPolledUnderItsNewIndexAtOnce) {
     values.PeerData = std::make_shared<PeerData>();
     ASSERT_TRUE(PeerUpdate(first.node.endpoint(), values));
     ASSERT_TRUE(Eventually([&] { return second.count("getinfo") >= 1; }, 3s));
-    std::lock_guard lock(registryLock);
-    EXPECT_EQ(peer->PeerData->BlockHeight, 100u);
+    // The node has answered; the client stores the answer a moment later.
+    EXPECT_TRUE(Eventually([&] {
+        std::lock_guard lock(registryLock);
+        return peer->PeerData->BlockHeight == 100u;
+    }));
 }
 
 TEST_F(StatusPollerTest, UpdateRunningDuringRemovalDoesNotSwitchThePeerOnAgain) {
