@@ -16,7 +16,7 @@
 #include "core/utils/amount.h"
 #include "poll/output_line.h"
 #include "rpc/decode.h"
-#include "rpc/multi_transport.h"
+#include "rpc/socket_transport.h"
 #include "rpc/requests.h"
 #include "rpc/wire_format.h"
 
@@ -130,7 +130,7 @@ void storeChainState(Peer& peer, const Result<rpc::PostResult>& reply) {
 // thread as it arrives. Holds the peer alive until it is done, even if the registry lets go of it.
 class Update : public std::enable_shared_from_this<Update> {
 public:
-    Update(std::shared_ptr<Peer> peer, std::shared_ptr<Countdown> countdown, rpc::MultiTransport& transport,
+    Update(std::shared_ptr<Peer> peer, std::shared_ptr<Countdown> countdown, rpc::SocketTransport& transport,
            std::stop_token stop)
         : peer_(std::move(peer)), countdown_(std::move(countdown)), transport_(transport), stop_(std::move(stop)) {}
 
@@ -205,7 +205,7 @@ private:
 
     std::shared_ptr<Peer> peer_;
     std::shared_ptr<Countdown> countdown_;
-    rpc::MultiTransport& transport_;
+    rpc::SocketTransport& transport_;
     std::stop_token stop_;
     std::string endpoint_;
     std::string user_;
@@ -216,7 +216,7 @@ private:
 }  // namespace
 
 void Run(std::stop_token stop, std::atomic<uint64_t>* ticks) {
-    rpc::MultiTransport transport;
+    rpc::SocketTransport transport;
     std::unordered_map<std::string, std::shared_ptr<Countdown>> countdowns;
     std::mutex mutex;
     std::condition_variable_any wakeup;

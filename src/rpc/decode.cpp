@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "core/utils/text.h"
+
 namespace stakeboard::rpc {
 
 namespace {
@@ -24,21 +26,6 @@ struct Field {
     Member<R> member;
 };
 
-bool equalFoldAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string_view kindOf(const json& value) {
     switch (value.type()) {
@@ -137,7 +124,7 @@ Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, s
             continue;
         }
         for (const Field<R>& field : fields) {
-            if (!equalFoldAscii(key, field.key)) {
+            if (!utils::EqualFoldAscii(key, field.key)) {
                 continue;
             }
             const Status status = std::visit(
@@ -343,7 +330,7 @@ Result<PostResult> DecodePostResult(const json& value) {
         return envelope;
     }
     for (const auto& [key, member] : value.items()) {
-        if (equalFoldAscii(key, "result")) {
+        if (utils::EqualFoldAscii(key, "result")) {
             envelope->Result = member;
         }
     }
@@ -361,7 +348,7 @@ Result<BlockBaseReply> DecodeBlockBaseReply(const json& value) {
     }
     reply.Code = code->Code;
     for (const auto& [key, member] : value.items()) {
-        if (!equalFoldAscii(key, "blockBaseInfo") || member.is_null()) {
+        if (!utils::EqualFoldAscii(key, "blockBaseInfo") || member.is_null()) {
             continue;
         }
         Result<L1BlockBaseInfo> info = readObject(member, blockBaseFields, "blockBaseInfo");

@@ -118,8 +118,7 @@ HttpOutcome HttpExchange::Finish(CURL* easy, CURLcode code) {
         return outcome;
     }
     outcome.kind = HttpOutcome::Kind::BodyFailed;
-    outcome.error = overflow_ ? fmt::format("节点的回复超过 {} MiB，已停止读取", MaxReplyBytes / (1024 * 1024))
-                              : transportText;
+    outcome.error = overflow_ ? ReplyTooLargeText() : transportText;
     return outcome;
 }
 

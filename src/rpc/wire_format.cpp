@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "rpc/decode.h"
 
 namespace stakeboard::rpc {
@@ -111,6 +113,10 @@ Result<PostResult> ReadPostResult(const std::string& body) {
         return std::unexpected(value.error());
     }
     return DecodePostResult(*value);
+}
+
+std::string ReplyTooLargeText() {
+    return fmt::format("节点的回复超过 {} MiB，已停止读取", MaxReplyBytes / (1024 * 1024));
 }
 
 Result<PostResult> InterpretOutcome(const HttpOutcome& outcome) {

@@ -14,6 +14,9 @@ namespace stakeboard::rpc {
 // The longest reply body read from a node; a node that streams without end is cut off there.
 inline constexpr size_t MaxReplyBytes = 16 * 1024 * 1024;
 
+// The error of a reply cut off at MaxReplyBytes.
+std::string ReplyTooLargeText();
+
 // The request body: compact, members in byte order at every level, whole numbers as integers, doubles as
 // the shortest decimal that reads back to the same value (plain for 1e-6 <= |x| < 1e21). A NaN or an
 // infinite number is refused before anything is sent.

@@ -45,4 +45,20 @@ std::string TruncateCentreString(const std::string& text, int limit) {
     return text.substr(0, head) + "..." + text.substr(text.size() - tail);
 }
 
+bool EqualFoldAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace stakeboard::utils

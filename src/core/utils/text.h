@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace stakeboard::utils {
 
@@ -14,5 +15,8 @@ std::string TruncateRightString(const std::string& text, int limit);
 // For texts longer than `limit` bytes: the beginning and the end around "...", `limit` bytes in all
 // (limit 20 keeps 8 bytes, "...", 9 bytes). Meant for ASCII addresses.
 std::string TruncateCentreString(const std::string& text, int limit);
+
+// Equal when compared with ASCII letters folded to lower case; other bytes must match exactly.
+bool EqualFoldAscii(std::string_view a, std::string_view b);
 
 }  // namespace stakeboard::utils

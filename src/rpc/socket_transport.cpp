@@ -1,0 +1,593 @@
+#include "rpc/socket_transport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "rpc/http_reply_reader.h"
+#include "rpc/multi_transport.h"
+#include "rpc/wire_format.h"
+
+namespace stakeboard::rpc {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint64_t WakeTag = ~uint64_t{0};
+
+// Open connections kept per node beyond the calls in flight; the poller needs one.
+constexpr size_t MaxIdlePerEndpoint = 4;
+// A connection unused this long is closed (libcurl keeps its own for up to 118 s).
+constexpr auto IdleLimit = 60s;
+
+constexpr size_t ReadBufferBytes = 64 * 1024;
+
+const char* const StoppedText = "RPC 传输已停止";
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+bool fitsHeaderLine(const std::string& value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+}  // namespace
+
+// Where an endpoint's calls go: straight to an address, or through the fallback.
+struct SocketTransport::Target {
+    bool direct = false;
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    std::string host;        // as written in the endpoint, brackets and all
+    unsigned port = 0;
+    std::string hostHeader;  // "127.0.0.1:21000"; the port is left out when it is 80
+};
+
+struct SocketTransport::Call {
+    RpcCall rpc;
+    Done done;
+    Clock::time_point deadline;
+    uint64_t id = 0;
+    bool retried = false;
+};
+
+struct SocketTransport::Connection {
+    enum class Phase { Connecting, Sending, Waiting, Idle };
+
+    uint64_t id = 0;
+    int fd = -1;
+    std::string endpoint;
+    const Target* target = nullptr;
+    Phase phase = Phase::Connecting;
+    uint32_t watched = 0;  // the epoll events asked for
+    bool reused = false;   // carried a call before the one in flight
+    std::optional<Call> call;
+    std::string out;
+    size_t sent = 0;
+    HttpReplyReader reader;
+    Clock::time_point idleSince;
+};
+
+namespace {
+
+// "ip:port", "ip" (port 80) or "[ipv6]:port", with the port a plain number from 1 to 65535; anything else
+// is left to libcurl, which resolves names and gives its own texts for what is no URL.
+std::optional<std::string_view> splitHostPort(std::string_view endpoint, std::string_view& port, int& family) {
+    if (endpoint.starts_with('[')) {
+        const size_t close = endpoint.find(']');
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string_view rest = endpoint.substr(close + 1);
+        if (!rest.empty() && !rest.starts_with(':')) {
+            return std::nullopt;
+        }
+        family = AF_INET6;
+        port = rest.empty() ? std::string_view{} : rest.substr(1);
+        if (rest.starts_with(':') && port.empty()) {
+            return std::nullopt;
+        }
+        return endpoint.substr(1, close - 1);
+    }
+    family = AF_INET;
+    const size_t colon = endpoint.find(':');
+    if (colon == std::string_view::npos) {
+        port = {};
+        return endpoint;
+    }
+    port = endpoint.substr(colon + 1);
+    if (port.empty() || port.find(':') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return endpoint.substr(0, colon);
+}
+
+}  // namespace
+
+const SocketTransport::Target& SocketTransport::targetFor(const std::string& endpoint) {
+    if (auto known = targets_.find(endpoint); known != targets_.end()) {
+        return known->second;
+    }
+    Target target;
+    std::string_view portText;
+    int family = AF_INET;
+    const std::optional<std::string_view> host = splitHostPort(endpoint, portText, family);
+    unsigned port = 80;
+    bool valid = host.has_value() && portText.size() <= 5;
+    if (valid && !portText.empty()) {
+        port = 0;
+        for (const char c : portText) {
+            valid = valid && c >= '0' && c <= '9';
+            port = port * 10 + static_cast<unsigned>(c - '0');
+        }
+        valid = valid && port >= 1 && port <= 65535;
+    }
+    if (valid) {
+        const std::string address(*host);
+        if (family == AF_INET) {
+            auto* sin = reinterpret_cast<sockaddr_in*>(&target.address);
+            sin->sin_family = AF_INET;
+            sin->sin_port = htons(static_cast<uint16_t>(port));
+            valid = ::inet_pton(AF_INET, address.c_str(), &sin->sin_addr) == 1;
+            target.length = sizeof(sockaddr_in);
+            target.host = address;
+        } else {
+            auto* sin6 = reinterpret_cast<sockaddr_in6*>(&target.address);
+            sin6->sin6_family = AF_INET6;
+            sin6->sin6_port = htons(static_cast<uint16_t>(port));
+            valid = ::inet_pton(AF_INET6, address.c_str(), &sin6->sin6_addr) == 1;
+            target.length = sizeof(sockaddr_in6);
+            target.host = "[" + address + "]";
+        }
+    }
+    target.direct = valid;
+    target.port = port;
+    target.hostHeader = port == 80 ? target.host : fmt::format("{}:{}", target.host, port);
+    return targets_.emplace(endpoint, std::move(target)).first->second;
+}
+
+SocketTransport::SocketTransport() : readBuffer_(ReadBufferBytes) {
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = WakeTag;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
+    thread_ = std::thread([this] {
+        {
+            std::lock_guard lock(queueMutex_);
+            loopThread_ = std::this_thread::get_id();
+        }
+        loop();
+    });
+}
+
+SocketTransport::~SocketTransport() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    thread_.join();
+    abortAll();
+    // Its calls end here too; a follow-up they submit is refused, as this transport is stopping.
+    fallback_.reset();
+    ::close(wakeFd_);
+    ::close(epollFd_);
+}
+
+void SocketTransport::Submit(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
+                             const nlohmann::json& request, Done done) {
+    Result<std::string> body = WriteRequestBody(request);
+    if (!body) {
+        done(std::unexpected(body.error()));
+        return;
+    }
+    Submit(RpcCall{endpoint, rpcUser, rpcPwd, std::move(*body)}, std::move(done));
+}
+
+void SocketTransport::Submit(RpcCall call, Done done) {
+    bool wake = false;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (!stopping_) {
+            // One wake-up per batch; a call submitted from the loop's own thread (a reply's follow-up) is
+            // picked up before the loop waits again.
+            wake = queue_.empty() && std::this_thread::get_id() != loopThread_;
+            queue_.emplace_back(std::move(call), std::move(done));
+            done = nullptr;
+        }
+    }
+    if (done) {
+        done(Fail(StoppedText));
+        return;
+    }
+    if (wake) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void SocketTransport::startQueued() {
+    std::vector<std::pair<RpcCall, Done>> queued;
+    {
+        std::lock_guard lock(queueMutex_);
+        queued.swap(queue_);
+    }
+    const Clock::time_point now = Clock::now();
+    for (auto& [rpc, done] : queued) {
+        const Target& target = targetFor(rpc.endpoint);
+        if (!target.direct || !fitsHeaderLine(rpc.rpcUser) || !fitsHeaderLine(rpc.rpcPwd)) {
+            if (!fallback_) {
+                fallback_ = std::make_unique<MultiTransport>();
+            }
+            fallback_->Submit(std::move(rpc), std::move(done));
+            continue;
+        }
+        dispatch(Call{std::move(rpc), std::move(done), now + std::chrono::milliseconds(CallTimeoutMs), ++nextCall_},
+                 false);
+    }
+}
+
+SocketTransport::Connection* SocketTransport::takeIdle(const std::string& endpoint) {
+    auto idle = idle_.find(endpoint);
+    if (idle == idle_.end() || idle->second.empty()) {
+        return nullptr;
+    }
+    Connection* connection = idle->second.back();
+    idle->second.pop_back();
+    connection->reused = true;
+    return connection;
+}
+
+SocketTransport::Connection* SocketTransport::open(const std::string& endpoint, const Target& target,
+                                                   std::string& error) {
+    const int fd = ::socket(target.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = "Could not open a socket: " + errnoText(errno);
+        return nullptr;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto connection = std::make_unique<Connection>();
+    connection->id = ++nextConnection_;
+    connection->fd = fd;
+    connection->endpoint = endpoint;
+    connection->target = &target;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target.address), target.length) == 0) {
+        connection->phase = Connection::Phase::Sending;
+    } else if (errno == EINPROGRESS) {
+        connection->phase = Connection::Phase::Connecting;
+    } else {
+        error = fmt::format("Failed to connect to {} port {}: {}", target.host, target.port, errnoText(errno));
+        ::close(fd);
+        return nullptr;
+    }
+    Connection* raw = connection.get();
+    connections_.emplace(raw->id, std::move(connection));
+    watch(*raw, raw->phase == Connection::Phase::Connecting ? EPOLLOUT : EPOLLIN);
+    return raw;
+}
+
+void SocketTransport::watch(Connection& connection, uint32_t events) {
+    if (connection.watched == events) {
+        return;
+    }
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = connection.id;
+    ::epoll_ctl(epollFd_, connection.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.fd, &event);
+    connection.watched = events;
+}
+
+void SocketTransport::dispatch(Call call, bool freshConnection) {
+    const Target& target = targetFor(call.rpc.endpoint);
+    Connection* connection = freshConnection ? nullptr : takeIdle(call.rpc.endpoint);
+    if (connection == nullptr) {
+        std::string error;
+        connection = open(call.rpc.endpoint, target, error);
+        if (connection == nullptr) {
+            HttpOutcome outcome;
+            outcome.kind = HttpOutcome::Kind::NoStatus;
+            outcome.error = std::move(error);
+            call.done(InterpretOutcome(outcome));
+            return;
+        }
+    }
+    if (connection->phase == Connection::Phase::Idle) {
+        connection->phase = Connection::Phase::Sending;
+    }
+    std::string& out = connection->out;
+    out.clear();
+    out.append("POST /rpc HTTP/1.1\r\nHost: ").append(connection->target->hostHeader);
+    // An empty value is sent as "user:", as libcurl sends it.
+    out.append("\r\nuser:").append(call.rpc.rpcUser.empty() ? "" : " ").append(call.rpc.rpcUser);
+    out.append("\r\npassword:").append(call.rpc.rpcPwd.empty() ? "" : " ").append(call.rpc.rpcPwd);
+    out.append("\r\nContent-Length: ").append(std::to_string(call.rpc.body.size())).append("\r\n\r\n");
+    out.append(call.rpc.body);
+    connection->sent = 0;
+    connection->reader.Reset();
+    deadlines_.push(Deadline{call.deadline, connection->id, call.id});
+    connection->call = std::move(call);
+    if (connection->phase == Connection::Phase::Sending) {
+        send(*connection);
+    }
+}
+
+void SocketTransport::send(Connection& connection) {
+    while (connection.sent < connection.out.size()) {
+        const ssize_t n = ::send(connection.fd, connection.out.data() + connection.sent,
+                                 connection.out.size() - connection.sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            connection.sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            watch(connection, EPOLLIN | EPOLLOUT);
+            return;
+        }
+        const int error = errno;
+        // A kept connection the node has closed meanwhile: the request never reached it.
+        fail(connection, "Send failure: " + errnoText(error), error == EPIPE || error == ECONNRESET);
+        return;
+    }
+    connection.phase = Connection::Phase::Waiting;
+    watch(connection, EPOLLIN);
+}
+
+void SocketTransport::receive(Connection& connection) {
+    for (;;) {
+        const ssize_t n = ::recv(connection.fd, readBuffer_.data(), readBuffer_.size(), 0);
+        if (n > 0) {
+            if (connection.reader.Feed(std::string_view(readBuffer_.data(), static_cast<size_t>(n))) !=
+                HttpReplyReader::State::Reading) {
+                complete(connection, std::nullopt);
+                return;
+            }
+            if (static_cast<size_t>(n) < readBuffer_.size()) {
+                return;  // the rest, if any, comes with the next readiness
+            }
+            continue;
+        }
+        if (n == 0) {
+            if (connection.reader.BytesRead() == 0) {
+                fail(connection, "Empty reply from server", true);
+                return;
+            }
+            connection.reader.Closed();
+            complete(connection, std::nullopt);
+            return;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return;
+        }
+        const int error = errno;
+        fail(connection, "Recv failure: " + errnoText(error),
+             error == ECONNRESET && connection.reader.BytesRead() == 0);
+        return;
+    }
+}
+
+void SocketTransport::onEvent(Connection& connection, uint32_t events) {
+    switch (connection.phase) {
+        case Connection::Phase::Idle:
+            // Anything on a resting connection ends it: the node closed it, or spoke out of turn.
+            close(connection);
+            return;
+        case Connection::Phase::Connecting: {
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            if (error != 0 || (events & (EPOLLERR | EPOLLHUP)) != 0) {
+                fail(connection,
+                     fmt::format("Failed to connect to {} port {}: {}", connection.target->host,
+                                 connection.target->port, errnoText(error != 0 ? error : ECONNREFUSED)),
+                     false);
+                return;
+            }
+            connection.phase = Connection::Phase::Sending;
+            watch(connection, EPOLLIN);
+            send(connection);
+            return;
+        }
+        case Connection::Phase::Sending:
+            if ((events & EPOLLOUT) != 0) {
+                send(connection);
+                return;
+            }
+            receive(connection);  // an early answer or the end of the connection
+            return;
+        case Connection::Phase::Waiting:
+            receive(connection);
+            return;
+    }
+}
+
+// Ends the call in flight on `connection` with a transport failure. A failure that shows the node never saw
+// the request on a connection kept from an earlier call is not the node's answer: the call is made once
+// more on a new connection, as libcurl does.
+void SocketTransport::fail(Connection& connection, const std::string& error, bool retryOnFresh) {
+    if (retryOnFresh && connection.reused && connection.call && !connection.call->retried &&
+        connection.reader.BytesRead() == 0) {
+        Call call = std::move(*connection.call);
+        connection.call.reset();
+        close(connection);
+        call.retried = true;
+        dispatch(std::move(call), true);
+        return;
+    }
+    complete(connection, error);
+}
+
+void SocketTransport::complete(Connection& connection, const std::optional<std::string>& error) {
+    HttpReplyReader& reader = connection.reader;
+    HttpOutcome outcome;
+    if (!error && reader.state() == HttpReplyReader::State::Done) {
+        outcome.kind = HttpOutcome::Kind::Status;
+    } else if (!reader.HasStatus()) {
+        outcome.kind = HttpOutcome::Kind::NoStatus;
+    } else if (reader.Status() != 200) {
+        outcome.kind = HttpOutcome::Kind::Status;  // the status decides; the body is not wanted
+    } else {
+        outcome.kind = HttpOutcome::Kind::BodyFailed;
+    }
+    outcome.error = error.value_or(reader.Error());
+    outcome.status = reader.Status();
+    outcome.statusLine = reader.StatusLine();
+    if (outcome.kind == HttpOutcome::Kind::Status) {
+        outcome.body = std::move(reader.Body());
+    }
+    Call call = std::move(*connection.call);
+    connection.call.reset();
+    if (!error && reader.Reusable()) {
+        release(connection);
+    } else {
+        close(connection);
+    }
+    call.done(InterpretOutcome(outcome));
+}
+
+void SocketTransport::release(Connection& connection) {
+    std::vector<Connection*>& idle = idle_[connection.endpoint];
+    if (idle.size() >= MaxIdlePerEndpoint) {
+        close(connection);
+        return;
+    }
+    connection.phase = Connection::Phase::Idle;
+    connection.idleSince = Clock::now();
+    connection.reader.Reset();
+    idle.push_back(&connection);
+}
+
+void SocketTransport::close(Connection& connection) {
+    if (connection.phase == Connection::Phase::Idle) {
+        if (auto idle = idle_.find(connection.endpoint); idle != idle_.end()) {
+            std::erase(idle->second, &connection);
+            if (idle->second.empty()) {
+                idle_.erase(idle);
+            }
+        }
+    }
+    ::close(connection.fd);  // also takes it out of the epoll set
+    connections_.erase(connection.id);
+}
+
+void SocketTransport::expireDeadlines(Clock::time_point now) {
+    while (!deadlines_.empty() && deadlines_.top().at <= now) {
+        const Deadline deadline = deadlines_.top();
+        deadlines_.pop();
+        auto found = connections_.find(deadline.connection);
+        if (found == connections_.end() || !found->second->call || found->second->call->id != deadline.call) {
+            continue;  // that call has ended
+        }
+        Connection& connection = *found->second;
+        const std::string error =
+            connection.phase == Connection::Phase::Connecting
+                ? fmt::format("Connection timed out after {} milliseconds", CallTimeoutMs)
+                : fmt::format("Operation timed out after {} milliseconds with {} bytes received", CallTimeoutMs,
+                              connection.reader.BytesRead());
+        complete(connection, error);
+    }
+}
+
+void SocketTransport::closeIdleConnections(Clock::time_point now) {
+    std::vector<Connection*> stale;
+    for (const auto& [endpoint, idle] : idle_) {
+        for (Connection* connection : idle) {
+            if (now - connection->idleSince >= IdleLimit) {
+                stale.push_back(connection);
+            }
+        }
+    }
+    for (Connection* connection : stale) {
+        close(*connection);
+    }
+}
+
+int SocketTransport::waitMs(Clock::time_point now) {
+    int wait = 1000;  // the idle check runs about once a second
+    if (!deadlines_.empty()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.top().at - now).count();
+        wait = std::clamp<int>(static_cast<int>(left), 0, wait);
+    }
+    std::lock_guard lock(queueMutex_);
+    return queue_.empty() ? wait : 0;
+}
+
+void SocketTransport::loop() {
+    std::vector<epoll_event> events(256);
+    lastIdleCheck_ = Clock::now();
+    for (;;) {
+        {
+            std::lock_guard lock(queueMutex_);
+            if (stopping_) {
+                return;
+            }
+        }
+        startQueued();
+        const int ready =
+            ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), waitMs(Clock::now()));
+        if (ready < 0 && errno != EINTR) {
+            return;
+        }
+        for (int i = 0; i < ready; ++i) {
+            const uint64_t tag = events[i].data.u64;
+            if (tag == WakeTag) {
+                uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+                continue;
+            }
+            auto found = connections_.find(tag);
+            if (found != connections_.end()) {  // else closed earlier in this batch
+                onEvent(*found->second, events[i].events);
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        expireDeadlines(now);
+        if (now - lastIdleCheck_ >= 1s) {
+            lastIdleCheck_ = now;
+            closeIdleConnections(now);
+        }
+    }
+}
+
+void SocketTransport::abortAll() {
+    std::vector<Done> ended;
+    for (auto& [id, connection] : connections_) {
+        if (connection->call) {
+            ended.push_back(std::move(connection->call->done));
+        }
+        ::close(connection->fd);
+    }
+    connections_.clear();
+    idle_.clear();
+    std::vector<std::pair<RpcCall, Done>> queued;
+    {
+        std::lock_guard lock(queueMutex_);
+        queued.swap(queue_);
+    }
+    for (auto& [call, done] : queued) {
+        ended.push_back(std::move(done));
+    }
+    for (Done& done : ended) {
+        done(Fail(StoppedText));
+    }
+}
+
+}  // namespace stakeboard::rpc
