@@ -47,7 +47,7 @@ struct SocketTransport::Target {
     bool direct = false;
     sockaddr_storage address{};
     socklen_t length = 0;
-    std::string host;        // as written in the endpoint, brackets and all
+    std::string host;        // the address as written in the endpoint
     unsigned port = 0;
     std::string hostHeader;  // "127.0.0.1:21000"; the port is left out when it is 80
 };
@@ -79,26 +79,9 @@ struct SocketTransport::Connection {
 
 namespace {
 
-// "ip:port", "ip" (port 80) or "[ipv6]:port", with the port a plain number from 1 to 65535; anything else
-// is left to libcurl, which resolves names and gives its own texts for what is no URL.
-std::optional<std::string_view> splitHostPort(std::string_view endpoint, std::string_view& port, int& family) {
-    if (endpoint.starts_with('[')) {
-        const size_t close = endpoint.find(']');
-        if (close == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const std::string_view rest = endpoint.substr(close + 1);
-        if (!rest.empty() && !rest.starts_with(':')) {
-            return std::nullopt;
-        }
-        family = AF_INET6;
-        port = rest.empty() ? std::string_view{} : rest.substr(1);
-        if (rest.starts_with(':') && port.empty()) {
-            return std::nullopt;
-        }
-        return endpoint.substr(1, close - 1);
-    }
-    family = AF_INET;
+// "ip:port" or "ip" (port 80), with an IPv4 address and the port a plain number from 1 to 65535; anything
+// else is left to libcurl, which resolves names and gives its own texts for what is no URL.
+std::optional<std::string_view> splitHostPort(std::string_view endpoint, std::string_view& port) {
     const size_t colon = endpoint.find(':');
     if (colon == std::string_view::npos) {
         port = {};
@@ -119,8 +102,7 @@ const SocketTransport::Target& SocketTransport::targetFor(const std::string& end
     }
     Target target;
     std::string_view portText;
-    int family = AF_INET;
-    const std::optional<std::string_view> host = splitHostPort(endpoint, portText, family);
+    const std::optional<std::string_view> host = splitHostPort(endpoint, portText);
     unsigned port = 80;
     bool valid = host.has_value() && portText.size() <= 5;
     if (valid && !portText.empty()) {
@@ -132,22 +114,12 @@ const SocketTransport::Target& SocketTransport::targetFor(const std::string& end
         valid = valid && port >= 1 && port <= 65535;
     }
     if (valid) {
-        const std::string address(*host);
-        if (family == AF_INET) {
-            auto* sin = reinterpret_cast<sockaddr_in*>(&target.address);
-            sin->sin_family = AF_INET;
-            sin->sin_port = htons(static_cast<uint16_t>(port));
-            valid = ::inet_pton(AF_INET, address.c_str(), &sin->sin_addr) == 1;
-            target.length = sizeof(sockaddr_in);
-            target.host = address;
-        } else {
-            auto* sin6 = reinterpret_cast<sockaddr_in6*>(&target.address);
-            sin6->sin6_family = AF_INET6;
-            sin6->sin6_port = htons(static_cast<uint16_t>(port));
-            valid = ::inet_pton(AF_INET6, address.c_str(), &sin6->sin6_addr) == 1;
-            target.length = sizeof(sockaddr_in6);
-            target.host = "[" + address + "]";
-        }
+        target.host.assign(*host);
+        auto* sin = reinterpret_cast<sockaddr_in*>(&target.address);
+        sin->sin_family = AF_INET;
+        sin->sin_port = htons(static_cast<uint16_t>(port));
+        valid = ::inet_pton(AF_INET, target.host.c_str(), &sin->sin_addr) == 1;
+        target.length = sizeof(sockaddr_in);
     }
     target.direct = valid;
     target.port = port;

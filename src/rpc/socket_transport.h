@@ -27,8 +27,8 @@ class MultiTransport;
 // Carries the status poller's calls on one thread: plain non-blocking sockets on an epoll loop, with an
 // HTTP/1.1 connection kept open per node between calls, so a poll of a known node costs one send and one
 // receive. Everything else about a call follows `Post`: the same request, the same 6-second limit for the
-// whole exchange, the same reading of the reply. Endpoints that are not an IP address (host names, texts
-// that are no endpoint at all) and credentials that cannot stand in a header line as they are go through a
+// whole exchange, the same reading of the reply. Endpoints that are not an IPv4 address (host names, IPv6,
+// texts that are no endpoint at all) and credentials that cannot stand in a header line as they are go through a
 // MultiTransport instead, started the first time one is needed.
 class SocketTransport {
 public:

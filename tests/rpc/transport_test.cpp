@@ -12,6 +12,7 @@
 #include "rpc/multi_transport.h"
 #include "rpc/post.h"
 #include "rpc/requests.h"
+#include "rpc/socket_transport.h"
 #include "support/fake_node.h"
 
 namespace stakeboard::rpc {
@@ -22,27 +23,41 @@ using nlohmann::json;
 
 using Call = std::function<Result<PostResult>(const std::string& endpoint, const json& request)>;
 
-// The same cases run through the blocking call and through the event-driven transport.
+// Waits for the reply of an event-driven transport.
+template <typename Transport>
+Result<PostResult> submitAndWait(Transport& transport, const std::string& endpoint, const json& request,
+                                 const std::string& user = "u", const std::string& password = "p") {
+    std::promise<Result<PostResult>> promise;
+    auto future = promise.get_future();
+    transport.Submit(endpoint, user, password, request,
+                     [&promise](Result<PostResult> result) { promise.set_value(std::move(result)); });
+    return future.get();
+}
+
+// The same cases run through the blocking call and through both event-driven transports.
 class TransportTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (std::string(GetParam()) == "blocking") {
+        const std::string kind = GetParam();
+        if (kind == "blocking") {
             call = [](const std::string& endpoint, const json& request) {
                 return Post(endpoint, "u", "p", request);
             };
-        } else {
+        } else if (kind == "multi") {
             multi = std::make_unique<MultiTransport>();
             call = [this](const std::string& endpoint, const json& request) {
-                auto promise = std::make_shared<std::promise<Result<PostResult>>>();
-                auto future = promise->get_future();
-                multi->Submit(endpoint, "u", "p", request,
-                              [promise](Result<PostResult> result) { promise->set_value(std::move(result)); });
-                return future.get();
+                return submitAndWait(*multi, endpoint, request);
+            };
+        } else {
+            sockets = std::make_unique<SocketTransport>();
+            call = [this](const std::string& endpoint, const json& request) {
+                return submitAndWait(*sockets, endpoint, request);
             };
         }
     }
 
     std::unique_ptr<MultiTransport> multi;
+    std::unique_ptr<SocketTransport> sockets;
     Call call;
 };
 
@@ -178,25 +193,59 @@ TEST_P(TransportTest, EndlessBodyIsCutOffAtTheCap) {
     EXPECT_EQ(reply.error().message, "节点的回复超过 16 MiB，已停止读取");
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, TransportTest, ::testing::Values("blocking", "multi"),
+INSTANTIATE_TEST_SUITE_P(Transports, TransportTest, ::testing::Values("blocking", "multi", "socket"),
                          [](const auto& param) { return std::string(param.param); });
 
-Result<PostResult> submitAndWait(MultiTransport& transport, const std::string& endpoint, const json& request) {
-    std::promise<Result<PostResult>> promise;
-    auto future = promise.get_future();
-    transport.Submit(endpoint, "u", "p", request,
-                     [&promise](Result<PostResult> result) { promise.set_value(std::move(result)); });
-    return future.get();
-}
+// What both event-driven transports promise the poller.
+template <typename Transport>
+class EventDrivenTransportTest : public ::testing::Test {};
+using EventDrivenTransports = ::testing::Types<MultiTransport, SocketTransport>;
+TYPED_TEST_SUITE(EventDrivenTransportTest, EventDrivenTransports);
 
-TEST(MultiTransportTest, KeepsOneConnectionPerNodeBetweenCalls) {
+TYPED_TEST(EventDrivenTransportTest, KeepsOneConnectionPerNodeBetweenCalls) {
     test::FakeNode node;
-    MultiTransport transport;
+    TypeParam transport;
     for (int i = 0; i < 6; ++i) {
         ASSERT_TRUE(submitAndWait(transport, node.endpoint(), requests::ListAccounts()));
     }
     EXPECT_EQ(node.requests().size(), 6u);
     EXPECT_EQ(node.connectionCount(), 1u);
+}
+
+TYPED_TEST(EventDrivenTransportTest, SilentNodeDoesNotHoldUpOthers) {
+    test::RawServer silent([](int fd, const std::atomic<bool>& stopping) {
+        consumeRequest(fd);
+        waitForStop(stopping);
+    });
+    test::FakeNode node;
+    TypeParam transport;
+    std::promise<Result<PostResult>> silentPromise;
+    auto silentFuture = silentPromise.get_future();
+    transport.Submit(silent.endpoint(), "u", "p", requests::GetInfo(),
+                     [&silentPromise](Result<PostResult> r) { silentPromise.set_value(std::move(r)); });
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(submitAndWait(transport, node.endpoint(), requests::GetInfo()));
+    }
+    // Ten answers came back while the silent node's call is still waiting for its time limit.
+    EXPECT_EQ(silentFuture.wait_for(0s), std::future_status::timeout);
+    EXPECT_TRUE(silentFuture.get().error().message.ends_with("Offline"));
+}
+
+TYPED_TEST(EventDrivenTransportTest, CallsInFlightEndWithAnErrorWhenTheTransportGoes) {
+    test::RawServer silent([](int fd, const std::atomic<bool>& stopping) {
+        consumeRequest(fd);
+        waitForStop(stopping);
+    });
+    std::promise<Result<PostResult>> promise;
+    auto future = promise.get_future();
+    {
+        TypeParam transport;
+        transport.Submit(silent.endpoint(), "u", "p", requests::GetInfo(),
+                         [&promise](Result<PostResult> r) { promise.set_value(std::move(r)); });
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(future.get().error().message, "RPC 传输已停止");
 }
 
 TEST(MultiTransportTest, ManyCallsOverSeveralShardsAllComplete) {
@@ -228,40 +277,96 @@ TEST(MultiTransportTest, ManyCallsOverSeveralShardsAllComplete) {
     }
 }
 
-TEST(MultiTransportTest, SilentNodeDoesNotHoldUpOthers) {
-    test::RawServer silent([](int fd, const std::atomic<bool>& stopping) {
-        consumeRequest(fd);
-        waitForStop(stopping);
-    });
-    test::FakeNode node;
-    MultiTransport transport;
-    std::promise<Result<PostResult>> silentPromise;
-    auto silentFuture = silentPromise.get_future();
-    transport.Submit(silent.endpoint(), "u", "p", requests::GetInfo(),
-                     [&silentPromise](Result<PostResult> r) { silentPromise.set_value(std::move(r)); });
-    for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(submitAndWait(transport, node.endpoint(), requests::GetInfo()));
+// Reads one whole request (head and Content-Length body) off `fd`; empty when the client closed first.
+std::string readRequest(int fd) {
+    std::string request;
+    char buffer[4096];
+    for (;;) {
+        const size_t head = request.find("\r\n\r\n");
+        if (head != std::string::npos) {
+            const size_t lengthAt = request.find("Content-Length: ");
+            const size_t length = lengthAt < head ? std::stoul(request.substr(lengthAt + 16)) : 0;
+            if (request.size() >= head + 4 + length) {
+                return request;
+            }
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            return {};
+        }
+        request.append(buffer, static_cast<size_t>(n));
     }
-    // Ten answers came back while the silent node's call is still waiting for its time limit.
-    EXPECT_EQ(silentFuture.wait_for(0s), std::future_status::timeout);
-    EXPECT_TRUE(silentFuture.get().error().message.ends_with("Offline"));
 }
 
-TEST(MultiTransportTest, CallsInFlightEndWithAnErrorWhenTheTransportGoes) {
-    test::RawServer silent([](int fd, const std::atomic<bool>& stopping) {
-        consumeRequest(fd);
-        waitForStop(stopping);
+const std::string OkReply = "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n{\"code\":2000}";
+
+TEST(SocketTransportTest, SendsByteForByteTheRequestOfTheBlockingCall) {
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    test::RawServer node([&](int fd, const std::atomic<bool>&) {
+        for (std::string request = readRequest(fd); !request.empty(); request = readRequest(fd)) {
+            {
+                std::lock_guard lock(mutex);
+                seen.push_back(request);
+            }
+            sendText(fd, OkReply);
+        }
     });
-    std::promise<Result<PostResult>> promise;
-    auto future = promise.get_future();
-    {
-        MultiTransport transport;
-        transport.Submit(silent.endpoint(), "u", "p", requests::GetInfo(),
-                         [&promise](Result<PostResult> r) { promise.set_value(std::move(r)); });
-        std::this_thread::sleep_for(100ms);
+    SocketTransport transport;
+    for (const auto& [user, password] : {std::pair<std::string, std::string>{"", ""}, {"rpc 用户", " p:w "}}) {
+        ASSERT_TRUE(Post(node.endpoint(), user, password, requests::ListAccounts()));
+        ASSERT_TRUE(submitAndWait(transport, node.endpoint(), requests::ListAccounts(), user, password));
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[1], seen[0]);
+        seen.clear();
     }
-    ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
-    EXPECT_EQ(future.get().error().message, "RPC 传输已停止");
+}
+
+TEST(SocketTransportTest, KeptConnectionTheNodeDroppedIsTriedOnceOnANewOne) {
+    // Each connection answers one request, then reads the next and hangs up without answering: the
+    // moment a kept-alive server times a connection out just as the next request arrives.
+    std::atomic<int> connections{0};
+    test::RawServer node([&](int fd, const std::atomic<bool>&) {
+        ++connections;
+        if (!readRequest(fd).empty()) {
+            sendText(fd, OkReply);
+            readRequest(fd);
+        }
+        ::shutdown(fd, SHUT_RDWR);
+    });
+    SocketTransport transport;
+    for (int i = 0; i < 3; ++i) {
+        Result<PostResult> reply = submitAndWait(transport, node.endpoint(), requests::GetInfo());
+        ASSERT_TRUE(reply) << i << ": " << reply.error().message;
+    }
+    EXPECT_EQ(connections.load(), 3);
+}
+
+TEST(SocketTransportTest, NodeThatHangsUpOnANewConnectionIsOfflineWithoutRetry) {
+    std::atomic<int> connections{0};
+    test::RawServer node([&](int fd, const std::atomic<bool>&) {
+        ++connections;
+        readRequest(fd);
+        ::shutdown(fd, SHUT_RDWR);
+    });
+    SocketTransport transport;
+    Result<PostResult> reply = submitAndWait(transport, node.endpoint(), requests::GetInfo());
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().message, "Empty reply from serverOffline");
+    EXPECT_EQ(connections.load(), 1);
+}
+
+TEST(SocketTransportTest, HostNamesAndBadEndpointsGoThroughLibcurl) {
+    test::FakeNode node;
+    SocketTransport transport;
+    Result<PostResult> reply =
+        submitAndWait(transport, "localhost:" + std::to_string(node.port()), requests::GetInfo());
+    ASSERT_TRUE(reply) << reply.error().message;
+    EXPECT_EQ(node.requests().size(), 1u);
+    // libcurl's own text for a port that is not a number, as the blocking call gives it.
+    EXPECT_EQ(submitAndWait(transport, "127.0.0.1:8x", requests::GetInfo()).error().message,
+              Post("127.0.0.1:8x", "u", "p", requests::GetInfo()).error().message);
 }
 
 }  // namespace
