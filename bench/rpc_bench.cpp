@@ -18,6 +18,7 @@
 
 #include "rpc/decode.h"
 #include "rpc/multi_transport.h"
+#include "rpc/socket_transport.h"
 #include "rpc/post.h"
 #include "rpc/requests.h"
 #include "rpc/wire_format.h"
@@ -81,8 +82,9 @@ void BM_BlockingPost(benchmark::State& state) {
 BENCHMARK(BM_BlockingPost)->UseRealTime();
 
 // One call to each of 32 nodes in flight at once, as the poller's tick does.
-void BM_MultiTransport32Nodes(benchmark::State& state) {
-    MultiTransport transport;
+template <typename Transport>
+void BM_EventDriven32Nodes(benchmark::State& state) {
+    Transport transport;
     const nlohmann::json request = requests::GetInfo();
     const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
@@ -103,7 +105,8 @@ void BM_MultiTransport32Nodes(benchmark::State& state) {
     state.counters["calls_per_s"] = benchmark::Counter(calls, benchmark::Counter::kIsRate);
     state.counters["cpu_us_per_call"] = (processCpuSeconds() - cpuBefore) * 1e6 / calls;
 }
-BENCHMARK(BM_MultiTransport32Nodes)->UseRealTime();
+BENCHMARK(BM_EventDriven32Nodes<MultiTransport>)->UseRealTime();
+BENCHMARK(BM_EventDriven32Nodes<SocketTransport>)->UseRealTime();
 
 // The fake nodes: 32 small servers answering a "getinfo"-sized reply, keeping connections alive.
 pid_t startNodes() {
