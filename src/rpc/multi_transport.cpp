@@ -1,7 +1,6 @@
 #include "rpc/multi_transport.h"
 
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +13,6 @@ namespace stakeboard::rpc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr uint64_t WakeTag = ~uint64_t{0};
 
 // Idle easy handles kept for reuse; each holds its transfer buffers, so the pool is bounded.
 constexpr size_t MaxIdleHandles = 1024;
@@ -40,29 +37,11 @@ struct MultiTransport::Transfer {
 MultiTransport::MultiTransport(size_t endpointsPerShard)
     : endpointsPerShard_(std::max<size_t>(1, endpointsPerShard)) {
     InitCurlOnce();
-    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = WakeTag;
-    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
-    thread_ = std::thread([this] {
-        {
-            std::lock_guard lock(queueMutex_);
-            loopThread_ = std::this_thread::get_id();
-        }
-        loop();
-    });
+    startLoop([this] { loop(); });
 }
 
 MultiTransport::~MultiTransport() {
-    {
-        std::lock_guard lock(queueMutex_);
-        stopping_ = true;
-    }
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
-    thread_.join();
+    stopLoop();
     abortAll();
     for (CURL* easy : idleHandles_) {
         curl_easy_cleanup(easy);
@@ -70,45 +49,11 @@ MultiTransport::~MultiTransport() {
     for (auto& shard : shards_) {
         curl_multi_cleanup(shard->multi);
     }
-    ::close(wakeFd_);
-    ::close(epollFd_);
-}
-
-void MultiTransport::Submit(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
-                            const nlohmann::json& request, Done done) {
-    Result<std::string> body = WriteRequestBody(request);
-    if (!body) {
-        done(std::unexpected(body.error()));
-        return;
-    }
-    Submit(RpcCall{endpoint, rpcUser, rpcPwd, std::move(*body)}, std::move(done));
-}
-
-void MultiTransport::Submit(RpcCall call, Done done) {
-    bool wake = false;
-    {
-        std::lock_guard lock(queueMutex_);
-        if (!stopping_) {
-            // One wake-up per batch: the loop takes the whole queue at once, and a call submitted from the
-            // loop's own thread (a reply's follow-up) is picked up before it waits again.
-            wake = queue_.empty() && std::this_thread::get_id() != loopThread_;
-            queue_.emplace_back(std::move(call), std::move(done));
-            done = nullptr;
-        }
-    }
-    if (done) {
-        done(Fail("RPC 传输已停止"));
-        return;
-    }
-    if (wake) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
-    }
 }
 
 int MultiTransport::onSocket(CURL*, curl_socket_t socket, int what, void* shardPointer, void* socketData) {
     auto* shard = static_cast<Shard*>(shardPointer);
-    const int epollFd = shard->owner->epollFd_;
+    const int epollFd = shard->owner->epollFd();
     if (what == CURL_POLL_REMOVE) {
         ::epoll_ctl(epollFd, EPOLL_CTL_DEL, socket, nullptr);
         return 0;
@@ -219,12 +164,7 @@ void MultiTransport::drainFinished(Shard& shard) {
 }
 
 void MultiTransport::startQueued() {
-    std::vector<std::pair<RpcCall, Done>> queued;
-    {
-        std::lock_guard lock(queueMutex_);
-        queued.swap(queue_);
-    }
-    for (auto& [call, done] : queued) {
+    for (auto& [call, done] : takeQueued()) {
         start(std::move(call), std::move(done));
     }
 }
@@ -232,11 +172,8 @@ void MultiTransport::startQueued() {
 void MultiTransport::loop() {
     std::vector<epoll_event> events(256);
     for (;;) {
-        {
-            std::lock_guard lock(queueMutex_);
-            if (stopping_) {
-                return;
-            }
+        if (stopping()) {
+            return;
         }
         startQueued();
         int waitMs = 1000;
@@ -248,22 +185,17 @@ void MultiTransport::loop() {
                 waitMs = std::clamp<int>(static_cast<int>(left), 0, waitMs);
             }
         }
-        {
-            // Calls submitted by the replies just handled start without waiting.
-            std::lock_guard lock(queueMutex_);
-            if (!queue_.empty()) {
-                waitMs = 0;
-            }
+        if (hasQueued()) {
+            waitMs = 0;  // calls submitted by the replies just handled start without waiting
         }
-        const int ready = ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), waitMs);
+        const int ready = ::epoll_wait(epollFd(), events.data(), static_cast<int>(events.size()), waitMs);
         if (ready < 0 && errno != EINTR) {
             return;
         }
         for (int i = 0; i < ready; ++i) {
             const uint64_t tag = events[i].data.u64;
             if (tag == WakeTag) {
-                uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+                acknowledgeWake();
                 continue;
             }
             Shard& shard = *shards_[tag >> 32];
@@ -293,17 +225,10 @@ void MultiTransport::abortAll() {
         CURL* easy = owned->easy;
         curl_multi_remove_handle(shards_[endpointShard_.at(owned->endpoint)]->multi, easy);
         curl_easy_cleanup(easy);
-        owned->done(Fail("RPC 传输已停止"));
+        owned->done(Fail(TransportStoppedText));
     }
     inFlight_.clear();
-    std::vector<std::pair<RpcCall, Done>> queued;
-    {
-        std::lock_guard lock(queueMutex_);
-        queued.swap(queue_);
-    }
-    for (auto& [call, done] : queued) {
-        done(Fail("RPC 传输已停止"));
-    }
+    failQueued();
 }
 
 }  // namespace stakeboard::rpc

@@ -2,11 +2,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.h"
+#include "rpc/event_transport.h"
 #include "rpc/http_exchange.h"
 #include "rpc/records.h"
 
@@ -23,21 +21,11 @@ namespace stakeboard::rpc {
 // holding the connections of at most `endpointsPerShard` endpoints (one multi handle for thousands of
 // nodes spends its time walking its own caches). A node keeps its connection between calls, so a poll is
 // one request on an open socket. Replies are read by the same rules as `Post`.
-class MultiTransport {
+class MultiTransport : public EventTransport {
 public:
-    using Done = std::function<void(Result<PostResult>)>;
-
     explicit MultiTransport(size_t endpointsPerShard = 250);
     // Calls still in flight end with an error before the destructor returns.
     ~MultiTransport();
-    MultiTransport(const MultiTransport&) = delete;
-    MultiTransport& operator=(const MultiTransport&) = delete;
-
-    // Starts a call from any thread. `done` runs once, on the transport's thread (or at once on the calling
-    // thread when the request cannot be written); it must be short and must not wait on the transport.
-    void Submit(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
-                const nlohmann::json& request, Done done);
-    void Submit(RpcCall call, Done done);
 
     // Multi handles in use: one per `endpointsPerShard` endpoints seen so far.
     size_t ShardCount() const { return shardCount_.load(); }
@@ -58,20 +46,11 @@ private:
     void abortAll();
 
     const size_t endpointsPerShard_;
-    int epollFd_ = -1;
-    int wakeFd_ = -1;
     std::vector<std::unique_ptr<Shard>> shards_;
     std::unordered_map<std::string, size_t> endpointShard_;
     std::unordered_set<Transfer*> inFlight_;
     std::vector<CURL*> idleHandles_;
     std::atomic<size_t> shardCount_{0};
-
-    std::mutex queueMutex_;
-    std::vector<std::pair<RpcCall, Done>> queue_;
-    bool stopping_ = false;           // guarded by queueMutex_
-    std::thread::id loopThread_;      // guarded by queueMutex_
-
-    std::thread thread_;
 };
 
 }  // namespace stakeboard::rpc

@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,16 +22,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint64_t WakeTag = ~uint64_t{0};
-
 // Open connections kept per node beyond the calls in flight; the poller needs one.
 constexpr size_t MaxIdlePerEndpoint = 4;
 // A connection unused this long is closed (libcurl keeps its own for up to 118 s).
 constexpr auto IdleLimit = 60s;
 
 constexpr size_t ReadBufferBytes = 64 * 1024;
-
-const char* const StoppedText = "RPC 传输已停止";
 
 std::string errnoText(int error) { return std::strerror(error); }
 
@@ -128,76 +123,19 @@ const SocketTransport::Target& SocketTransport::targetFor(const std::string& end
 }
 
 SocketTransport::SocketTransport() : readBuffer_(ReadBufferBytes) {
-    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = WakeTag;
-    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
-    thread_ = std::thread([this] {
-        {
-            std::lock_guard lock(queueMutex_);
-            loopThread_ = std::this_thread::get_id();
-        }
-        loop();
-    });
+    startLoop([this] { loop(); });
 }
 
 SocketTransport::~SocketTransport() {
-    {
-        std::lock_guard lock(queueMutex_);
-        stopping_ = true;
-    }
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
-    thread_.join();
+    stopLoop();
     abortAll();
     // Its calls end here too; a follow-up they submit is refused, as this transport is stopping.
     fallback_.reset();
-    ::close(wakeFd_);
-    ::close(epollFd_);
-}
-
-void SocketTransport::Submit(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
-                             const nlohmann::json& request, Done done) {
-    Result<std::string> body = WriteRequestBody(request);
-    if (!body) {
-        done(std::unexpected(body.error()));
-        return;
-    }
-    Submit(RpcCall{endpoint, rpcUser, rpcPwd, std::move(*body)}, std::move(done));
-}
-
-void SocketTransport::Submit(RpcCall call, Done done) {
-    bool wake = false;
-    {
-        std::lock_guard lock(queueMutex_);
-        if (!stopping_) {
-            // One wake-up per batch; a call submitted from the loop's own thread (a reply's follow-up) is
-            // picked up before the loop waits again.
-            wake = queue_.empty() && std::this_thread::get_id() != loopThread_;
-            queue_.emplace_back(std::move(call), std::move(done));
-            done = nullptr;
-        }
-    }
-    if (done) {
-        done(Fail(StoppedText));
-        return;
-    }
-    if (wake) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
-    }
 }
 
 void SocketTransport::startQueued() {
-    std::vector<std::pair<RpcCall, Done>> queued;
-    {
-        std::lock_guard lock(queueMutex_);
-        queued.swap(queue_);
-    }
     const Clock::time_point now = Clock::now();
-    for (auto& [rpc, done] : queued) {
+    for (auto& [rpc, done] : takeQueued()) {
         const Target& target = targetFor(rpc.endpoint);
         if (!target.direct || !fitsHeaderLine(rpc.rpcUser) || !fitsHeaderLine(rpc.rpcPwd)) {
             if (!fallback_) {
@@ -258,7 +196,7 @@ void SocketTransport::watch(Connection& connection, uint32_t events) {
     epoll_event event{};
     event.events = events;
     event.data.u64 = connection.id;
-    ::epoll_ctl(epollFd_, connection.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.fd, &event);
+    ::epoll_ctl(epollFd(), connection.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.fd, &event);
     connection.watched = events;
 }
 
@@ -498,31 +436,26 @@ int SocketTransport::waitMs(Clock::time_point now) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.top().at - now).count();
         wait = std::clamp<int>(static_cast<int>(left), 0, wait);
     }
-    std::lock_guard lock(queueMutex_);
-    return queue_.empty() ? wait : 0;
+    return hasQueued() ? 0 : wait;
 }
 
 void SocketTransport::loop() {
     std::vector<epoll_event> events(256);
     lastIdleCheck_ = Clock::now();
     for (;;) {
-        {
-            std::lock_guard lock(queueMutex_);
-            if (stopping_) {
-                return;
-            }
+        if (stopping()) {
+            return;
         }
         startQueued();
         const int ready =
-            ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), waitMs(Clock::now()));
+            ::epoll_wait(epollFd(), events.data(), static_cast<int>(events.size()), waitMs(Clock::now()));
         if (ready < 0 && errno != EINTR) {
             return;
         }
         for (int i = 0; i < ready; ++i) {
             const uint64_t tag = events[i].data.u64;
             if (tag == WakeTag) {
-                uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+                acknowledgeWake();
                 continue;
             }
             auto found = connections_.find(tag);
@@ -549,17 +482,10 @@ void SocketTransport::abortAll() {
     }
     connections_.clear();
     idle_.clear();
-    std::vector<std::pair<RpcCall, Done>> queued;
-    {
-        std::lock_guard lock(queueMutex_);
-        queued.swap(queue_);
-    }
-    for (auto& [call, done] : queued) {
-        ended.push_back(std::move(done));
-    }
     for (Done& done : ended) {
-        done(Fail(StoppedText));
+        done(Fail(TransportStoppedText));
     }
+    failQueued();
 }
 
 }  // namespace stakeboard::rpc

@@ -4,19 +4,17 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <queue>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/error.h"
+#include "rpc/event_transport.h"
 #include "rpc/http_exchange.h"
 #include "rpc/records.h"
 
@@ -28,23 +26,13 @@ class MultiTransport;
 // HTTP/1.1 connection kept open per node between calls, so a poll of a known node costs one send and one
 // receive. Everything else about a call follows `Post`: the same request, the same 6-second limit for the
 // whole exchange, the same reading of the reply. Endpoints that are not an IPv4 address (host names, IPv6,
-// texts that are no endpoint at all) and credentials that cannot stand in a header line as they are go through a
-// MultiTransport instead, started the first time one is needed.
-class SocketTransport {
+// texts that are no endpoint at all) and credentials that cannot stand in a header line as they are go
+// through a MultiTransport instead, started the first time one is needed.
+class SocketTransport : public EventTransport {
 public:
-    using Done = std::function<void(Result<PostResult>)>;
-
     SocketTransport();
     // Calls still in flight end with an error before the destructor returns.
     ~SocketTransport();
-    SocketTransport(const SocketTransport&) = delete;
-    SocketTransport& operator=(const SocketTransport&) = delete;
-
-    // Starts a call from any thread. `done` runs once, on a transport thread (or at once on the calling
-    // thread when the request cannot be written); it must be short and must not wait on the transport.
-    void Submit(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
-                const nlohmann::json& request, Done done);
-    void Submit(RpcCall call, Done done);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -78,8 +66,6 @@ private:
     int waitMs(Clock::time_point now);
     void abortAll();
 
-    int epollFd_ = -1;
-    int wakeFd_ = -1;
     std::unordered_map<std::string, Target> targets_;
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
     std::unordered_map<std::string, std::vector<Connection*>> idle_;
@@ -89,13 +75,6 @@ private:
     Clock::time_point lastIdleCheck_;
     std::vector<char> readBuffer_;
     std::unique_ptr<MultiTransport> fallback_;
-
-    std::mutex queueMutex_;
-    std::vector<std::pair<RpcCall, Done>> queue_;
-    bool stopping_ = false;       // guarded by queueMutex_
-    std::thread::id loopThread_;  // guarded by queueMutex_
-
-    std::thread thread_;
 };
 
 }  // namespace stakeboard::rpc

@@ -1,0 +1,113 @@
+#include "rpc/event_transport.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "rpc/wire_format.h"
+
+namespace stakeboard::rpc {
+
+namespace {
+
+void wake(int fd) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+}  // namespace
+
+EventTransport::EventTransport()
+    : epollFd_(::epoll_create1(EPOLL_CLOEXEC)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = WakeTag;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
+}
+
+EventTransport::~EventTransport() {
+    ::close(wakeFd_);
+    ::close(epollFd_);
+}
+
+void EventTransport::Submit(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
+                            const nlohmann::json& request, Done done) {
+    Result<std::string> body = WriteRequestBody(request);
+    if (!body) {
+        done(std::unexpected(body.error()));
+        return;
+    }
+    Submit(RpcCall{endpoint, rpcUser, rpcPwd, std::move(*body)}, std::move(done));
+}
+
+void EventTransport::Submit(RpcCall call, Done done) {
+    bool needsWake = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_) {
+            // One wake-up per batch: the loop takes the whole queue at once, and a call submitted from the
+            // loop's own thread (a reply's follow-up) is picked up before it waits again.
+            needsWake = queue_.empty() && std::this_thread::get_id() != loopThread_;
+            queue_.emplace_back(std::move(call), std::move(done));
+            done = nullptr;
+        }
+    }
+    if (done) {
+        done(Fail(TransportStoppedText));
+        return;
+    }
+    if (needsWake) {
+        wake(wakeFd_);
+    }
+}
+
+void EventTransport::startLoop(std::function<void()> loop) {
+    thread_ = std::thread([this, loop = std::move(loop)] {
+        {
+            std::lock_guard lock(mutex_);
+            loopThread_ = std::this_thread::get_id();
+        }
+        loop();
+    });
+}
+
+void EventTransport::acknowledgeWake() {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+}
+
+EventTransport::Queued EventTransport::takeQueued() {
+    Queued queued;
+    std::lock_guard lock(mutex_);
+    queued.swap(queue_);
+    return queued;
+}
+
+bool EventTransport::hasQueued() {
+    std::lock_guard lock(mutex_);
+    return !queue_.empty();
+}
+
+bool EventTransport::stopping() {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+void EventTransport::stopLoop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake(wakeFd_);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void EventTransport::failQueued() {
+    for (auto& [call, done] : takeQueued()) {
+        done(Fail(TransportStoppedText));
+    }
+}
+
+}  // namespace stakeboard::rpc

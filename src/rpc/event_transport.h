@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+#include "rpc/http_exchange.h"
+#include "rpc/records.h"
+
+namespace stakeboard::rpc {
+
+// What a call still queued or in flight ends with when its transport goes.
+inline constexpr const char* TransportStoppedText = "RPC 传输已停止";
+
+// The calling side the event-driven transports share: a call is handed from any thread to the transport's
+// own loop thread through a queue, with one eventfd wake-up per batch.
+class EventTransport {
+public:
+    using Done = std::function<void(Result<PostResult>)>;
+
+    EventTransport(const EventTransport&) = delete;
+    EventTransport& operator=(const EventTransport&) = delete;
+
+    // Starts a call from any thread. `done` runs once, on a transport thread (or at once on the calling
+    // thread when the request cannot be written or the transport is stopping); it must be short and must
+    // not wait on the transport.
+    void Submit(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
+                const nlohmann::json& request, Done done);
+    void Submit(RpcCall call, Done done);
+
+protected:
+    using Queued = std::vector<std::pair<RpcCall, Done>>;
+
+    // The tag of the wake-up in the epoll set; the transport tags its own descriptors otherwise.
+    static constexpr uint64_t WakeTag = ~uint64_t{0};
+
+    EventTransport();
+    ~EventTransport();
+
+    // The loop's epoll set, holding the wake-up from the start.
+    int epollFd() const { return epollFd_; }
+    // Runs `loop` on the transport's thread; called once, at the end of the transport's constructor.
+    void startLoop(std::function<void()> loop);
+    // Refuses further calls, wakes the loop and waits for it to end; called first in the destructor.
+    void stopLoop();
+    void acknowledgeWake();
+    Queued takeQueued();
+    bool hasQueued();
+    bool stopping();
+    // Ends every call still queued; for after the loop has ended.
+    void failQueued();
+
+private:
+    int epollFd_ = -1;
+    int wakeFd_ = -1;
+    std::mutex mutex_;
+    Queued queue_;                // guarded by mutex_
+    bool stopping_ = false;       // guarded by mutex_
+    std::thread::id loopThread_;  // guarded by mutex_
+    std::thread thread_;
+};
+
+}  // namespace stakeboard::rpc
