@@ -35,13 +35,27 @@ bool fitsHeaderLine(const std::string& value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
+// "ip:port" or "ip" (port 80), with an IPv4 address and the port a plain number from 1 to 65535; anything
+// else is left to libcurl, which resolves names and gives its own texts for what is no URL.
+std::optional<std::string_view> splitHostPort(std::string_view endpoint, std::string_view& port) {
+    const size_t colon = endpoint.find(':');
+    if (colon == std::string_view::npos) {
+        port = {};
+        return endpoint;
+    }
+    port = endpoint.substr(colon + 1);
+    if (port.empty() || port.find(':') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return endpoint.substr(0, colon);
+}
+
 }  // namespace
 
 // Where an endpoint's calls go: straight to an address, or through the fallback.
 struct SocketTransport::Target {
     bool direct = false;
-    sockaddr_storage address{};
-    socklen_t length = 0;
+    sockaddr_in address{};
     std::string host;        // the address as written in the endpoint
     unsigned port = 0;
     std::string hostHeader;  // "127.0.0.1:21000"; the port is left out when it is 80
@@ -72,25 +86,6 @@ struct SocketTransport::Connection {
     Clock::time_point idleSince;
 };
 
-namespace {
-
-// "ip:port" or "ip" (port 80), with an IPv4 address and the port a plain number from 1 to 65535; anything
-// else is left to libcurl, which resolves names and gives its own texts for what is no URL.
-std::optional<std::string_view> splitHostPort(std::string_view endpoint, std::string_view& port) {
-    const size_t colon = endpoint.find(':');
-    if (colon == std::string_view::npos) {
-        port = {};
-        return endpoint;
-    }
-    port = endpoint.substr(colon + 1);
-    if (port.empty() || port.find(':') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    return endpoint.substr(0, colon);
-}
-
-}  // namespace
-
 const SocketTransport::Target& SocketTransport::targetFor(const std::string& endpoint) {
     if (auto known = targets_.find(endpoint); known != targets_.end()) {
         return known->second;
@@ -110,11 +105,9 @@ const SocketTransport::Target& SocketTransport::targetFor(const std::string& end
     }
     if (valid) {
         target.host.assign(*host);
-        auto* sin = reinterpret_cast<sockaddr_in*>(&target.address);
-        sin->sin_family = AF_INET;
-        sin->sin_port = htons(static_cast<uint16_t>(port));
-        valid = ::inet_pton(AF_INET, target.host.c_str(), &sin->sin_addr) == 1;
-        target.length = sizeof(sockaddr_in);
+        target.address.sin_family = AF_INET;
+        target.address.sin_port = htons(static_cast<uint16_t>(port));
+        valid = ::inet_pton(AF_INET, target.host.c_str(), &target.address.sin_addr) == 1;
     }
     target.direct = valid;
     target.port = port;
@@ -162,7 +155,7 @@ SocketTransport::Connection* SocketTransport::takeIdle(const std::string& endpoi
 
 SocketTransport::Connection* SocketTransport::open(const std::string& endpoint, const Target& target,
                                                    std::string& error) {
-    const int fd = ::socket(target.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         error = "Could not open a socket: " + errnoText(errno);
         return nullptr;
@@ -174,7 +167,7 @@ SocketTransport::Connection* SocketTransport::open(const std::string& endpoint, 
     connection->fd = fd;
     connection->endpoint = endpoint;
     connection->target = &target;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target.address), target.length) == 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&target.address), sizeof target.address) == 0) {
         connection->phase = Connection::Phase::Sending;
     } else if (errno == EINPROGRESS) {
         connection->phase = Connection::Phase::Connecting;
