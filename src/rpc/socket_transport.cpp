@@ -138,7 +138,7 @@ void SocketTransport::startQueued() {
             continue;
         }
         dispatch(Call{std::move(rpc), std::move(done), now + std::chrono::milliseconds(CallTimeoutMs), ++nextCall_},
-                 false);
+                 target, false);
     }
 }
 
@@ -193,8 +193,7 @@ void SocketTransport::watch(Connection& connection, uint32_t events) {
     connection.watched = events;
 }
 
-void SocketTransport::dispatch(Call call, bool freshConnection) {
-    const Target& target = targetFor(call.rpc.endpoint);
+void SocketTransport::dispatch(Call call, const Target& target, bool freshConnection) {
     Connection* connection = freshConnection ? nullptr : takeIdle(call.rpc.endpoint);
     if (connection == nullptr) {
         std::string error;
@@ -330,9 +329,10 @@ void SocketTransport::fail(Connection& connection, const std::string& error, boo
         connection.reader.BytesRead() == 0) {
         Call call = std::move(*connection.call);
         connection.call.reset();
+        const Target& target = *connection.target;  // kept in targets_, not in the connection
         close(connection);
         call.retried = true;
-        dispatch(std::move(call), true);
+        dispatch(std::move(call), target, true);
         return;
     }
     complete(connection, error);

@@ -47,7 +47,7 @@ private:
 
     void loop();
     void startQueued();
-    void dispatch(Call call, bool freshConnection);
+    void dispatch(Call call, const Target& target, bool freshConnection);
     const Target& targetFor(const std::string& endpoint);
     Connection* takeIdle(const std::string& endpoint);
     Connection* open(const std::string& endpoint, const Target& target, std::string& error);
