@@ -106,6 +106,10 @@ HttpOutcome HttpExchange::Finish(CURL* easy, CURLcode code) {
             outcome.kind = HttpOutcome::Kind::BadRequest;
         } else {
             outcome.kind = HttpOutcome::Kind::NoStatus;
+            // libcurl counts the body as uploaded once it has left, whether it went with the head or after.
+            curl_off_t uploaded = 0;
+            curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+            outcome.requestSent = uploaded >= 0 && static_cast<size_t>(uploaded) == call_.body.size();
         }
         outcome.error = transportText;
         return outcome;

@@ -345,6 +345,7 @@ void SocketTransport::complete(Connection& connection, const std::optional<std::
         outcome.kind = HttpOutcome::Kind::Status;
     } else if (!reader.HasStatus()) {
         outcome.kind = HttpOutcome::Kind::NoStatus;
+        outcome.requestSent = connection.sent == connection.out.size();
     } else if (reader.Status() != 200) {
         outcome.kind = HttpOutcome::Kind::Status;  // the status decides; the body is not wanted
     } else {

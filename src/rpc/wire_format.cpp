@@ -122,10 +122,11 @@ std::string ReplyTooLargeText() {
 Result<PostResult> InterpretOutcome(const HttpOutcome& outcome) {
     switch (outcome.kind) {
         case HttpOutcome::Kind::BadRequest:
-        case HttpOutcome::Kind::BodyFailed:
             return Fail(outcome.error);
+        case HttpOutcome::Kind::BodyFailed:
+            return std::unexpected(Error{outcome.error, true});
         case HttpOutcome::Kind::NoStatus:
-            return Fail(outcome.error + "Offline");
+            return std::unexpected(Error{outcome.error + "Offline", outcome.requestSent});
         case HttpOutcome::Kind::Status:
             break;
     }

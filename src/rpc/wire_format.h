@@ -34,6 +34,9 @@ struct HttpOutcome {
         BodyFailed,      // a 200 status arrived but the body could not be read
     };
     Kind kind = Kind::NoStatus;
+    // The whole request (head and body) was handed to the connection: for NoStatus, the node may have
+    // received it.
+    bool requestSent = false;
     std::string error;       // the transport's text for BadRequest, NoStatus and BodyFailed
     long status = 0;
     std::string statusLine;  // "401 Unauthorized"
@@ -41,7 +44,8 @@ struct HttpOutcome {
 };
 
 // The reply envelope or the error text the caller sees: "Offline" appended to failures before a status,
-// the status line for any status but 200, the node's "message" when "code" is not 2000.
+// the status line for any status but 200, the node's "message" when "code" is not 2000. A failure after the
+// whole request was sent and before a whole reply was read carries `outcomeUnknown`.
 Result<PostResult> InterpretOutcome(const HttpOutcome& outcome);
 
 // The first JSON value of `body`; anything after it is ignored. A body that does not start with a value

@@ -100,6 +100,8 @@ TEST_P(TransportTest, RepliesBecomeEnvelopesOrTheNodesTexts) {
         ASSERT_EQ(reply.has_value(), c.ok) << c.body;
         if (!c.ok) {
             EXPECT_EQ(reply.error().message, c.error) << c.body;
+            // A whole answer, however unwelcome, tells what the node did.
+            EXPECT_FALSE(reply.error().outcomeUnknown) << c.body;
         }
     }
 }
@@ -110,6 +112,19 @@ TEST_P(TransportTest, RefusedConnectionEndsInOffline) {
     ASSERT_FALSE(reply);
     EXPECT_TRUE(reply.error().message.ends_with("Offline")) << reply.error().message;
     EXPECT_GT(reply.error().message.size(), std::string("Offline").size());
+    // Nothing reached the node.
+    EXPECT_FALSE(reply.error().outcomeUnknown);
+}
+
+TEST_P(TransportTest, NodeHangingUpAfterTheRequestLeavesTheOutcomeUnknown) {
+    test::RawServer hangUp([](int fd, const std::atomic<bool>&) {
+        consumeRequest(fd);
+        ::shutdown(fd, SHUT_RDWR);
+    });
+    Result<PostResult> reply = call(hangUp.endpoint(), requests::GetInfo());
+    ASSERT_FALSE(reply);
+    EXPECT_TRUE(reply.error().message.ends_with("Offline")) << reply.error().message;
+    EXPECT_TRUE(reply.error().outcomeUnknown);
 }
 
 TEST_P(TransportTest, EndpointThatIsNoUrlFailsBeforeConnectingWithoutOffline) {
@@ -118,6 +133,7 @@ TEST_P(TransportTest, EndpointThatIsNoUrlFailsBeforeConnectingWithoutOffline) {
         ASSERT_FALSE(reply) << endpoint;
         EXPECT_EQ(reply.error().message.find("Offline"), std::string::npos) << reply.error().message;
         EXPECT_FALSE(reply.error().message.empty()) << endpoint;
+        EXPECT_FALSE(reply.error().outcomeUnknown) << endpoint;
     }
 }
 
@@ -151,6 +167,7 @@ TEST_P(TransportTest, NodeThatNeverAnswersEndsAfterSixSecondsAsOffline) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(reply);
     EXPECT_TRUE(reply.error().message.ends_with("Offline")) << reply.error().message;
+    EXPECT_TRUE(reply.error().outcomeUnknown);
     EXPECT_GE(elapsed, 5900ms);
     EXPECT_LT(elapsed, 9s);
 }
@@ -171,6 +188,7 @@ TEST_P(TransportTest, BodyThatTricklesEndsAfterSixSecondsWithoutOffline) {
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error().message.find("Offline"), std::string::npos) << reply.error().message;
     EXPECT_FALSE(reply.error().message.empty());
+    EXPECT_TRUE(reply.error().outcomeUnknown);
     EXPECT_GE(elapsed, 5900ms);
     EXPECT_LT(elapsed, 9s);
 }
@@ -191,6 +209,7 @@ TEST_P(TransportTest, EndlessBodyIsCutOffAtTheCap) {
     Result<PostResult> reply = call(endless.endpoint(), requests::GetInfo());
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error().message, "节点的回复超过 16 MiB，已停止读取");
+    EXPECT_TRUE(reply.error().outcomeUnknown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, TransportTest, ::testing::Values("blocking", "multi", "socket"),
