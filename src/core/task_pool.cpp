@@ -1,0 +1,76 @@
+#include "core/task_pool.h"
+
+#include <utility>
+
+namespace stakeboard {
+
+TaskPool::TaskPool(size_t maxThreads) : maxThreads_(maxThreads == 0 ? 1 : maxThreads) {}
+
+TaskPool::~TaskPool() { Stop(); }
+
+bool TaskPool::Submit(Task task) {
+    std::unique_lock lock(mutex_);
+    if (stopping_) {
+        lock.unlock();
+        task = nullptr;  // whatever the task holds goes now, outside the lock
+        return false;
+    }
+    queue_.push_back(std::move(task));
+    if (idle_ >= queue_.size() || threads_.size() >= maxThreads_) {
+        lock.unlock();
+        wake_.notify_one();
+        return true;
+    }
+    // Every thread is busy: one more, so a task never waits behind a call to a silent node while the pool
+    // has room.
+    threads_.emplace_back([this](std::stop_token) { work(stop_.get_token()); });
+    return true;
+}
+
+void TaskPool::work(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idle_;
+        wake_.wait(lock, stop, [this] { return !queue_.empty(); });
+        --idle_;
+        if (stop.stop_requested()) {
+            return;
+        }
+        Task task = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        task(stop);
+        task = nullptr;  // the task's captures are released before the next wait
+        lock.lock();
+    }
+}
+
+void TaskPool::Stop() {
+    std::deque<Task> dropped;
+    std::vector<std::jthread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        dropped.swap(queue_);
+        threads.swap(threads_);
+    }
+    stop_.request_stop();
+    dropped.clear();
+    for (std::jthread& thread : threads) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+}
+
+size_t TaskPool::threadCount() const {
+    std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
+size_t TaskPool::queuedCount() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+}  // namespace stakeboard
