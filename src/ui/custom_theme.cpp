@@ -23,6 +23,9 @@ QString iconFile(const QString& name) {
         {QStringLiteral("arrowForward"), QStringLiteral("arrow_forward")},
         {QStringLiteral("grid"), QStringLiteral("grid_view")},
         {QStringLiteral("hourglass"), QStringLiteral("hourglass_empty")},
+        {QStringLiteral("contentUndo"), QStringLiteral("undo")},
+        {QStringLiteral("contentCopy"), QStringLiteral("content_copy")},
+        {QStringLiteral("contentRemove"), QStringLiteral("remove")},
     };
     const auto found = files.find(name);
     return found == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*found);
@@ -66,6 +69,9 @@ QColor CustomTheme::Color(const QString& name, ThemeVariant variant) {
     }
     if (name == QLatin1String("warning")) {
         return QColor(255, 152, 0);
+    }
+    if (name == QLatin1String("shadow")) {
+        return dark ? QColor(0, 0, 0, 102) : QColor(0, 0, 0, 51);
     }
     if (name == QLatin1String("separator")) {
         return dark ? QColor(0, 0, 0) : QColor(227, 227, 227);

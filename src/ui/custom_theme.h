@@ -15,13 +15,14 @@ enum class ThemeVariant { Light, Dark };
 class CustomTheme {
 public:
     // Colour names: "foreground", "background", "primary" (the accent), "button", "disabled", "error",
-    // "warning", "separator", "hover", "focus", "onPrimary" (text on the accent). Unknown names give the
-    // foreground colour.
+    // "warning", "separator", "shadow" (translucent black, the tips' colour at rest), "hover", "focus",
+    // "onPrimary" (text on the accent). Unknown names give the foreground colour.
     static QColor Color(const QString& name, ThemeVariant variant = ThemeVariant::Light);
     // The font for text of the given size ("text" for ordinary text, "headingText" for card titles).
     static QFont Font(const QString& sizeName = QStringLiteral("text"));
     // An icon by its theme name ("menu", "home", "brokenImage", "account", "mediaStop", "contentAdd",
-    // "documentCreate", "delete", "arrowForward", "grid", "hourglass"), drawn in `colour`.
+    // "documentCreate", "delete", "arrowForward", "grid", "hourglass", "contentUndo", "contentCopy",
+    // "contentRemove"), drawn in `colour`.
     static QIcon Icon(const QString& name, const QColor& colour);
     static QIcon Icon(const QString& name) { return Icon(name, Color(QStringLiteral("foreground"))); }
     static int Size(const QString& name);

@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 
 #include "ui/custom_theme.h"
+#include "ui/helpers/background.h"
 #include "ui/main_window.h"
 
 namespace stakeboard::ui {
@@ -41,6 +42,8 @@ void Run(std::stop_token context, QApplication& app) {
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
     window.show();
     QApplication::exec();
+    // Results of background work are handed over through the application: none may arrive after it.
+    StopBackgroundPool();
 }
 
 }  // namespace stakeboard::ui

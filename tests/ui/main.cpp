@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/helpers/background.h"
 #include "ui/ui.h"
 
 namespace {
@@ -28,5 +29,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     stakeboard::ui::ApplyTheme();
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    stakeboard::ui::StopBackgroundPool();
+    return failed;
 }

@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -31,7 +32,8 @@ TEST(Theme, SizesOnDesktopAndMobile) {
     EXPECT_FALSE(CustomTheme::IsMobile());
     EXPECT_EQ(CustomTheme::Size(QStringLiteral("text")), 13);
     for (const char* name : {"menu", "home", "brokenImage", "account", "mediaStop", "contentAdd", "documentCreate",
-                             "delete", "arrowForward", "grid", "hourglass"}) {
+                             "delete", "arrowForward", "grid", "hourglass", "contentUndo", "contentCopy",
+                             "contentRemove"}) {
         EXPECT_FALSE(CustomTheme::Icon(QString::fromLatin1(name)).isNull()) << name;
     }
     EXPECT_TRUE(CustomTheme::Icon(QStringLiteral("nonesuch")).isNull());
@@ -120,6 +122,17 @@ TEST(AccordionWidget, AtMostOneSectionOpen) {
     accordion.header(1)->click();
     EXPECT_FALSE(accordion.isOpen(1));
     EXPECT_FALSE(accordion.isOpen(0));
+
+    // Replacing the sections: the old details go, the new ones start closed.
+    QPointer<QWidget> old = accordion.detail(0);
+    accordion.open(0);
+    accordion.clear();
+    EXPECT_EQ(accordion.count(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
+    accordion.append(QStringLiteral("丙"), new QWidget);
+    EXPECT_FALSE(accordion.isOpen(0));
+    EXPECT_EQ(accordion.header(0)->accessibleName(), QStringLiteral("丙"));
 }
 
 TEST(FormDialogWidget, ValidatorsKeepConfirmDisabledAndShowTheirMessage) {
@@ -205,6 +218,12 @@ TEST(SelectWidget, PlaceholderChoiceAndOptions) {
     select.setOptions({QStringLiteral("丙")});
     EXPECT_EQ(select.selectedIndex(), -1);
     EXPECT_EQ(changes.size(), 1);
+    // The lost choice comes back first among new options: choosing it is a new choice, and runs.
+    select.setOptions({QStringLiteral("乙"), QStringLiteral("丙")});
+    select.setSelected(QStringLiteral("乙"));
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("乙"), QStringLiteral("乙")}));
+    select.setSelected(QStringLiteral("乙"));
+    EXPECT_EQ(changes.size(), 2);
 
     SelectEntry entry({QStringLiteral("A")});
     entry.setText(QStringLiteral("typed"));

@@ -1,26 +1,60 @@
 #pragma once
 
-#include <QFutureWatcher>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QObject>
-#include <QtConcurrent>
+#include <QPointer>
 
+#include <memory>
+#include <stop_token>
 #include <type_traits>
 #include <utility>
 
+#include "core/task_pool.h"
+
 namespace stakeboard::ui {
 
-// Runs `task` on the thread pool and hands its result to `done` on the GUI thread. The result is dropped
-// if `context` is destroyed first; `context` also owns the watcher.
+// The pool the console's background work runs on: node calls of dialogs and panels, waits for the poller.
+// Never Qt's global pool, which the application waits for when it ends.
+TaskPool& BackgroundPool();
+// Drops queued work and waits for running work. Called once the event loop has ended, before the
+// application object goes (results are handed over through it).
+void StopBackgroundPool();
+
+namespace detail {
+
+template <typename Task>
+auto runTask(Task& task, std::stop_token stop) {
+    if constexpr (std::is_invocable_v<Task&, std::stop_token>) {
+        return task(stop);
+    } else {
+        return task();
+    }
+}
+
+}  // namespace detail
+
+// Runs `task` (callable with or without a std::stop_token) on BackgroundPool and hands its result to `done`
+// on the GUI thread. The result is dropped if `context` is destroyed first, or if the pool stops before
+// the task has run. `task` must be copyable; it runs without any lock held.
 template <typename Task, typename Done>
 void RunThen(QObject* context, Task task, Done done) {
-    using Value = std::invoke_result_t<Task>;
-    auto* watcher = new QFutureWatcher<Value>(context);
-    QObject::connect(watcher, &QFutureWatcher<Value>::finished, context,
-                     [watcher, done = std::move(done)]() mutable {
-                         watcher->deleteLater();
-                         done(watcher->result());
-                     });
-    watcher->setFuture(QtConcurrent::run(std::move(task)));
+    using Value = decltype(detail::runTask(task, std::stop_token{}));
+    QPointer<QObject> receiver(context);
+    auto finish = std::make_shared<Done>(std::move(done));
+    BackgroundPool().Submit([receiver, finish, task = std::move(task)](std::stop_token stop) mutable {
+        auto value = std::make_shared<Value>(detail::runTask(task, stop));
+        // The application object outlives the pool (StopBackgroundPool), so it can always take the result;
+        // the receiver is looked at on the GUI thread, where it is destroyed.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [receiver, finish, value] {
+                if (receiver) {
+                    (*finish)(std::move(*value));
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 }  // namespace stakeboard::ui

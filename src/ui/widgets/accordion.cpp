@@ -34,6 +34,18 @@ int Accordion::append(const QString& title, QWidget* detail) {
     return index;
 }
 
+void Accordion::clear() {
+    for (const Item& item : items_) {
+        item.header->hide();
+        item.detail->hide();
+        layout_->removeWidget(item.header);
+        layout_->removeWidget(item.detail);
+        item.header->deleteLater();
+        item.detail->deleteLater();
+    }
+    items_.clear();
+}
+
 void Accordion::open(int index) {
     setOpen(index, true);
 }

@@ -17,6 +17,9 @@ public:
     explicit Accordion(QWidget* parent = nullptr);
 
     int append(const QString& title, QWidget* detail);
+    // Removes every section; their details are deleted once control is back in the event loop, so a
+    // section may be replaced from one of its own handlers.
+    void clear();
     int count() const { return static_cast<int>(items_.size()); }
     void open(int index);
     void close(int index);

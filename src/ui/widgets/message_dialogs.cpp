@@ -29,6 +29,8 @@ QDialog* makeDialog(const QString& objectName, const QString& title, const QStri
     layout->addWidget(heading);
     auto* text = new QLabel(message, dialog);
     text->setObjectName(QStringLiteral("message"));
+    // Messages carry outside text (node errors, names): shown as typed, never as markup.
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setAlignment(Qt::AlignCenter);

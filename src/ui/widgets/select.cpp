@@ -22,6 +22,9 @@ void Select::setOptions(const QStringList& options) {
         return;
     }
     options_ = options;
+    if (!selected_.isEmpty() && !options_.contains(selected_)) {
+        choiceLost_ = true;
+    }
     const QSignalBlocker blocker(this);
     clear();
     addItems(options_);
@@ -29,11 +32,12 @@ void Select::setOptions(const QStringList& options) {
 }
 
 void Select::setSelected(const QString& text) {
-    if (text == selected_) {
+    if (text == selected_ && !choiceLost_) {
         showChoice();
         return;
     }
     selected_ = text;
+    choiceLost_ = false;
     showChoice();
     if (changed_) {
         changed_(selected_);

@@ -13,7 +13,8 @@ inline const QString SelectPlaceholder = QStringLiteral("(Select one)");
 
 // A drop-down choice among texts. The choice is a text of its own: changing the options keeps it (and
 // shows the placeholder while it is not among them); choosing a different text, by hand or through
-// setSelected, runs the change handler with the new text.
+// setSelected, runs the change handler with the new text. So does choosing the same text again once the
+// options have left it out in between: the choice is made anew, whatever it was called before.
 class Select : public QComboBox {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
     void setOptions(const QStringList& options);
     QString selected() const { return selected_; }
     void setSelected(const QString& text);
+    void setChangeHandler(std::function<void(const QString&)> changed) { changed_ = std::move(changed); }
     // Position of the choice among the options, -1 when it is not there.
     int selectedIndex() const { return options_.indexOf(selected_); }
 
@@ -32,6 +34,7 @@ private:
     QStringList options_;
     QString selected_;
     std::function<void(const QString&)> changed_;
+    bool choiceLost_ = false;  // the options have left the choice out since it was made
 };
 
 // An editable entry with a drop-down of suggested texts; the typed text is kept when the options change.
