@@ -22,6 +22,7 @@
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/lookups.h"
 #include "ui/helpers/text_style.h"
+#include "ui/pages/detail_page.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
@@ -205,9 +206,6 @@ CardValues cardValues(const Peer& peer) {
     }
     return values;
 }
-
-// The detail page of a peer comes with the detail page itself; until then its buttons open nothing.
-void showDetailPage(std::stop_token, QWidget*, PageContainer*, const std::shared_ptr<Peer>&) {}
 
 void showGroupChooser(std::stop_token context, QWidget* window, PageContainer* rightContent, PeerTable* tableContent,
                       const std::vector<std::string>& names) {
@@ -565,7 +563,9 @@ void RefreshUI(const std::string& index, const PeerRefreshObjectRegistry::Record
 
     if (const QPointer<Select>& select = record->PeerInfo_AddressList) {
         const int position = select->selectedIndex();
-        if (position < 0) {
+        if (position < 0 && !select->isEnabled()) {
+            // A wallet operation is out on the page: its panel is not replaced under it; the choice waits.
+        } else if (position < 0) {
             select->setOptions(view.addressLabels);
             if (!view.addressLabels.isEmpty()) {
                 // Runs the select's change handler, which takes the registry lock itself.

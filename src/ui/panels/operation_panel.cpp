@@ -1,0 +1,260 @@
+#include "ui/panels/operation_panel.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "core/utils/text.h"
+#include "ui/custom_theme.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/message_dialogs.h"
+
+namespace stakeboard::ui::panels {
+
+QString DefaultGasText() {
+    return QString::fromStdString(utils::FormatFloat(defaultGas));
+}
+
+QString UnknownOutcomeText() {
+    return QStringLiteral("请求已发出但未收到回复，操作可能已经执行：请先核对余额，再决定是否重试");
+}
+
+QColor SuccessColour() {
+    return {139, 195, 74, 255};
+}
+
+QColor FailureColour() {
+    return {244, 67, 54, 255};
+}
+
+Outcome Outcome::Success(const QString& text) {
+    return Outcome{true, text, false};
+}
+
+Outcome Outcome::Success(const std::string& text) {
+    return Success(QString::fromStdString(text));
+}
+
+Outcome Outcome::Failure(const Error& error) {
+    return Outcome{false, QString::fromStdString(utils::TruncateRightString(error.message, TipLimit)),
+                   error.outcomeUnknown};
+}
+
+namespace {
+
+QLabel* plainLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+Tip::Tip(QWidget* parent) : QWidget(parent), text_(plainLabel(this)), unknown_(plainLabel(this)) {
+    setObjectName(QStringLiteral("tip"));
+    text_->setObjectName(QStringLiteral("tipText"));
+    unknown_->setObjectName(QStringLiteral("unknownOutcome"));
+    unknown_->setText(UnknownOutcomeText());
+    setTextColour(unknown_, CustomTheme::Color(QStringLiteral("warning")));
+    unknown_->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(text_);
+    layout->addWidget(unknown_);
+    set(QString(), CustomTheme::Color(QStringLiteral("shadow")), false);
+}
+
+void Tip::showOutcome(const Outcome& outcome) {
+    set(outcome.text, outcome.success ? SuccessColour() : FailureColour(), !outcome.success && outcome.unknown);
+}
+
+void Tip::showRefusal(const QString& text) {
+    showOutcome(Outcome::Failure(Error{text.toStdString()}));
+}
+
+void Tip::clear() {
+    set(QString(), CustomTheme::Color(QStringLiteral("shadow")), false);
+}
+
+void Tip::set(const QString& text, const QColor& colour, bool unknown) {
+    colour_ = colour;
+    text_->setText(text);
+    text_->setVisible(!text.isEmpty());
+    setTextColour(text_, colour);
+    unknown_->setVisible(unknown);
+}
+
+PanelForm::PanelForm(QWidget* parent) : QWidget(parent), layout_(new QFormLayout(this)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    layout_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void PanelForm::addRow(const QString& label, QWidget* field, QWidget* named) {
+    auto* caption = new QLabel(label, this);
+    caption->setTextFormat(Qt::PlainText);
+    QWidget* control = named != nullptr ? named : field;
+    caption->setBuddy(control);
+    control->setAccessibleName(label);
+    field->setParent(this);
+    layout_->addRow(caption, field);
+    field->show();
+}
+
+void PanelForm::setRowLabel(QWidget* field, const QString& label) {
+    auto* caption = qobject_cast<QLabel*>(layout_->labelForField(field));
+    if (caption == nullptr) {
+        return;
+    }
+    caption->setText(label);
+    if (QWidget* control = caption->buddy()) {
+        control->setAccessibleName(label);
+    }
+}
+
+void PanelForm::clear() {
+    while (layout_->rowCount() > 0) {
+        const QFormLayout::TakeRowResult row = layout_->takeRow(0);
+        if (row.labelItem != nullptr) {
+            delete row.labelItem->widget();
+            delete row.labelItem;
+        }
+        if (row.fieldItem != nullptr) {
+            if (QWidget* field = row.fieldItem->widget()) {
+                field->hide();
+            }
+            delete row.fieldItem;
+        }
+    }
+}
+
+int PanelForm::rowCount() const {
+    return layout_->rowCount();
+}
+
+QStringList PanelForm::labels() const {
+    QStringList texts;
+    for (int row = 0; row < layout_->rowCount(); ++row) {
+        QLayoutItem* item = layout_->itemAt(row, QFormLayout::LabelRole);
+        auto* caption = item != nullptr ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+        texts << (caption != nullptr ? caption->text() : QString());
+    }
+    return texts;
+}
+
+QWidget* PanelForm::fieldAt(int row) const {
+    QLayoutItem* item = layout_->itemAt(row, QFormLayout::FieldRole);
+    return item != nullptr ? item->widget() : nullptr;
+}
+
+OperationPanel::OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, const QString& confirmText,
+                               const QString& confirmIcon, QWidget* parent)
+    : Card(QString(), QString(), new QWidget, parent),
+      window_(window),
+      peer_(std::move(peer)),
+      form_(new PanelForm(content())),
+      tip_(new Tip(content())),
+      confirm_(new Button(confirmText, confirmIcon, Importance::High, content())),
+      busy_(new QProgressBar(content())) {
+    setObjectName(QStringLiteral("operationPanel"));
+    confirm_->setObjectName(QStringLiteral("confirm"));
+    // A moving bar while a node call is out.
+    busy_->setObjectName(QStringLiteral("busy"));
+    busy_->setRange(0, 0);
+    busy_->setTextVisible(false);
+    busy_->setFixedHeight(6);
+    busy_->setAccessibleName(QStringLiteral("正在等待节点回复"));
+    busy_->hide();
+
+    auto* layout = new QVBoxLayout(content());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form_);
+    layout->addWidget(tip_);
+    layout->addWidget(busy_);
+    layout->addWidget(confirm_);
+}
+
+OperationPanel::~OperationPanel() {
+    generationStop_.request_stop();
+}
+
+void OperationPanel::setPasswordEntry(QLineEdit* entry) {
+    password_ = entry;
+}
+
+rpc::peerHTTPPolling OperationPanel::client() const {
+    return readPeer([](const Peer& peer) { return rpc::NewClient(peer.Endpoint, peer.RpcUser, peer.RpcPwd); });
+}
+
+void OperationPanel::newGeneration() {
+    ++generation_;
+    generationStop_.request_stop();
+    generationStop_ = std::stop_source();
+    lookups_ = 0;
+    updateBusy();
+}
+
+void OperationPanel::beginQuery() {
+    ++lookups_;
+    updateBusy();
+}
+
+bool OperationPanel::endQuery(unsigned generation) {
+    if (generation != generation_) {
+        return false;
+    }
+    --lookups_;
+    updateBusy();
+    return true;
+}
+
+void OperationPanel::beginTransaction() {
+    // The tip of an earlier operation would read as this one's while it is out.
+    tip_->clear();
+    transacting_ = true;
+    updateBusy();
+    emit transactionStateChanged(true);
+}
+
+void OperationPanel::finishTransaction(const Outcome& outcome, const std::function<void(const Outcome&)>& after) {
+    tip_->showOutcome(outcome);
+    if (outcome.success && password_) {
+        password_->clear();
+    }
+    if (after) {
+        after(outcome);
+    }
+    transacting_ = false;
+    updateBusy();
+    emit transactionStateChanged(false);
+}
+
+void OperationPanel::updateBusy() {
+    const bool busy = transacting_ || lookups_ > 0;
+    confirm_->setEnabled(!busy);
+    busy_->setVisible(busy);
+    if (operationSelect_) {
+        operationSelect_->setEnabled(!transacting_);
+    }
+}
+
+void OperationPanel::showOrphanedOutcome(const Outcome& outcome, QWidget* window) {
+    QString message = outcome.text;
+    if (!outcome.success && outcome.unknown) {
+        message += QLatin1Char('\n') + UnknownOutcomeText();
+    }
+    ShowInformation(outcome.success ? QStringLiteral("提示") : QStringLiteral("错误"), message, window);
+}
+
+}  // namespace stakeboard::ui::panels

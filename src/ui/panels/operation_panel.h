@@ -1,0 +1,231 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <utility>
+
+#include "core/error.h"
+#include "core/records.h"
+#include "core/registry.h"
+#include "rpc/client.h"
+#include "ui/helpers/background.h"
+#include "ui/widgets/card.h"
+
+class QFormLayout;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The kit every wallet panel of the detail page is built on: labelled rows, the tip, the confirm button,
+// and node calls that run off the GUI thread with their results applied on it.
+namespace stakeboard::ui::panels {
+
+
+// The fee every panel proposes, in coins.
+inline constexpr double defaultGas = 0.1;
+// defaultGas as the fee entries show it: "0.1".
+QString DefaultGasText();
+
+// Failure texts in a tip are cut to this many characters (and "...").
+inline constexpr int TipLimit = 60;
+
+// Shown under a failure when the request reached the node but its answer did not reach us.
+QString UnknownOutcomeText();
+
+// Tip colours: success green, failure red; the unknown-outcome line is orange.
+QColor SuccessColour();
+QColor FailureColour();
+
+// What a finished operation tells the operator.
+struct Outcome {
+    bool success = false;
+    QString text;          // as shown: failures already cut to TipLimit
+    bool unknown = false;  // the node may have carried out the operation although it failed here
+
+    static Outcome Success(const QString& text);
+    static Outcome Success(const std::string& text);
+    // The error's text, cut; `unknown` from the error's kind.
+    static Outcome Failure(const Error& error);
+};
+
+// The tip under a panel's form: empty at rest in the theme's shadow colour, green for a success, red for a
+// failure, with the unknown-outcome line in orange beneath a failure whose outcome is unknown. Texts are
+// shown as they are (no markup) and wrap.
+class Tip : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tip(QWidget* parent = nullptr);
+
+    QString text() const { return text_->text(); }
+    QColor colour() const { return colour_; }
+    bool showsUnknownOutcome() const { return !unknown_->isHidden(); }
+    QLabel* unknownLine() const { return unknown_; }
+
+    void showOutcome(const Outcome& outcome);
+    // A failure found before anything was sent: red, cut to TipLimit.
+    void showRefusal(const QString& text);
+    void clear();
+
+private:
+    void set(const QString& text, const QColor& colour, bool unknown);
+
+    QLabel* text_;
+    QLabel* unknown_;
+    QColor colour_;
+};
+
+// A form of labelled rows whose rows can be replaced while their widgets are kept: a panel that shows other
+// rows for another operation hands the same entries to the new rows. Each row's control is named for a
+// screen reader by the row's label.
+class PanelForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanelForm(QWidget* parent = nullptr);
+
+    // Appends a row: `label` beside `field`. `named` (the field itself when null) is the control a screen
+    // reader names by the label and the label's buddy; a row holding two controls names the second itself.
+    void addRow(const QString& label, QWidget* field, QWidget* named = nullptr);
+    // Changes the label of the row holding `field` (and the name of its control).
+    void setRowLabel(QWidget* field, const QString& label);
+    // Removes every row; the fields stay alive (hidden, owned by this form) for later rows.
+    void clear();
+
+    int rowCount() const;
+    QStringList labels() const;
+    QWidget* fieldAt(int row) const;
+
+private:
+    QFormLayout* layout_;
+};
+
+// One wallet panel: a card holding the form, the tip and the confirm button, for one peer. Node calls run
+// on the background pool with connection values read from the peer at the moment of the call; their
+// results are applied on the GUI thread.
+//
+// - A lookup (query) belongs to the rows of the current generation: starting a new generation (another
+//   operation chosen) or destroying the panel drops its result, and a lookup not started yet is skipped.
+// - A wallet operation (transact) disables the confirm button and the registered operation select and
+//   shows the busy sign until it returns, so it is sent once however often the button is pressed. Its result
+//   is never dropped: if the panel is gone by then, an information dialog over the window shows it ("提示"
+//   for a success, "错误" for a failure, with the unknown-outcome line where it applies).
+// - The confirm button is also disabled while a lookup of the current rows is still out.
+// GUI thread only.
+class OperationPanel : public Card {
+    Q_OBJECT
+public:
+    OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, const QString& confirmText,
+                   const QString& confirmIcon, QWidget* parent = nullptr);
+    ~OperationPanel() override;
+
+    QWidget* mainWindow() const { return window_; }
+    const std::shared_ptr<Peer>& peer() const { return peer_; }
+    PanelForm* form() const { return form_; }
+    Tip* tip() const { return tip_; }
+    QPushButton* confirmButton() const { return confirm_; }
+    QProgressBar* busyBar() const { return busy_; }
+    bool transactionRunning() const { return transacting_; }
+
+    // The password entry emptied after every success.
+    void setPasswordEntry(QLineEdit* entry);
+    // The operation select, locked while a wallet operation is out.
+    void setOperationSelect(QWidget* select) { operationSelect_ = select; }
+
+    // The rows are about to be replaced: lookups still out for the old ones are dropped.
+    void newGeneration();
+
+    // Reads `read` of the peer under the registry lock.
+    template <typename Read>
+    auto readPeer(Read read) const {
+        std::lock_guard lock(registryLock);
+        return read(*peer_);
+    }
+    // A connection record made from the peer's current endpoint and credentials.
+    rpc::peerHTTPPolling client() const;
+
+    // A lookup for the current rows: `call` runs in the background, `apply` gets its result on the GUI
+    // thread unless the rows or the panel have gone since.
+    template <typename T>
+    void query(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<void(T)> apply);
+
+    // A wallet operation: `call` runs in the background; `describe` turns its result into what the
+    // operator reads (on the GUI thread, without touching the panel); then, while the panel lives, the tip
+    // shows it, the password is emptied after a success, and `after` runs.
+    template <typename T>
+    void transact(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<Outcome(const T&)> describe,
+                  std::function<void(const Outcome&)> after = {});
+
+signals:
+    // A wallet operation started (true) or ended (false); the page locks its address select meanwhile.
+    void transactionStateChanged(bool running);
+
+private:
+    void beginQuery();
+    bool endQuery(unsigned generation);
+    void beginTransaction();
+    void finishTransaction(const Outcome& outcome, const std::function<void(const Outcome&)>& after);
+    void updateBusy();
+    static void showOrphanedOutcome(const Outcome& outcome, QWidget* window);
+
+    QPointer<QWidget> window_;
+    std::shared_ptr<Peer> peer_;
+    PanelForm* form_;
+    Tip* tip_;
+    QPushButton* confirm_;
+    QProgressBar* busy_;
+    QPointer<QLineEdit> password_;
+    QPointer<QWidget> operationSelect_;
+    unsigned generation_ = 0;
+    int lookups_ = 0;  // lookups of the current generation still out
+    bool transacting_ = false;
+    std::stop_source generationStop_;
+};
+
+template <typename T>
+void OperationPanel::query(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<void(T)> apply) {
+    beginQuery();
+    const unsigned generation = generation_;
+    RunThen(
+        this,
+        [call = std::move(call), node = client(), stop = generationStop_.get_token()]() -> std::optional<T> {
+            if (stop.stop_requested()) {
+                return std::nullopt;  // the rows it was for are gone: not worth a node call
+            }
+            return call(node);
+        },
+        [this, generation, apply = std::move(apply)](std::optional<T> result) {
+            if (endQuery(generation) && result) {
+                apply(std::move(*result));
+            }
+        });
+}
+
+template <typename T>
+void OperationPanel::transact(std::function<T(const rpc::peerHTTPPolling&)> call,
+                              std::function<Outcome(const T&)> describe,
+                              std::function<void(const Outcome&)> after) {
+    beginTransaction();
+    QPointer<OperationPanel> panel(this);
+    QPointer<QWidget> window = window_;
+    // The application takes the result, so that it is shown even when the panel has gone meanwhile.
+    RunThen(
+        QCoreApplication::instance(), [call = std::move(call), node = client()] { return call(node); },
+        [panel, window, describe = std::move(describe), after = std::move(after)](T result) {
+            const Outcome outcome = describe(result);
+            if (panel) {
+                panel->finishTransaction(outcome, after);
+            } else {
+                showOrphanedOutcome(outcome, window);
+            }
+        });
+}
+
+}  // namespace stakeboard::ui::panels
