@@ -224,6 +224,11 @@ TEST(SelectWidget, PlaceholderChoiceAndOptions) {
     EXPECT_EQ(changes, (QStringList{QStringLiteral("乙"), QStringLiteral("乙")}));
     select.setSelected(QStringLiteral("乙"));
     EXPECT_EQ(changes.size(), 2);
+    // A choice put back without its handler.
+    select.setSelectedSilently(QStringLiteral("丙"));
+    EXPECT_EQ(select.selected(), QStringLiteral("丙"));
+    EXPECT_EQ(select.currentIndex(), 1);
+    EXPECT_EQ(changes.size(), 2);
 
     SelectEntry entry({QStringLiteral("A")});
     entry.setText(QStringLiteral("typed"));

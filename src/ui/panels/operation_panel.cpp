@@ -158,46 +158,38 @@ QWidget* PanelForm::fieldAt(int row) const {
     return item != nullptr ? item->widget() : nullptr;
 }
 
-OperationPanel::OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, const QString& confirmText,
-                               const QString& confirmIcon, QWidget* parent)
-    : Card(QString(), QString(), new QWidget, parent),
-      window_(window),
-      peer_(std::move(peer)),
-      form_(new PanelForm(content())),
-      tip_(new Tip(content())),
-      confirm_(new Button(confirmText, confirmIcon, Importance::High, content())),
-      busy_(new QProgressBar(content())) {
-    setObjectName(QStringLiteral("operationPanel"));
-    confirm_->setObjectName(QStringLiteral("confirm"));
-    // A moving bar while a node call is out.
-    busy_->setObjectName(QStringLiteral("busy"));
-    busy_->setRange(0, 0);
-    busy_->setTextVisible(false);
-    busy_->setFixedHeight(6);
-    busy_->setAccessibleName(QStringLiteral("正在等待节点回复"));
-    busy_->hide();
-
-    auto* layout = new QVBoxLayout(content());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form_);
-    layout->addWidget(tip_);
-    layout->addWidget(busy_);
-    layout->addWidget(confirm_);
+QProgressBar* MakeBusyBar(QWidget* parent) {
+    auto* busy = new QProgressBar(parent);
+    busy->setObjectName(QStringLiteral("busy"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedHeight(6);
+    busy->setAccessibleName(QStringLiteral("正在等待节点回复"));
+    busy->hide();
+    return busy;
 }
 
-OperationPanel::~OperationPanel() {
+OperationCalls::OperationCalls(QWidget* window, std::shared_ptr<Peer> peer, Tip* tip, QPushButton* confirm,
+                               QProgressBar* busy, QObject* parent)
+    : QObject(parent), window_(window), peer_(std::move(peer)), tip_(tip), confirm_(confirm), busy_(busy) {}
+
+OperationCalls::~OperationCalls() {
     generationStop_.request_stop();
 }
 
-void OperationPanel::setPasswordEntry(QLineEdit* entry) {
+void OperationCalls::setPasswordEntry(QLineEdit* entry) {
     password_ = entry;
 }
 
-rpc::peerHTTPPolling OperationPanel::client() const {
+void OperationCalls::setOperationSelect(QWidget* select) {
+    operationSelect_ = select;
+}
+
+rpc::peerHTTPPolling OperationCalls::client() const {
     return readPeer([](const Peer& peer) { return rpc::NewClient(peer.Endpoint, peer.RpcUser, peer.RpcPwd); });
 }
 
-void OperationPanel::newGeneration() {
+void OperationCalls::newGeneration() {
     ++generation_;
     generationStop_.request_stop();
     generationStop_ = std::stop_source();
@@ -205,12 +197,12 @@ void OperationPanel::newGeneration() {
     updateBusy();
 }
 
-void OperationPanel::beginQuery() {
+void OperationCalls::beginQuery() {
     ++lookups_;
     updateBusy();
 }
 
-bool OperationPanel::endQuery(unsigned generation) {
+bool OperationCalls::endQuery(unsigned generation) {
     if (generation != generation_) {
         return false;
     }
@@ -219,16 +211,20 @@ bool OperationPanel::endQuery(unsigned generation) {
     return true;
 }
 
-void OperationPanel::beginTransaction() {
+void OperationCalls::beginTransaction() {
     // The tip of an earlier operation would read as this one's while it is out.
-    tip_->clear();
+    if (tip_) {
+        tip_->clear();
+    }
     transacting_ = true;
     updateBusy();
     emit transactionStateChanged(true);
 }
 
-void OperationPanel::finishTransaction(const Outcome& outcome, const std::function<void(const Outcome&)>& after) {
-    tip_->showOutcome(outcome);
+void OperationCalls::finishTransaction(const Outcome& outcome, const std::function<void(const Outcome&)>& after) {
+    if (tip_) {
+        tip_->showOutcome(outcome);
+    }
     if (outcome.success && password_) {
         password_->clear();
     }
@@ -240,21 +236,45 @@ void OperationPanel::finishTransaction(const Outcome& outcome, const std::functi
     emit transactionStateChanged(false);
 }
 
-void OperationPanel::updateBusy() {
+void OperationCalls::updateBusy() {
     const bool busy = transacting_ || lookups_ > 0;
-    confirm_->setEnabled(!busy);
-    busy_->setVisible(busy);
+    if (confirm_) {
+        confirm_->setEnabled(!busy);
+    }
+    if (busy_) {
+        busy_->setVisible(busy);
+    }
     if (operationSelect_) {
         operationSelect_->setEnabled(!transacting_);
     }
 }
 
-void OperationPanel::showOrphanedOutcome(const Outcome& outcome, QWidget* window) {
+void OperationCalls::showOrphanedOutcome(const Outcome& outcome, QWidget* window) {
     QString message = outcome.text;
     if (!outcome.success && outcome.unknown) {
         message += QLatin1Char('\n') + UnknownOutcomeText();
     }
     ShowInformation(outcome.success ? QStringLiteral("提示") : QStringLiteral("错误"), message, window);
+}
+
+OperationPanel::OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, const QString& confirmText,
+                               const QString& confirmIcon, QWidget* parent)
+    : Card(QString(), QString(), new QWidget, parent),
+      form_(new PanelForm(content())),
+      tip_(new Tip(content())),
+      confirm_(new Button(confirmText, confirmIcon, Importance::High, content())),
+      busy_(MakeBusyBar(content())),
+      calls_(new OperationCalls(window, std::move(peer), tip_, confirm_, busy_, this)) {
+    setObjectName(QStringLiteral("operationPanel"));
+    confirm_->setObjectName(QStringLiteral("confirm"));
+    connect(calls_, &OperationCalls::transactionStateChanged, this, &OperationPanel::transactionStateChanged);
+
+    auto* layout = new QVBoxLayout(content());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form_);
+    layout->addWidget(tip_);
+    layout->addWidget(busy_);
+    layout->addWidget(confirm_);
 }
 
 }  // namespace stakeboard::ui::panels

@@ -107,37 +107,33 @@ private:
     QFormLayout* layout_;
 };
 
-// One wallet panel: a card holding the form, the tip and the confirm button, for one peer. Node calls run
-// on the background pool with connection values read from the peer at the moment of the call; their
-// results are applied on the GUI thread.
+// The node calls of one panel or dialog, tied to its tip, confirm button and busy sign. Calls run on the
+// background pool with connection values read from the peer at the moment of the call; their results are
+// applied on the GUI thread.
 //
 // - A lookup (query) belongs to the rows of the current generation: starting a new generation (another
-//   operation chosen) or destroying the panel drops its result, and a lookup not started yet is skipped.
-// - A wallet operation (transact) disables the confirm button and the registered operation select and
-//   shows the busy sign until it returns, so it is sent once however often the button is pressed. Its result
-//   is never dropped: if the panel is gone by then, an information dialog over the window shows it ("提示"
-//   for a success, "错误" for a failure, with the unknown-outcome line where it applies).
+//   operation chosen) or destroying the owner drops its result, and a lookup not started yet is skipped.
+// - A wallet operation (transact) clears the tip, disables the confirm button and the registered operation
+//   select and shows the busy sign until it returns, so it is sent once however often the button is pressed.
+//   Its result is never dropped: if the owner is gone by then, an information dialog over the window shows
+//   it ("提示" for a success, "错误" for a failure, with the unknown-outcome line where it applies).
 // - The confirm button is also disabled while a lookup of the current rows is still out.
-// GUI thread only.
-class OperationPanel : public Card {
+// GUI thread only. Destroyed with its parent (the panel or dialog).
+class OperationCalls : public QObject {
     Q_OBJECT
 public:
-    OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, const QString& confirmText,
-                   const QString& confirmIcon, QWidget* parent = nullptr);
-    ~OperationPanel() override;
+    OperationCalls(QWidget* window, std::shared_ptr<Peer> peer, Tip* tip, QPushButton* confirm, QProgressBar* busy,
+                   QObject* parent);
+    ~OperationCalls() override;
 
     QWidget* mainWindow() const { return window_; }
     const std::shared_ptr<Peer>& peer() const { return peer_; }
-    PanelForm* form() const { return form_; }
-    Tip* tip() const { return tip_; }
-    QPushButton* confirmButton() const { return confirm_; }
-    QProgressBar* busyBar() const { return busy_; }
     bool transactionRunning() const { return transacting_; }
 
     // The password entry emptied after every success.
     void setPasswordEntry(QLineEdit* entry);
     // The operation select, locked while a wallet operation is out.
-    void setOperationSelect(QWidget* select) { operationSelect_ = select; }
+    void setOperationSelect(QWidget* select);
 
     // The rows are about to be replaced: lookups still out for the old ones are dropped.
     void newGeneration();
@@ -152,12 +148,12 @@ public:
     rpc::peerHTTPPolling client() const;
 
     // A lookup for the current rows: `call` runs in the background, `apply` gets its result on the GUI
-    // thread unless the rows or the panel have gone since.
+    // thread unless the rows or the owner have gone since.
     template <typename T>
     void query(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<void(T)> apply);
 
     // A wallet operation: `call` runs in the background; `describe` turns its result into what the
-    // operator reads (on the GUI thread, without touching the panel); then, while the panel lives, the tip
+    // operator reads (on the GUI thread, without touching the owner); then, while the owner lives, the tip
     // shows it, the password is emptied after a success, and `after` runs.
     template <typename T>
     void transact(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<Outcome(const T&)> describe,
@@ -177,10 +173,9 @@ private:
 
     QPointer<QWidget> window_;
     std::shared_ptr<Peer> peer_;
-    PanelForm* form_;
-    Tip* tip_;
-    QPushButton* confirm_;
-    QProgressBar* busy_;
+    QPointer<Tip> tip_;
+    QPointer<QPushButton> confirm_;
+    QPointer<QProgressBar> busy_;
     QPointer<QLineEdit> password_;
     QPointer<QWidget> operationSelect_;
     unsigned generation_ = 0;
@@ -189,8 +184,60 @@ private:
     std::stop_source generationStop_;
 };
 
+// A moving bar shown while a node call is out (hidden at first).
+QProgressBar* MakeBusyBar(QWidget* parent);
+
+// One wallet panel: a card holding the form, the tip, the busy sign and the confirm button, for one peer,
+// with its node calls (OperationCalls) tied to them.
+class OperationPanel : public Card {
+    Q_OBJECT
+public:
+    OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, const QString& confirmText,
+                   const QString& confirmIcon, QWidget* parent = nullptr);
+
+    QWidget* mainWindow() const { return calls_->mainWindow(); }
+    const std::shared_ptr<Peer>& peer() const { return calls_->peer(); }
+    OperationCalls* calls() const { return calls_; }
+    PanelForm* form() const { return form_; }
+    Tip* tip() const { return tip_; }
+    QPushButton* confirmButton() const { return confirm_; }
+    QProgressBar* busyBar() const { return busy_; }
+    bool transactionRunning() const { return calls_->transactionRunning(); }
+
+    void setPasswordEntry(QLineEdit* entry) { calls_->setPasswordEntry(entry); }
+    void setOperationSelect(QWidget* select) { calls_->setOperationSelect(select); }
+    void newGeneration() { calls_->newGeneration(); }
+
+    template <typename Read>
+    auto readPeer(Read read) const {
+        return calls_->readPeer(std::move(read));
+    }
+    rpc::peerHTTPPolling client() const { return calls_->client(); }
+
+    template <typename T>
+    void query(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<void(T)> apply) {
+        calls_->query<T>(std::move(call), std::move(apply));
+    }
+    template <typename T>
+    void transact(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<Outcome(const T&)> describe,
+                  std::function<void(const Outcome&)> after = {}) {
+        calls_->transact<T>(std::move(call), std::move(describe), std::move(after));
+    }
+
+signals:
+    // A wallet operation started (true) or ended (false); the page locks its address select meanwhile.
+    void transactionStateChanged(bool running);
+
+private:
+    PanelForm* form_;
+    Tip* tip_;
+    QPushButton* confirm_;
+    QProgressBar* busy_;
+    OperationCalls* calls_;
+};
+
 template <typename T>
-void OperationPanel::query(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<void(T)> apply) {
+void OperationCalls::query(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<void(T)> apply) {
     beginQuery();
     const unsigned generation = generation_;
     RunThen(
@@ -209,19 +256,19 @@ void OperationPanel::query(std::function<T(const rpc::peerHTTPPolling&)> call, s
 }
 
 template <typename T>
-void OperationPanel::transact(std::function<T(const rpc::peerHTTPPolling&)> call,
+void OperationCalls::transact(std::function<T(const rpc::peerHTTPPolling&)> call,
                               std::function<Outcome(const T&)> describe,
                               std::function<void(const Outcome&)> after) {
     beginTransaction();
-    QPointer<OperationPanel> panel(this);
+    QPointer<OperationCalls> owner(this);
     QPointer<QWidget> window = window_;
-    // The application takes the result, so that it is shown even when the panel has gone meanwhile.
+    // The application takes the result, so that it is shown even when the owner has gone meanwhile.
     RunThen(
         QCoreApplication::instance(), [call = std::move(call), node = client()] { return call(node); },
-        [panel, window, describe = std::move(describe), after = std::move(after)](T result) {
+        [owner, window, describe = std::move(describe), after = std::move(after)](T result) {
             const Outcome outcome = describe(result);
-            if (panel) {
-                panel->finishTransaction(outcome, after);
+            if (owner) {
+                owner->finishTransaction(outcome, after);
             } else {
                 showOrphanedOutcome(outcome, window);
             }

@@ -44,6 +44,12 @@ void Select::setSelected(const QString& text) {
     }
 }
 
+void Select::setSelectedSilently(const QString& text) {
+    selected_ = text;
+    choiceLost_ = false;
+    showChoice();
+}
+
 void Select::showChoice() {
     const QSignalBlocker blocker(this);
     setCurrentIndex(selectedIndex());

@@ -24,6 +24,8 @@ public:
     void setOptions(const QStringList& options);
     QString selected() const { return selected_; }
     void setSelected(const QString& text);
+    // Makes `text` the choice without running the change handler (a refused choice snapping back).
+    void setSelectedSilently(const QString& text);
     void setChangeHandler(std::function<void(const QString&)> changed) { changed_ = std::move(changed); }
     // Position of the choice among the options, -1 when it is not there.
     int selectedIndex() const { return options_.indexOf(selected_); }
