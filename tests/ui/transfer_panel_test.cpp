@@ -44,8 +44,6 @@ protected:
     }
 
     static bool tipShows(TransferPanel* panel) { return !panel->tip()->text().isEmpty(); }
-
-    std::shared_ptr<Peer> peer_;
 };
 
 TEST_F(TransferPanelTest, RowsAreNamedForScreenReadersAndStartAsTheFormSays) {

@@ -101,6 +101,8 @@ protected:
         data->HighestBlock = height;
         data->BlockTime = blockTime;
         data->WitnessPeerMiningDeposit = 10000;
+        data->CommunityPeerMiningDeposit = 1000;
+        data->LightPeerMiningDeposit = 10;
         for (const TestAddress& a : addresses) {
             auto info = std::make_shared<AddressInfo>();
             info->Index = a.index;
@@ -161,12 +163,31 @@ protected:
         return nullptr;
     }
 
+    // A panel of type P built straight on a peer at `endpoint` whose default address "O" has role `peerType`
+    // and position `index` (no page around it), as the page builds it after a choice of address.
+    template <typename P>
+    P* panelFor(const std::string& endpoint, int64_t peerType, int64_t index = 0) {
+        peer_ = walletPeer(endpoint, {{"own", "O", index, peerType}});
+        setRole(peer_, peerType);
+        auto* panel = new P(&host_, peer_);
+        panel->setParent(&host_);
+        return panel;
+    }
+
+    // Makes the default address of `peer` its first address, with role `peerType`.
+    static void setRole(const std::shared_ptr<Peer>& peer, int64_t peerType) {
+        std::lock_guard lock(registryLock);
+        peer->PeerData->Addresses.front()->PeerType = peerType;
+        peer->PeerData->DefaultAddress = peer->PeerData->Addresses.front();
+    }
+
     static std::string defaultAddress(const std::shared_ptr<Peer>& peer) {
         std::lock_guard lock(registryLock);
         return peer->PeerData->DefaultAddress->Address;
     }
 
     QWidget* page_ = nullptr;
+    std::shared_ptr<Peer> peer_;
 };
 
 }  // namespace stakeboard::test

@@ -1,5 +1,6 @@
 #include "ui/panels/operation_panel.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -110,6 +111,10 @@ void PanelForm::addRow(const QString& label, QWidget* field, QWidget* named) {
     field->setParent(this);
     layout_->addRow(caption, field);
     field->show();
+    if (focusBeforeClear_ && (focusBeforeClear_ == field || field->isAncestorOf(focusBeforeClear_))) {
+        focusBeforeClear_->setFocus();
+        focusBeforeClear_ = nullptr;
+    }
 }
 
 void PanelForm::setRowLabel(QWidget* field, const QString& label) {
@@ -124,6 +129,8 @@ void PanelForm::setRowLabel(QWidget* field, const QString& label) {
 }
 
 void PanelForm::clear() {
+    QWidget* focused = QApplication::focusWidget();
+    focusBeforeClear_ = focused != nullptr && isAncestorOf(focused) ? focused : nullptr;
     while (layout_->rowCount() > 0) {
         const QFormLayout::TakeRowResult row = layout_->takeRow(0);
         if (row.labelItem != nullptr) {

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -23,7 +24,7 @@
 class QFormLayout;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
+
 
 // The kit every wallet panel of the detail page is built on: labelled rows, the tip, the confirm button,
 // and node calls that run off the GUI thread with their results applied on it.
@@ -96,7 +97,8 @@ public:
     void addRow(const QString& label, QWidget* field, QWidget* named = nullptr);
     // Changes the label of the row holding `field` (and the name of its control).
     void setRowLabel(QWidget* field, const QString& label);
-    // Removes every row; the fields stay alive (hidden, owned by this form) for later rows.
+    // Removes every row; the fields stay alive (hidden, owned by this form) for later rows. A field that
+    // had the keyboard focus gets it back when a later row takes it again.
     void clear();
 
     int rowCount() const;
@@ -105,6 +107,7 @@ public:
 
 private:
     QFormLayout* layout_;
+    QPointer<QWidget> focusBeforeClear_;
 };
 
 // The node calls of one panel or dialog, tied to its tip, confirm button and busy sign. Calls run on the

@@ -1,0 +1,70 @@
+#include "ui/panels/staking_parts.h"
+
+#include <QLineEdit>
+
+#include "core/utils/text.h"
+#include "ui/widgets/message_dialogs.h"
+
+namespace stakeboard::ui::panels {
+
+QString RateLabel(int value) {
+    return QStringLiteral("奖励分配比例(") + QString::number(value).rightJustified(3, QLatin1Char(' ')) +
+           QStringLiteral("%)");
+}
+
+QString InitialRateLabel() {
+    return QStringLiteral("奖励分配比例( 0%)");
+}
+
+QSlider* MakeRateSlider(const char* objectName, QWidget* parent) {
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QString::fromLatin1(objectName));
+    slider->setRange(0, 100);
+    slider->setSingleStep(1);
+    slider->setPageStep(10);
+    slider->setValue(0);
+    slider->setFocusPolicy(Qt::StrongFocus);
+    return slider;
+}
+
+QLabel* MakeValueLabel(const char* objectName, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QLineEdit* MakeEntry(const char* objectName, const QString& text, QWidget* parent) {
+    auto* entry = new QLineEdit(text, parent);
+    entry->setObjectName(QString::fromLatin1(objectName));
+    return entry;
+}
+
+QLineEdit* MakePasswordEntry(const char* objectName, QWidget* parent) {
+    QLineEdit* entry = MakeEntry(objectName, QString(), parent);
+    entry->setEchoMode(QLineEdit::Password);
+    return entry;
+}
+
+int64_t DefaultRole(const Peer& peer) {
+    return peer.PeerData && peer.PeerData->DefaultAddress ? peer.PeerData->DefaultAddress->PeerType : 0;
+}
+
+std::string DefaultAddressOf(const Peer& peer) {
+    return peer.PeerData && peer.PeerData->DefaultAddress ? peer.PeerData->DefaultAddress->Address : std::string();
+}
+
+QString OwnAddressText(const Peer& peer) {
+    if (!peer.PeerData || !peer.PeerData->DefaultAddress) {
+        return QStringLiteral(" ");
+    }
+    const AddressInfo& address = *peer.PeerData->DefaultAddress;
+    return QString::fromStdString(address.Name + " " + utils::TruncateCentreString(address.Address, 20));
+}
+
+void ShowRoleRefusal(const QString& message, QWidget* window) {
+    ShowInformation(QStringLiteral("提示"), message, window);
+}
+
+}  // namespace stakeboard::ui::panels
