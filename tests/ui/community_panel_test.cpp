@@ -50,6 +50,10 @@ TEST_F(CommunityPanelTest, TheRoleDecidesTheFirstOperationAndWhatIsLookedUp) {
     EXPECT_EQ(community->communityName()->text(), QStringLiteral("社区甲"));
     EXPECT_EQ(community->witnessAddressLabel()->text(), QStringLiteral("W9"));
     EXPECT_EQ(community->form()->rowCount(), 7);
+    // Fields of the other operations' rows stay out of sight.
+    EXPECT_TRUE(community->rate()->isHidden());
+    EXPECT_TRUE(community->witnessAddress()->isHidden());
+    EXPECT_TRUE(community->payload()->isHidden());
     community->typeSelect()->setSelected(Reward);
     ASSERT_TRUE(WaitUntil([&] { return settled(community) && !community->rewards()->text().isEmpty(); }));
     EXPECT_EQ(community->rewards()->text(), QStringLiteral("1.5"));

@@ -82,6 +82,8 @@ CommunityPanel::CommunityPanel(QWidget* window, std::shared_ptr<Peer> peer)
     itemGas_ = MakeEntry("itemGas", DefaultGasText(), this);
     itemAddr_ = MakeValueLabel("itemAddr", readPeer([](const Peer& p) { return OwnAddressText(p); }), this);
     itemPwd_ = MakePasswordEntry("itemPwd", this);
+    form()->keep({typeSelect_, itemPayload_, itemWitnessAddr_, itemMount_, communityName_, itemWitnessAddrLabel_,
+                  itemRewardsMount_, itemRate_, itemGas_, itemAddr_, itemPwd_});
     tip()->setObjectName(QStringLiteral("itemTip"));
     confirmButton()->setObjectName(QStringLiteral("itemBtn"));
     setPasswordEntry(itemPwd_);
@@ -124,7 +126,7 @@ void CommunityPanel::operationChanged(const QString& chosen) {
             [address](const rpc::peerHTTPPolling& node) { return node.GetCommunityNodeDetail(address); },
             [this](const Result<std::optional<rpc::RespCommunityInfo>>& detail) {
                 if (!detail) {
-                    tip()->showOutcome(Outcome::Failure(detail.error()));
+                    tip()->showOutcome(Outcome::LookupFailure(detail.error()));
                     return;
                 }
                 const rpc::RespCommunityInfo info = detail->value_or(rpc::RespCommunityInfo{});
@@ -137,7 +139,7 @@ void CommunityPanel::operationChanged(const QString& chosen) {
             [](const rpc::peerHTTPPolling& node) { return node.GetWitnessesList(); },
             [this](const Result<std::vector<rpc::WitnessVO>>& witnesses) {
                 if (!witnesses) {
-                    tip()->showOutcome(Outcome::Failure(witnesses.error()));
+                    tip()->showOutcome(Outcome::LookupFailure(witnesses.error()));
                     return;
                 }
                 QStringList addresses;

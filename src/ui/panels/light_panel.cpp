@@ -89,6 +89,8 @@ LightPanel::LightPanel(QWidget* window, std::shared_ptr<Peer> peer)
     voteEntry_ = MakeEntry("voteEntry", QString(), this);
     itemGas_ = MakeEntry("itemGas", DefaultGasText(), this);
     itemPwd_ = MakePasswordEntry("itemPwd", this);
+    form()->keep({typeSelect_, itemPayload_, nameLabel_, addrLabel_, addrEntry_, communityAddrLabel_, amountLabel_,
+                  voteEntry_, itemGas_, itemPwd_});
     tip()->setObjectName(QStringLiteral("itemTip"));
     confirmButton()->setObjectName(QStringLiteral("itemBtn"));
     setPasswordEntry(itemPwd_);
@@ -134,7 +136,7 @@ void LightPanel::operationChanged(const QString& chosen) {
             [address](const rpc::peerHTTPPolling& node) { return node.GetLightNodeDetail(address); },
             [this](const Result<std::optional<rpc::RespLightInfo>>& detail) {
                 if (!detail) {
-                    tip()->showOutcome(Outcome::Failure(detail.error()));
+                    tip()->showOutcome(Outcome::LookupFailure(detail.error()));
                     return;
                 }
                 detailArrived(detail->value_or(rpc::RespLightInfo{}));
@@ -179,7 +181,7 @@ void LightPanel::listCommunityNodes() {
         [](const rpc::peerHTTPPolling& node) { return node.GetAllCommunityAddr(); },
         [this](const Result<std::vector<rpc::CommunityAddrInfo>>& nodes) {
             if (!nodes) {
-                tip()->showOutcome(Outcome::Failure(nodes.error()));
+                tip()->showOutcome(Outcome::LookupFailure(nodes.error()));
                 return;
             }
             QStringList addresses;

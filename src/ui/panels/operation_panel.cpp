@@ -43,6 +43,10 @@ Outcome Outcome::Failure(const Error& error) {
                    error.outcomeUnknown};
 }
 
+Outcome Outcome::LookupFailure(const Error& error) {
+    return Failure(Error{error.message, false});
+}
+
 namespace {
 
 QLabel* plainLabel(QWidget* parent) {
@@ -114,6 +118,13 @@ void PanelForm::addRow(const QString& label, QWidget* field, QWidget* named) {
     if (focusBeforeClear_ && (focusBeforeClear_ == field || field->isAncestorOf(focusBeforeClear_))) {
         focusBeforeClear_->setFocus();
         focusBeforeClear_ = nullptr;
+    }
+}
+
+void PanelForm::keep(std::initializer_list<QWidget*> fields) {
+    for (QWidget* field : fields) {
+        field->setParent(this);
+        field->hide();
     }
 }
 
@@ -223,8 +234,10 @@ void OperationCalls::beginTransaction() {
     if (tip_) {
         tip_->clear();
     }
+    confirmHadFocus_ = confirm_ && confirm_->hasFocus();
     transacting_ = true;
     updateBusy();
+    focusWhileOut_ = QApplication::focusWidget();
     emit transactionStateChanged(true);
 }
 
@@ -240,6 +253,9 @@ void OperationCalls::finishTransaction(const Outcome& outcome, const std::functi
     }
     transacting_ = false;
     updateBusy();
+    if (confirmHadFocus_ && confirm_ && QApplication::focusWidget() == focusWhileOut_) {
+        confirm_->setFocus();
+    }
     emit transactionStateChanged(false);
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,8 @@ struct Outcome {
     static Outcome Success(const std::string& text);
     // The error's text, cut; `unknown` from the error's kind.
     static Outcome Failure(const Error& error);
+    // A failed lookup: the text, cut, and never an unknown outcome (a lookup changes nothing on the node).
+    static Outcome LookupFailure(const Error& error);
 };
 
 // The tip under a panel's form: empty at rest in the theme's shadow colour, green for a success, red for a
@@ -95,6 +98,9 @@ public:
     // Appends a row: `label` beside `field`. `named` (the field itself when null) is the control a screen
     // reader names by the label and the label's buddy; a row holding two controls names the second itself.
     void addRow(const QString& label, QWidget* field, QWidget* named = nullptr);
+    // Takes `fields` into the form's keeping, hidden until a row shows them: a panel hands its reusable
+    // fields over as soon as it makes them, so none shows outside a row.
+    void keep(std::initializer_list<QWidget*> fields);
     // Changes the label of the row holding `field` (and the name of its control).
     void setRowLabel(QWidget* field, const QString& label);
     // Removes every row; the fields stay alive (hidden, owned by this form) for later rows. A field that
@@ -184,6 +190,10 @@ private:
     unsigned generation_ = 0;
     int lookups_ = 0;  // lookups of the current generation still out
     bool transacting_ = false;
+    // Where the keyboard focus went when the confirm button that had it was disabled; it goes back to the
+    // button afterwards unless the operator has moved it meanwhile.
+    bool confirmHadFocus_ = false;
+    QPointer<QWidget> focusWhileOut_;
     std::stop_source generationStop_;
 };
 

@@ -55,6 +55,7 @@ WitnessPanel::WitnessPanel(QWidget* window, std::shared_ptr<Peer> peer)
     rateLabel_ = InitialRateLabel();
     depositinRate_ = MakeRateSlider("depositinRate", this);
     depositinPwd_ = MakePasswordEntry("depositinPwd", this);
+    form()->keep({typeSelect_, depositinPayload_, depositinMount_, depositinGas_, depositinRate_, depositinPwd_});
     tip()->setObjectName(QStringLiteral("depositinTip"));
     confirmButton()->setObjectName(QStringLiteral("depositinBtn"));
     setPasswordEntry(depositinPwd_);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "ui/panels/operation_panel.h"
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace stakeboard::ui {
+class Button;
+class Select;
+}  // namespace stakeboard::ui
+
+namespace stakeboard::ui::panels {
+
+// The one operation of the multi-signature panel.
+inline const QString CreateMultSignMode = QStringLiteral("创建多签钱包地址");
+
+// The multi-signature panel: names a new address, shows the default address's public key (fetched when
+// the operation is chosen, for an active peer), takes two or more participants' public keys in rows the
+// operator adds and deletes (never fewer than two), and sends "createmultsign" from the default address.
+// GUI thread only.
+class MultSignPanel : public OperationPanel {
+    Q_OBJECT
+public:
+    MultSignPanel(QWidget* window, std::shared_ptr<Peer> peer);
+
+    Select* typeSelect() const { return typeSelect_; }
+    QLineEdit* nameEntry() const { return nameEntry_; }
+    QLabel* pukLabel() const { return pukLabel_; }
+    QWidget* addressListContainer() const { return addressListContainer_; }
+    Button* addAddressButton() const { return addAddressButton_; }
+    QLineEdit* itemGas() const { return itemGas_; }
+    QLineEdit* itemPwd() const { return itemPwd_; }
+
+    // The participant rows' entries, in display order.
+    QList<QLineEdit*> addressEntries() const;
+    // The delete button of the participant row at `row`, or null.
+    QPushButton* deleteButton(int row) const;
+
+private:
+    void addAddressRow();
+    void deleteAddressRow(QWidget* row);
+    void choiceChanged(const QString& choice);
+    void confirm();
+
+    Select* typeSelect_;
+    QLineEdit* nameEntry_;
+    QLabel* pukLabel_;
+    QWidget* addressListContainer_;
+    QVBoxLayout* addressList_;
+    Button* addAddressButton_;
+    QLineEdit* itemGas_;
+    QLineEdit* itemPwd_;
+};
+
+}  // namespace stakeboard::ui::panels
