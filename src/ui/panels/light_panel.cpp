@@ -6,7 +6,7 @@
 #include "core/utils/number.h"
 #include "core/utils/text.h"
 #include "ui/panels/panels.h"
-#include "ui/panels/staking_parts.h"
+#include "ui/panels/panel_parts.h"
 #include "ui/widgets/select.h"
 
 namespace stakeboard::ui::panels {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/number.h"
+#include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/message_dialogs.h"
@@ -22,16 +23,6 @@ namespace stakeboard::ui::panels {
 namespace {
 
 const QString ParticipantsLabel = QStringLiteral("参与账户公钥");
-
-QLineEdit* entry(const char* objectName, const QString& text, QWidget* parent) {
-    auto* line = new QLineEdit(text, parent);
-    line->setObjectName(QString::fromLatin1(objectName));
-    return line;
-}
-
-std::string defaultAddressOf(const Peer& peer) {
-    return peer.PeerData && peer.PeerData->DefaultAddress ? peer.PeerData->DefaultAddress->Address : std::string();
-}
 
 // The success line: the new address when the node named it as a text.
 Outcome created(const QString& choice, const std::map<std::string, nlohmann::json>& reply) {
@@ -50,7 +41,7 @@ MultSignPanel::MultSignPanel(QWidget* window, std::shared_ptr<Peer> peer)
     setObjectName(QStringLiteral("multSignPanel"));
     typeSelect_ = new Select({CreateMultSignMode}, nullptr, this);
     typeSelect_->setObjectName(QStringLiteral("typeSelect"));
-    nameEntry_ = entry("nameEntry", QString(), this);
+    nameEntry_ = MakeEntry("nameEntry", QString(), this);
     pukLabel_ = new QLabel(this);
     pukLabel_->setObjectName(QStringLiteral("pukLabel"));
     pukLabel_->setTextFormat(Qt::PlainText);
@@ -63,9 +54,8 @@ MultSignPanel::MultSignPanel(QWidget* window, std::shared_ptr<Peer> peer)
     addAddressButton_ =
         new Button(QStringLiteral("添加参与账户公钥"), QStringLiteral("contentAdd"), Importance::Medium, this);
     addAddressButton_->setObjectName(QStringLiteral("addAddressButton"));
-    itemGas_ = entry("itemGas", DefaultGasText(), this);
-    itemPwd_ = entry("itemPwd", QString(), this);
-    itemPwd_->setEchoMode(QLineEdit::Password);
+    itemGas_ = MakeEntry("itemGas", DefaultGasText(), this);
+    itemPwd_ = MakePasswordEntry("itemPwd", this);
     tip()->setObjectName(QStringLiteral("itemTip"));
     confirmButton()->setObjectName(QStringLiteral("itemBtn"));
     setPasswordEntry(itemPwd_);
@@ -111,7 +101,7 @@ QPushButton* MultSignPanel::deleteButton(int row) const {
 void MultSignPanel::addAddressRow() {
     auto* row = new QWidget(addressListContainer_);
     row->setObjectName(QStringLiteral("participantRow"));
-    QLineEdit* addressEntry = entry("addressEntry", QString(), row);
+    QLineEdit* addressEntry = MakeEntry("addressEntry", QString(), row);
     addressEntry->setPlaceholderText(QStringLiteral("输入参与账户公钥"));
     addressEntry->setAccessibleName(ParticipantsLabel);
     Button* deleteBtn =
@@ -146,7 +136,7 @@ void MultSignPanel::choiceChanged(const QString& choice) {
         return;
     }
     query<Result<std::map<std::string, std::string>>>(
-        [address = readPeer(defaultAddressOf)](const rpc::peerHTTPPolling& node) { return node.GetPublicKey(address); },
+        [address = readPeer(DefaultAddressOf)](const rpc::peerHTTPPolling& node) { return node.GetPublicKey(address); },
         [this](const Result<std::map<std::string, std::string>>& keys) {
             QString puk;
             if (!keys) {
@@ -174,7 +164,7 @@ void MultSignPanel::confirm() {
         tip()->showRefusal(QStringLiteral("至少输入2个参与账户公钥"));
         return;
     }
-    const std::string source = readPeer(defaultAddressOf);
+    const std::string source = readPeer(DefaultAddressOf);
     transact<Result<std::map<std::string, nlohmann::json>>>(
         [source, password = itemPwd_->text().toStdString(), name = nameEntry_->text().toStdString(), fee = *gas,
          keys](const rpc::peerHTTPPolling& node) {

@@ -17,6 +17,7 @@
 #include "ui/helpers/background.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/lookups.h"
+#include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
@@ -30,18 +31,6 @@ namespace {
 
 // Widgets made for one rebuild of the form (the name rows) carry this property; the next rebuild deletes them.
 constexpr const char* TransientRow = "namesTransientRow";
-
-QLineEdit* entry(const char* objectName, const QString& text, QWidget* parent) {
-    auto* line = new QLineEdit(text, parent);
-    line->setObjectName(QString::fromLatin1(objectName));
-    return line;
-}
-
-QLineEdit* passwordEntry(const char* objectName, QWidget* parent) {
-    QLineEdit* line = entry(objectName, QString(), parent);
-    line->setEchoMode(QLineEdit::Password);
-    return line;
-}
 
 QString joined(const std::vector<std::string>& texts) {
     QStringList list;
@@ -229,10 +218,10 @@ DialogFoot dialogFoot(QDialog* dialog, QWidget* window, const std::shared_ptr<Pe
 QDialog* openNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const NameFacts& facts,
                          QPointer<Select> typeSelect) {
     QDialog* dialog = nameDialog("namesDialog", facts.name, window);
-    QLineEdit* nodes = entry("netIdsEntry", joined(facts.info.NetIds), dialog);
-    QLineEdit* coins = entry("addrCoinsEntry", joined(facts.info.AddrCoins), dialog);
-    QLineEdit* gas = entry("itemGas", DefaultGasText(), dialog);
-    QLineEdit* password = passwordEntry("itemPwd", dialog);
+    QLineEdit* nodes = MakeEntry("netIdsEntry", joined(facts.info.NetIds), dialog);
+    QLineEdit* coins = MakeEntry("addrCoinsEntry", joined(facts.info.AddrCoins), dialog);
+    QLineEdit* gas = MakeEntry("itemGas", DefaultGasText(), dialog);
+    QLineEdit* password = MakePasswordEntry("itemPwd", dialog);
 
     auto* renew = new Button(QStringLiteral("续费"), QString(), Importance::High, dialog);
     renew->setObjectName(QStringLiteral("renewBtn"));
@@ -391,8 +380,8 @@ void showNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
 QDialog* showNamesDismissDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const rpc::Nameinfo& info) {
     const NameFacts facts = nameFacts(peer, QString::fromStdString(info.Name), info);
     QDialog* dialog = nameDialog("namesDismissDialog", facts.name, window);
-    QLineEdit* gas = entry("itemGas", DefaultGasText(), dialog);
-    QLineEdit* password = passwordEntry("itemPwd", dialog);
+    QLineEdit* gas = MakeEntry("itemGas", DefaultGasText(), dialog);
+    QLineEdit* password = MakePasswordEntry("itemPwd", dialog);
     auto* form = new PanelForm(dialog);
     form->addRow(QStringLiteral("Gas"), gas);
     form->addRow(QStringLiteral("密码"), password);
@@ -432,17 +421,17 @@ NamesPanel::NamesPanel(QWidget* window, std::shared_ptr<Peer> peer)
     rows_.typeSelect =
         new Select({NamesListMode, NamesRegisterMode, NamesCancelMode, NamesTransferMode}, nullptr, this);
     rows_.typeSelect->setObjectName(QStringLiteral("typeSelect"));
-    rows_.addrEntry = entry("addrEntry", QString(), this);
-    rows_.itemNameEntry = entry("itemNameEntry", QString(), this);
-    rows_.itemAddrNodes = entry("itemAddrNodes", QString(), this);
-    rows_.itemAddrCoins = entry("itemAddrCoins", QString(), this);
+    rows_.addrEntry = MakeEntry("addrEntry", QString(), this);
+    rows_.itemNameEntry = MakeEntry("itemNameEntry", QString(), this);
+    rows_.itemAddrNodes = MakeEntry("itemAddrNodes", QString(), this);
+    rows_.itemAddrCoins = MakeEntry("itemAddrCoins", QString(), this);
     rows_.itemNameSelect = new Select({}, nullptr, this);
     rows_.itemNameSelect->setObjectName(QStringLiteral("itemNameSelect"));
     rows_.amountLabel = new QLabel(QString::fromStdString(utils::FormatFloat(readPeer(nameDeposit))), this);
     rows_.amountLabel->setObjectName(QStringLiteral("amountLabel"));
     rows_.amountLabel->setTextFormat(Qt::PlainText);
-    rows_.itemGas = entry("itemGas", DefaultGasText(), this);
-    rows_.itemPwd = passwordEntry("itemPwd", this);
+    rows_.itemGas = MakeEntry("itemGas", DefaultGasText(), this);
+    rows_.itemPwd = MakePasswordEntry("itemPwd", this);
     form()->keep({rows_.typeSelect, rows_.addrEntry, rows_.itemNameEntry, rows_.itemAddrNodes, rows_.itemAddrCoins,
                   rows_.itemNameSelect, rows_.amountLabel, rows_.itemGas, rows_.itemPwd});
     tip()->setObjectName(QStringLiteral("itemTip"));

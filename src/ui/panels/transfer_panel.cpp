@@ -9,6 +9,7 @@
 #include "core/transfer.h"
 #include "ui/helpers/lookups.h"
 #include "ui/helpers/refresh_registry.h"
+#include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/select.h"
@@ -16,12 +17,6 @@
 namespace stakeboard::ui::panels {
 
 namespace {
-
-QLineEdit* entry(const char* objectName, const QString& text, QWidget* parent) {
-    auto* line = new QLineEdit(text, parent);
-    line->setObjectName(QString::fromLatin1(objectName));
-    return line;
-}
 
 // An entry and the control to its right, the entry taking the room.
 QWidget* pair(QWidget* centre, QWidget* right, QWidget* parent) {
@@ -53,15 +48,14 @@ TransferPanel::TransferPanel(QWidget* window, std::shared_ptr<Peer> peer)
     sendToAddrAddr_->setMinimumContentsLength(16);
     pasteBtn_ = new Button(QStringLiteral("粘贴"), QString(), Importance::Medium, this);
     pasteBtn_->setObjectName(QStringLiteral("pasteBtn"));
-    sendToAddrMount_ = entry("sendToAddrMount", QStringLiteral("0"), this);
-    sendToAddrGas_ = entry("sendToAddrGas", DefaultGasText(), this);
-    frozenTime_ = entry("frozenTime", QString(), this);
+    sendToAddrMount_ = MakeEntry("sendToAddrMount", QStringLiteral("0"), this);
+    sendToAddrGas_ = MakeEntry("sendToAddrGas", DefaultGasText(), this);
+    frozenTime_ = MakeEntry("frozenTime", QString(), this);
     frozenTimeSelect_ = new Select(freezeUnitTexts(), [](const QString&) {}, this);
     frozenTimeSelect_->setObjectName(QStringLiteral("frozenTimeSelect"));
     frozenTimeSelect_->setSelected(QString::fromUtf8(FreezeUnits[0].text));
     frozenTimeSelect_->setAccessibleName(QStringLiteral("冻结单位"));
-    sendToAddrPwd_ = entry("sendToAddrPwd", QString(), this);
-    sendToAddrPwd_->setEchoMode(QLineEdit::Password);
+    sendToAddrPwd_ = MakePasswordEntry("sendToAddrPwd", this);
     confirmButton()->setObjectName(QStringLiteral("sendToAddrBtn"));
     tip()->setObjectName(QStringLiteral("sendToAddrTip"));
     setPasswordEntry(sendToAddrPwd_);

@@ -11,7 +11,7 @@
 
 class QLineEdit;
 
-// Pieces the deposit and vote panels share. GUI thread only; the peer readers are called with the registry
+// Pieces the wallet panels share. GUI thread only; the peer readers are called with the registry
 // lock held.
 namespace stakeboard::ui::panels {
 

@@ -1,4 +1,4 @@
-#include "ui/panels/staking_parts.h"
+#include "ui/panels/panel_parts.h"
 
 #include <QLineEdit>
 
