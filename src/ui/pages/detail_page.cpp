@@ -141,6 +141,37 @@ void addressChosen(QWidget* window, const std::shared_ptr<Peer>& peer, Select* s
     getAccordionItemByRole(window, accordion, peer, select);
 }
 
+// The sections of the page, in the order they stand.
+enum Section { Transfer, Witness, Community, Light, Names, MultSign };
+struct SectionPanel {
+    const char* title;
+    QWidget* (*build)(QWidget* window, const std::shared_ptr<Peer>& peer);
+};
+constexpr SectionPanel Sections[] = {
+    {"转账", panels::contentOfSendToAddrItem},   {"见证人", panels::contentOfDepositinItem},
+    {"社区节点", panels::contentOfCommunityItem}, {"轻节点", panels::contentOfLightItem},
+    {"域名(身份标识)", panels::contentOfNamesItem}, {"多签账户", panels::contentMultSignItem},
+};
+
+// The sections the role of the chosen address offers: a witness, community node or light node its own
+// panel; any other address the community and light node panels, and the witness panel too when it is the
+// wallet's first address.
+std::vector<Section> sectionsFor(const Chosen& chosen) {
+    switch (chosen.peerType) {
+        case 1:
+            return {Transfer, Witness, Names, MultSign};
+        case 2:
+            return {Transfer, Community, Names, MultSign};
+        case 3:
+            return {Transfer, Light, Names, MultSign};
+        default:
+            if (chosen.index == 0) {
+                return {Transfer, Witness, Community, Light, Names, MultSign};
+            }
+            return {Transfer, Community, Light, Names, MultSign};
+    }
+}
+
 // While a wallet operation of `panel` is out, no other address may replace the panel under it.
 void lockWhileTransacting(QWidget* panel, Select* addressSelect) {
     auto* operation = qobject_cast<panels::OperationPanel*>(panel);
@@ -159,48 +190,13 @@ void lockWhileTransacting(QWidget* panel, Select* addressSelect) {
 
 Accordion* getAccordionItemByRole(QWidget* window, Accordion* accordion, const std::shared_ptr<Peer>& peer,
                                   Select* addressSelect) {
-    QWidget* transfer = panels::contentOfSendToAddrItem(window, peer);
-    QWidget* witness = panels::contentOfDepositinItem(window, peer);
-    QWidget* community = panels::contentOfCommunityItem(window, peer);
-    QWidget* light = panels::contentOfLightItem(window, peer);
-    QWidget* names = panels::contentOfNamesItem(window, peer);
-    QWidget* multSign = panels::contentMultSignItem(window, peer);
-
     accordion->clear();
-    const Chosen chosen = chosenAddress(peer);
-    std::vector<std::pair<QString, QWidget*>> sections{{QStringLiteral("转账"), transfer}};
-    switch (chosen.peerType) {
-        case 1:
-            sections.emplace_back(QStringLiteral("见证人"), witness);
-            break;
-        case 2:
-            sections.emplace_back(QStringLiteral("社区节点"), community);
-            break;
-        case 3:
-            sections.emplace_back(QStringLiteral("轻节点"), light);
-            break;
-        default:
-            if (chosen.index == 0) {
-                sections.emplace_back(QStringLiteral("见证人"), witness);
-            }
-            sections.emplace_back(QStringLiteral("社区节点"), community);
-            sections.emplace_back(QStringLiteral("轻节点"), light);
-            break;
-    }
-    sections.emplace_back(QStringLiteral("域名(身份标识)"), names);
-    sections.emplace_back(QStringLiteral("多签账户"), multSign);
-
-    for (QWidget* panel : {transfer, witness, community, light, names, multSign}) {
-        const bool used = std::any_of(sections.begin(), sections.end(),
-                                      [panel](const auto& section) { return section.second == panel; });
-        if (!used) {
-            delete panel;
-            continue;
-        }
+    // Only the panels the role offers are built: a panel built to be dropped would still ask the node for
+    // its lookups.
+    for (const Section section : sectionsFor(chosenAddress(peer))) {
+        QWidget* panel = Sections[section].build(window, peer);
         lockWhileTransacting(panel, addressSelect);
-    }
-    for (const auto& [title, panel] : sections) {
-        accordion->append(title, panel);
+        accordion->append(QString::fromUtf8(Sections[section].title), panel);
     }
     accordion->update();
     return accordion;
@@ -286,13 +282,8 @@ QWidget* showDetailPage(std::stop_token context, QWidget* window, PageContainer*
     // 2. The sections, all six until an address is chosen; none shown for a peer that is not polled.
     auto* accordionItem = new Accordion(page);
     accordionItem->setObjectName(QStringLiteral("accordionItem"));
-    const std::pair<const char*, QWidget* (*)(QWidget*, const std::shared_ptr<Peer>&)> initial[] = {
-        {"转账", panels::contentOfSendToAddrItem}, {"见证人", panels::contentOfDepositinItem},
-        {"社区节点", panels::contentOfCommunityItem}, {"轻节点", panels::contentOfLightItem},
-        {"域名(身份标识)", panels::contentOfNamesItem}, {"多签账户", panels::contentMultSignItem},
-    };
-    for (const auto& [title, build] : initial) {
-        accordionItem->append(QString::fromUtf8(title), build(window, peer));
+    for (const SectionPanel& section : Sections) {
+        accordionItem->append(QString::fromUtf8(section.title), section.build(window, peer));
     }
     if (!values.actived) {
         accordionItem->hide();
