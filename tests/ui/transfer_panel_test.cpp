@@ -66,6 +66,20 @@ TEST_F(TransferPanelTest, RowsAreNamedForScreenReadersAndStartAsTheFormSays) {
     EXPECT_EQ(panel->password()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(panel->confirmButton()->text(), QStringLiteral("确认转账"));
     EXPECT_TRUE(panel->tip()->text().isEmpty());
+    // The keyboard goes through the rows in order, the confirm button last.
+    QStringList order;
+    QWidget* at = panel->recipient();
+    for (int hops = 0; hops < 200 && at != panel->confirmButton(); ++hops) {
+        if ((at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(panel) && at->focusProxy() == nullptr &&
+            !at->accessibleName().isEmpty()) {
+            order << at->accessibleName();
+        }
+        at = at->nextInFocusChain();
+    }
+    EXPECT_EQ(order, (QStringList{QStringLiteral("地址"), QStringLiteral("粘贴"), QStringLiteral("金额"),
+                                  QStringLiteral("燃料费(Vorn)"), QStringLiteral("冻结时间"), QStringLiteral("冻结单位"),
+                                  QStringLiteral("密码")}));
+    EXPECT_EQ(at, panel->confirmButton());
     // The recipient list leaves out the sending address.
     EXPECT_EQ(panel->recipient()->options(), (QStringList{QStringLiteral("b   B"), QStringLiteral("C")}));
 }

@@ -113,6 +113,7 @@ void MultSignPanel::addAddressRow() {
     layout->addWidget(deleteBtn);
     connect(deleteBtn, &QPushButton::clicked, row, [this, row] { deleteAddressRow(row); });
     addressList_->addWidget(row);
+    form()->refreshTabOrder();
 }
 
 void MultSignPanel::deleteAddressRow(QWidget* row) {

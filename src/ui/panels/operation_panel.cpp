@@ -119,6 +119,47 @@ void PanelForm::addRow(const QString& label, QWidget* field, QWidget* named) {
         focusBeforeClear_->setFocus();
         focusBeforeClear_ = nullptr;
     }
+    refreshTabOrder();
+}
+
+void PanelForm::setTabTail(QWidget* tail) {
+    tabTail_ = tail;
+    refreshTabOrder();
+}
+
+void PanelForm::refreshTabOrder() {
+    // Widgets join the keyboard's order as they are made; panels make their buttons before their fields.
+    QWidget* previous = nullptr;
+    const auto chain = [&previous](QWidget* next) {
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, next);
+        }
+        previous = next;
+    };
+    for (int row = 0; row < layout_->rowCount(); ++row) {
+        QWidget* field = fieldAt(row);
+        if (field == nullptr) {
+            continue;
+        }
+        if (field->focusPolicy() & Qt::TabFocus) {
+            chain(field);
+        }
+        // Inside a container, the controls themselves, not the parts a control is made of (a combo box's
+        // line edit and popup).
+        for (QWidget* inner : field->findChildren<QWidget*>()) {
+            bool partOfControl = false;
+            for (QWidget* up = inner->parentWidget(); up != nullptr && up != field; up = up->parentWidget()) {
+                partOfControl = partOfControl || (up->focusPolicy() & Qt::TabFocus);
+            }
+            if ((inner->focusPolicy() & Qt::TabFocus) && !partOfControl && !inner->isWindow() &&
+                !(field->focusPolicy() & Qt::TabFocus)) {
+                chain(inner);
+            }
+        }
+    }
+    if (tabTail_) {
+        chain(tabTail_);
+    }
 }
 
 void PanelForm::keep(std::initializer_list<QWidget*> fields) {
@@ -291,6 +332,7 @@ OperationPanel::OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, cons
     setObjectName(QStringLiteral("operationPanel"));
     confirm_->setObjectName(QStringLiteral("confirm"));
     connect(calls_, &OperationCalls::transactionStateChanged, this, &OperationPanel::transactionStateChanged);
+    form_->setTabTail(confirm_);
 
     auto* layout = new QVBoxLayout(content());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -103,6 +103,11 @@ public:
     void keep(std::initializer_list<QWidget*> fields);
     // Changes the label of the row holding `field` (and the name of its control).
     void setRowLabel(QWidget* field, const QString& label);
+    // The control the keyboard reaches after the last row (the panel's confirm button).
+    void setTabTail(QWidget* tail);
+    // Puts the rows' controls in the keyboard's order, row by row, before the tail. Rows do it themselves;
+    // a field that grows controls later (a new participant row) asks again.
+    void refreshTabOrder();
     // Removes every row; the fields stay alive (hidden, owned by this form) for later rows. A field that
     // had the keyboard focus gets it back when a later row takes it again.
     void clear();
@@ -114,6 +119,7 @@ public:
 private:
     QFormLayout* layout_;
     QPointer<QWidget> focusBeforeClear_;
+    QPointer<QWidget> tabTail_;
 };
 
 // The node calls of one panel or dialog, tied to its tip, confirm button and busy sign. Calls run on the
