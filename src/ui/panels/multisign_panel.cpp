@@ -45,8 +45,10 @@ MultSignPanel::MultSignPanel(QWidget* window, std::shared_ptr<Peer> peer)
     pukLabel_ = new QLabel(this);
     pukLabel_->setObjectName(QStringLiteral("pukLabel"));
     pukLabel_->setTextFormat(Qt::PlainText);
-    pukLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    pukLabel_->setWordWrap(true);
+    pukLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A key is one long word: it must not widen the panel past the window. What does not fit is cut off
+    // on screen; the tooltip and a selection still give the whole key.
+    pukLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addressListContainer_ = new QWidget(this);
     addressListContainer_->setObjectName(QStringLiteral("addressListContainer"));
     addressList_ = new QVBoxLayout(addressListContainer_);
@@ -146,6 +148,7 @@ void MultSignPanel::choiceChanged(const QString& choice) {
                 puk = QString::fromStdString(found->second);
             }
             pukLabel_->setText(puk);
+            pukLabel_->setToolTip(puk);
         });
 }
 
