@@ -54,7 +54,9 @@ TEST_F(CommunityPanelTest, TheRoleDecidesTheFirstOperationAndWhatIsLookedUp) {
     EXPECT_TRUE(community->rate()->isHidden());
     EXPECT_TRUE(community->witnessAddress()->isHidden());
     EXPECT_TRUE(community->payload()->isHidden());
+    community->password()->setText(QStringLiteral("pw"));
     community->typeSelect()->setSelected(Reward);
+    EXPECT_TRUE(community->password()->text().isEmpty());  // another operation starts with an empty password
     ASSERT_TRUE(WaitUntil([&] { return settled(community) && !community->rewards()->text().isEmpty(); }));
     EXPECT_EQ(community->rewards()->text(), QStringLiteral("1.5"));
     EXPECT_EQ(community->form()->labels().at(3), QStringLiteral("可提取金额"));

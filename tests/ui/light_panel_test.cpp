@@ -80,7 +80,9 @@ TEST_F(LightPanelTest, VotingOffersTheCommunityNodesOrTheOneVotedFor) {
     node.setReply("getlightnodedetail", NotVoted);
     node.setReply("getallcommunityaddr", Communities);
     auto* panel = panelFor<LightPanel>(node.endpoint(), 3);
+    panel->password()->setText(QStringLiteral("pw"));
     panel->typeSelect()->setSelected(Vote);
+    EXPECT_TRUE(panel->password()->text().isEmpty());  // another operation starts with an empty password
     ASSERT_TRUE(WaitUntil([&] { return settled(panel) && !panel->addrEntry()->options().isEmpty(); }));
     EXPECT_EQ(panel->addrEntry()->options(), (QStringList{QStringLiteral("C1"), QStringLiteral("C2")}));
     EXPECT_EQ(panel->form()->labels().at(2), QStringLiteral("社区节点地址"));
