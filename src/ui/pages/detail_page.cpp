@@ -26,6 +26,7 @@
 #include "ui/widgets/accordion.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/row.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/message_dialogs.h"
 #include "ui/widgets/select.h"
@@ -93,17 +94,6 @@ TextObject* text(const char* objectName, const ColouredText& value, QWidget* par
     auto* object = new TextObject(value.text, value.colour, parent);
     object->setObjectName(QString::fromLatin1(objectName));
     return object;
-}
-
-QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    for (QWidget* widget : widgets) {
-        layout->addWidget(widget);
-    }
-    layout->addStretch();
-    return layout;
 }
 
 // The default address: the copy button's text and the role of the sections.
@@ -374,7 +364,7 @@ QWidget* showDetailPage(std::stop_token context, QWidget* window, PageContainer*
     };
     separated(selectedPeerAddrText);
     separated(addressRow);
-    separated(row({roleLabel, AddrTypeText}));
+    separated(MakeRow({roleLabel, AddrTypeText}));
     separated(masterAddrText);
     separated(heights);
     separated(balanceText);

@@ -26,6 +26,7 @@
 #include "ui/pages/page_container.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/row.h"
 #include "ui/widgets/select.h"
 #include "ui/widgets/text_object.h"
 
@@ -167,17 +168,6 @@ TextObject* fieldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
-    auto* layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    for (QWidget* widget : widgets) {
-        layout->addWidget(widget);
-    }
-    layout->addStretch();
-    return layout;
-}
-
 // What a card shows when it is built, copied under the registry lock.
 struct CardValues {
     std::string index;
@@ -292,19 +282,19 @@ PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer*
     heights->addWidget(card.blockHeight);
     heights->addWidget(slash);
     heights->addWidget(card.highestBlock);
-    auto* heightRow = row({fieldLabel(QStringLiteral("高度:"), body)});
+    auto* heightRow = MakeRow({fieldLabel(QStringLiteral("高度:"), body)});
     heightRow->insertLayout(1, heights);
 
     auto* left = new QVBoxLayout;
-    left->addLayout(row({card.group, card.name}));
+    left->addLayout(MakeRow({card.group, card.name}));
     left->addLayout(heightRow);
-    left->addLayout(row({fieldLabel(QStringLiteral("余额:"), body), card.totalBalance}));
-    left->addLayout(row({fieldLabel(QStringLiteral("角色:"), body), card.role}));
+    left->addLayout(MakeRow({fieldLabel(QStringLiteral("余额:"), body), card.totalBalance}));
+    left->addLayout(MakeRow({fieldLabel(QStringLiteral("角色:"), body), card.role}));
 
     auto* middle = new QVBoxLayout;
-    middle->addLayout(row({fieldLabel(QStringLiteral("是否开启:"), body), card.actived}));
-    middle->addLayout(row({fieldLabel(QStringLiteral("延迟:"), body), card.latency}));
-    middle->addLayout(row({spacer}));
+    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("是否开启:"), body), card.actived}));
+    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("延迟:"), body), card.latency}));
+    middle->addLayout(MakeRow({spacer}));
     middle->addStretch();
 
     auto* grid = new QGridLayout;
