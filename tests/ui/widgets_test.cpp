@@ -94,6 +94,9 @@ TEST(ButtonWidget, ImportanceAndIconOnlyTips) {
     EXPECT_TRUE(low.styleSheet().contains(QStringLiteral("transparent")));
     EXPECT_TRUE(low.styleSheet().contains(QStringLiteral("text-align: left")));
     EXPECT_EQ(low.focusPolicy(), Qt::StrongFocus);
+    // A text with its "&" escaped is read as shown.
+    Button escaped(QStringLiteral("A&&B 节点"), QString(), Importance::Low);
+    EXPECT_EQ(escaped.accessibleName(), QStringLiteral("A&B 节点"));
 
     std::unique_ptr<Button> icon(MakeIconButton(QStringLiteral("delete"), Importance::Danger, QStringLiteral("删除")));
     EXPECT_TRUE(icon->text().isEmpty());

@@ -8,6 +8,18 @@ namespace stakeboard::ui {
 
 namespace {
 
+// The text a screen reader reads for a button text: "&&" is a shown "&", a single "&" marks a mnemonic.
+QString withoutMnemonics(const QString& text) {
+    QString read;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        read += text[i];
+    }
+    return read;
+}
+
 QString rgb(const QColor& colour) {
     return colour.name(QColor::HexRgb);
 }
@@ -21,7 +33,7 @@ Button::Button(const QString& text, const QString& iconName, Importance importan
     const int iconSide = CustomTheme::Size(QStringLiteral("iconInline"));
     setIconSize(QSize(iconSide, iconSide));
     if (!text.isEmpty()) {
-        setAccessibleName(text);
+        setAccessibleName(withoutMnemonics(text));
     }
     restyle();
 }
