@@ -26,9 +26,9 @@
 #include "ui/widgets/accordion.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
-#include "ui/widgets/row.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/message_dialogs.h"
+#include "ui/widgets/row.h"
 #include "ui/widgets/select.h"
 #include "ui/widgets/text_object.h"
 
