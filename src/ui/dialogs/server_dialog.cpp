@@ -1,13 +1,12 @@
 #include "ui/dialogs/server_dialog.h"
 
-#include <QFutureWatcher>
 #include <QLineEdit>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <mutex>
 
 #include "core/all_network.h"
 #include "core/registry.h"
+#include "ui/helpers/background.h"
 #include "ui/helpers/validators.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/message_dialogs.h"
@@ -47,12 +46,7 @@ ServerDialog::ServerDialog(QWidget* window, PageContainer* container)
     setCloseOnConfirm(false);
     connect(this, &FormDialog::confirmed, this, &ServerDialog::save);
     // Leaving the dialog abandons a test fetch still under way; its result is never applied.
-    connect(this, &FormDialog::dismissed, this, [this] {
-        fetchStop_.request_stop();
-        if (watcher_ != nullptr) {
-            watcher_->disconnect(this);
-        }
-    });
+    connect(this, &FormDialog::dismissed, this, [this] { fetchStop_.request_stop(); });
 }
 
 ServerDialog::~ServerDialog() {
@@ -84,18 +78,20 @@ void ServerDialog::save() {
         return;
     }
 
-    // The test fetch runs on the thread pool; its result comes back here on the GUI thread.
+    // The test fetch runs on the background pool; its result comes back here on the GUI thread, unless the
+    // dialog has gone.
     setBusy(true, QStringLiteral("正在连接服务器，请稍候…"));
     choice_->setEnabled(false);
     ip_->setReadOnly(true);
     port_->setReadOnly(true);
-    watcher_ = new QFutureWatcher<Result<rpc::L1BlockBaseInfo>>(this);
-    connect(watcher_, &QFutureWatcherBase::finished, this, [this, endpoint] {
-        finishTest(endpoint, watcher_->result());
-    });
-    const std::string target = endpoint.toStdString();
-    watcher_->setFuture(QtConcurrent::run(
-        [target, stop = fetchStop_.get_token()] { return rpc::GetBlockBase(target, stop); }));
+    RunThen(
+        this,
+        [target = endpoint.toStdString(), stop = fetchStop_.get_token()] { return rpc::GetBlockBase(target, stop); },
+        [this, endpoint](const Result<rpc::L1BlockBaseInfo>& fetched) {
+            if (!fetchStop_.stop_requested()) {
+                finishTest(endpoint, fetched);
+            }
+        });
 }
 
 void ServerDialog::finishTest(const QString& endpoint, const Result<rpc::L1BlockBaseInfo>& fetched) {

@@ -10,8 +10,6 @@
 #include "ui/widgets/form_dialog.h"
 
 class QLineEdit;
-template <typename T>
-class QFutureWatcher;
 
 namespace stakeboard::ui {
 
@@ -42,7 +40,6 @@ private:
     Select* choice_;
     QLineEdit* ip_;
     QLineEdit* port_;
-    QFutureWatcher<Result<rpc::L1BlockBaseInfo>>* watcher_ = nullptr;
     std::stop_source fetchStop_;
 };
 
