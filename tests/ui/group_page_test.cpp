@@ -134,6 +134,14 @@ TEST_F(GroupPageTest, AddGroupAndRefuseADuplicate) {
     EXPECT_EQ(rows().size(), 2);
 }
 
+TEST_F(GroupPageTest, NameHoldingAPlaceholderIsShownAsTyped) {
+    addGroup(QStringLiteral("池%1"));
+    addPeer("10.0.0.1:80", "池%1");
+    addPeer("10.0.0.2:80", "池%1");
+    build();
+    EXPECT_EQ(rows(), (QStringList{"默认分组 (0)", "池%1 (2)"}));
+}
+
 TEST_F(GroupPageTest, RenameKeepsTheCountAndDeleteMovesPeersToTheDefaultGroup) {
     addGroup(QStringLiteral("矿池"));
     addGroup(QStringLiteral("备用"));

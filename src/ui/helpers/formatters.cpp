@@ -105,7 +105,7 @@ QString roleText(const std::vector<std::shared_ptr<AddressInfo>>& addresses) {
         if (count == 1) {
             text += QStringLiteral(" %1").arg(peerTypeStr(code));
         } else if (count > 1) {
-            text += QStringLiteral(" %1(%2)").arg(peerTypeStr(code)).arg(count);
+            text += QStringLiteral(" %1(%2)").arg(peerTypeStr(code), QString::number(count));
         }
     }
     return text;

@@ -82,7 +82,7 @@ void GroupList::Refresh() {
     }
     for (int i = 0; i < wanted; ++i) {
         const std::string& name = names[static_cast<size_t>(i)];
-        rows_[i].name->setText(QStringLiteral("%1 (%2)").arg(QString::fromStdString(name)).arg(GroupPeelCountOf(name)));
+        rows_[i].name->setText(QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), QString::number(GroupPeelCountOf(name))));
         rows_[i].edit->setAccessibleDescription(QString::fromStdString(name));
         rows_[i].remove->setAccessibleDescription(QString::fromStdString(name));
     }

@@ -219,7 +219,7 @@ void showGroupChooser(std::stop_token context, QWidget* window, PageContainer* r
     QPointer<PeerTable> guardedTable(tableContent);
     auto* boxes = new QVBoxLayout;
     for (const std::string& name : names) {
-        const QString text = QStringLiteral("%1(%2)").arg(QString::fromStdString(name)).arg(GroupPeelCountOf(name));
+        const QString text = QStringLiteral("%1(%2)").arg(QString::fromStdString(name), QString::number(GroupPeelCountOf(name)));
         auto* box = new QCheckBox(text, dialog);
         box->setChecked(PeerGroupIsShow(name));
         QObject::connect(box, &QCheckBox::toggled, dialog,
