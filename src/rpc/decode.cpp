@@ -40,10 +40,15 @@ std::string_view kindOf(const json& value) {
     }
 }
 
+// Names the kind of value received, and shows it when it is a scalar (cut at 40 characters): a container
+// may be megabytes long.
 Error shapeError(std::string_view key, std::string_view wanted, const json& value) {
+    if (value.is_structured()) {
+        return Error{fmt::format("回复格式错误：\"{}\" 应为{}，收到{}", key, wanted, kindOf(value))};
+    }
     const std::string shown = value.dump(-1, ' ', false, json::error_handler_t::replace);
     return Error{fmt::format("回复格式错误：\"{}\" 应为{}，收到{} {}", key, wanted, kindOf(value),
-                             shown.size() > 40 ? shown.substr(0, 40) + "..." : shown)};
+                             utils::TruncateRightString(shown, 40))};
 }
 
 Status readUnsigned(std::string_view key, const json& value, uint64_t& out) {
@@ -321,7 +326,7 @@ Result<std::vector<R>> readList(const json& result, const std::array<Field<R>, N
 
 }  // namespace
 
-Result<PostResult> DecodePostResult(const json& value) {
+Result<PostResult> DecodePostResult(json value) {
     if (value.is_null()) {
         return PostResult{};
     }
@@ -329,9 +334,10 @@ Result<PostResult> DecodePostResult(const json& value) {
     if (!envelope) {
         return envelope;
     }
-    for (const auto& [key, member] : value.items()) {
-        if (utils::EqualFoldAscii(key, "result")) {
-            envelope->Result = member;
+    // The result may be the whole reply: taken over, not copied.
+    for (auto member = value.begin(); member != value.end(); ++member) {
+        if (utils::EqualFoldAscii(member.key(), "result")) {
+            envelope->Result = std::move(member.value());
         }
     }
     return envelope;

@@ -17,7 +17,7 @@
 // of the wrong shape fails the whole conversion, and no partial record comes back.
 namespace stakeboard::rpc {
 
-Result<PostResult> DecodePostResult(const nlohmann::json& value);
+Result<PostResult> DecodePostResult(nlohmann::json value);
 
 // A record target: null gives the all-zero record.
 Result<RespGetInfo> DecodeGetInfo(const nlohmann::json& result);

@@ -14,6 +14,10 @@ namespace stakeboard::rpc {
 // The longest reply body read from a node; a node that streams without end is cut off there.
 inline constexpr size_t MaxReplyBytes = 16 * 1024 * 1024;
 
+// The deepest nesting of arrays and objects a reply may have. Real replies need four levels; deeper values
+// are refused before they are parsed, since copying or writing one recurses once per level.
+inline constexpr size_t MaxReplyDepth = 64;
+
 // The error of a reply cut off at MaxReplyBytes.
 std::string ReplyTooLargeText();
 
@@ -49,7 +53,7 @@ struct HttpOutcome {
 Result<PostResult> InterpretOutcome(const HttpOutcome& outcome);
 
 // The first JSON value of `body`; anything after it is ignored. A body that does not start with a value
-// gives the reader's text.
+// gives the reader's text; a value nested deeper than MaxReplyDepth is refused.
 Result<nlohmann::json> ReadFirstValue(const std::string& body);
 
 // The envelope held by the first JSON value of `body`; anything after it is ignored.

@@ -175,6 +175,47 @@ TEST(DecodeTest, WrongShapesFailTheWholeConversion) {
     EXPECT_FALSE(DecodeValueMap(json::parse("[]")));
 }
 
+TEST(DecodeTest, ShapeErrorsNameContainersAndCutTextsAtACharacter) {
+    // A container is named, not written out (it may be megabytes long).
+    std::string big = "[";
+    for (int i = 0; i < 200000; ++i) {
+        big += "1,";
+    }
+    big += "1]";
+    Result<RespGetInfo> info = DecodeGetInfo(json::parse(R"({"HighestBlock": )" + big + "}"));
+    ASSERT_FALSE(info);
+    EXPECT_EQ(info.error().message, "回复格式错误：\"HighestBlock\" 应为0 到 18446744073709551615 之间的整数，收到数组");
+    // A long text is cut after 40 characters, never inside one.
+    std::string name;
+    for (int i = 0; i < 30; ++i) {
+        name += "名字";
+    }
+    Result<std::vector<RespListAccounts>> accounts =
+        DecodeListAccounts(json::parse(R"([{"Index": ")" + name + R"("}])"));
+    ASSERT_FALSE(accounts);
+    std::string shown = "\"";
+    for (int i = 0; i < 19; ++i) {
+        shown += "名字";
+    }
+    shown += "名...";  // the opening quote and 39 characters
+    EXPECT_EQ(accounts.error().message, "回复格式错误：\"Index\" 应为整数，收到文本 " + shown);
+}
+
+TEST(ReplyTest, NestingDeeperThanARealReplyIsRefusedBeforeParsing) {
+    const auto nested = [](size_t depth) {
+        return R"({"code":2000,"result":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    // The envelope is one level: a result 63 deep stands at the limit.
+    EXPECT_TRUE(ReadPostResult(nested(MaxReplyDepth - 1)));
+    const std::string refused = "回复嵌套超过 64 层，已拒绝";
+    EXPECT_EQ(ReadPostResult(nested(MaxReplyDepth)).error().message, refused);
+    // A few hundred thousand levels in a few hundred KB: refused, not a stack overflow.
+    EXPECT_EQ(ReadPostResult(nested(300000)).error().message, refused);
+    // Brackets inside texts do not count; what follows the first value is not looked at.
+    EXPECT_TRUE(ReadPostResult(R"({"code":2000,"result":"[[[[\"[[[["})" + std::string(100, '[')));
+    EXPECT_TRUE(ReadPostResult(R"({"code":2000,"message":")" + std::string(1000, '{') + R"("})"));
+}
+
 TEST(DecodeTest, NullResultsGiveTheEmptyForms) {
     const json null;
     EXPECT_EQ(DecodeGetInfo(null)->HighestBlock, 0u);
