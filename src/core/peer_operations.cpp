@@ -114,7 +114,9 @@ std::vector<std::shared_ptr<Peer>> ListActived() {
 void SetActived(const std::shared_ptr<Peer>& peer) {
     std::lock_guard lock(registryLock);
     std::shared_ptr<Peer> current = findPeer(peer->Index);
-    if (current && current->Actived) {
+    // Only the record the map still holds: a record removed (or re-keyed away) while its update ran must not
+    // take the place of the peer that now stands at its endpoint.
+    if (current == peer && current->Actived) {
         peer->Actived = true;
         nodeManagement.PeerMap[peer->Index] = peer;
     }

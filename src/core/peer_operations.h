@@ -26,7 +26,8 @@ Status PeerRemove(const std::string& id);
 // The peers being polled, in no particular order.
 std::vector<std::shared_ptr<Peer>> ListActived();
 
-// After an update: keeps `peer` on only if the registry still has it on under its index.
+// After an update: keeps `peer` on only if the registry still holds this very record, switched on, under its
+// index.
 void SetActived(const std::shared_ptr<Peer>& peer);
 
 // The polling switch of a card. Nothing is saved: every peer starts switched off.

@@ -182,5 +182,19 @@ TEST_F(PeerOperationsTest, SwitchesAndTheUpdatesWriteBack) {
     EXPECT_TRUE(b->Actived);
 }
 
+TEST_F(PeerOperationsTest, LateUpdateOfARemovedPeerLeavesTheNewPeerAtItsEndpoint) {
+    auto old = test::InsertPeer("old", "10.0.0.1:80", true);
+    ASSERT_TRUE(PeerRemove("10.0.0.1:80"));
+    ASSERT_TRUE(PeerAdd(newPeer("new", "10.0.0.1:80")));
+    // The removed record's update ends now.
+    SetActived(old);
+    std::lock_guard lock(registryLock);
+    const auto found = nodeManagement.PeerMap.find("10.0.0.1:80");
+    ASSERT_NE(found, nodeManagement.PeerMap.end());
+    EXPECT_EQ(found->second->Name, "new");
+    EXPECT_EQ(nodeManagement.PeerList.size(), 1u);
+    EXPECT_EQ(nodeManagement.PeerList.front(), found->second);
+}
+
 }  // namespace
 }  // namespace stakeboard
