@@ -134,12 +134,18 @@ TEST_F(GroupPageTest, AddGroupAndRefuseADuplicate) {
     EXPECT_EQ(rows().size(), 2);
 }
 
-TEST_F(GroupPageTest, NameHoldingAPlaceholderIsShownAsTyped) {
-    addGroup(QStringLiteral("池%1"));
-    addPeer("10.0.0.1:80", "池%1");
-    addPeer("10.0.0.2:80", "池%1");
+TEST_F(GroupPageTest, NameHoldingAPlaceholderOrMarkupIsShownAsTyped) {
+    addGroup(QStringLiteral("池%1<b>&"));
+    addPeer("10.0.0.1:80", "池%1<b>&");
+    addPeer("10.0.0.2:80", "池%1<b>&");
     build();
-    EXPECT_EQ(rows(), (QStringList{"默认分组 (0)", "池%1 (2)"}));
+    EXPECT_EQ(rows(), (QStringList{"默认分组 (0)", "池%1<b>& (2)"}));
+    // Shown as text, not as markup.
+    for (QLabel* label : list_->findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("池"))) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
 }
 
 TEST_F(GroupPageTest, RenameKeepsTheCountAndDeleteMovesPeersToTheDefaultGroup) {

@@ -55,6 +55,22 @@ protected:
     }
 };
 
+TEST_F(PeerListPageTest, NamesWithAmpersandsAndPlaceholdersShowAsTyped) {
+    addGroup("A&B%1", true);
+    addPeer("x&y<b>", "127.0.0.1:1001", "A&B%1");
+    build();
+    const peerui::PeerCard& card = cardOf("127.0.0.1:1001");
+    // The button shows one "&" (a doubled one is the toolkit's way to write it) and is read as typed.
+    EXPECT_EQ(card.name->text(), QStringLiteral("x&&y<b>"));
+    EXPECT_EQ(card.name->accessibleName(), QStringLiteral("x&y<b>"));
+    EXPECT_EQ(card.group->text(), QStringLiteral("A&B%1"));
+    QDialog* chooser = openChooser();
+    ASSERT_NE(chooser, nullptr);
+    QCheckBox* group = box(chooser, QStringLiteral("A&&B%1(1)"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->accessibleName(), QStringLiteral("A&B%1(1)"));
+}
+
 TEST_F(PeerListPageTest, CardsOnlyForPeersOfShownGroupsInPeerListOrder) {
     addGroup("A", true);
     addGroup("B", false);

@@ -57,6 +57,7 @@ GroupList::Row GroupList::makeRow(int position) {
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(8, 2, 8, 2);
     auto* name = new QLabel(QStringLiteral("GroupName"), widget);
+    name->setTextFormat(Qt::PlainText);  // group names are the operator's text, never markup
     auto* edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::Warning, QStringLiteral("编辑"), widget);
     auto* remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, QStringLiteral("删除"), widget);
     layout->addWidget(name, 1);

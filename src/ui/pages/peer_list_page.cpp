@@ -220,7 +220,9 @@ void showGroupChooser(std::stop_token context, QWidget* window, PageContainer* r
     auto* boxes = new QVBoxLayout;
     for (const std::string& name : names) {
         const QString text = QStringLiteral("%1(%2)").arg(QString::fromStdString(name), QString::number(GroupPeelCountOf(name)));
-        auto* box = new QCheckBox(text, dialog);
+        // A "&" in the name is shown, not taken for a keyboard mnemonic.
+        auto* box = new QCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), dialog);
+        box->setAccessibleName(text);
         box->setChecked(PeerGroupIsShow(name));
         QObject::connect(box, &QCheckBox::toggled, dialog,
                          [context, name, guardedWindow, guardedContent, guardedTable](bool checked) {
@@ -260,7 +262,9 @@ PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer*
 
     card.group = new TextObject(values.group, colours::Orange, body);
     SetCanvasTextFontSize(card.group, 0, true);
-    card.name = new Button(values.name, QString(), Importance::Medium, body);
+    // A "&" in the name is shown, not taken for a keyboard mnemonic.
+    card.name = new Button(QString(values.name).replace(QLatin1Char('&'), QStringLiteral("&&")), QString(),
+                           Importance::Medium, body);
     card.name->setObjectName(QStringLiteral("nameButton"));
     card.blockHeight = new TextObject(values.blockHeight.text, values.blockHeight.colour, body);
     auto* slash = new TextObject(QStringLiteral("/"), body);
