@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -138,6 +141,14 @@ TEST_P(TransportTest, EndpointThatIsNoUrlFailsBeforeConnectingWithoutOffline) {
 }
 
 TEST_P(TransportTest, EndpointWithoutPortReachesPortEighty) {
+    // The three transports run this case in parallel processes, and the server reuses the port, so two of
+    // them could listen on 80 at once and take each other's connections. A lock file takes turns.
+    struct TurnLock {
+        int fd = ::open("/tmp/stakeboard-test-port80.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ~TurnLock() { ::close(fd); }  // closing releases the lock
+    } turn;
+    ASSERT_GE(turn.fd, 0);
+    ASSERT_EQ(::flock(turn.fd, LOCK_EX), 0);
     httplib::Server server;
     if (!server.bind_to_port("127.0.0.1", 80)) {
         GTEST_SKIP() << "port 80 cannot be bound here (needs root or a free port)";
