@@ -4,6 +4,12 @@
 
 namespace stakeboard {
 
+namespace {
+thread_local std::stop_token currentTaskStop;
+}  // namespace
+
+std::stop_token CurrentTaskStopToken() { return currentTaskStop; }
+
 TaskPool::TaskPool(size_t maxThreads) : maxThreads_(maxThreads == 0 ? 1 : maxThreads) {}
 
 TaskPool::~TaskPool() { Stop(); }
@@ -28,6 +34,7 @@ bool TaskPool::Submit(Task task) {
 }
 
 void TaskPool::work(std::stop_token stop) {
+    currentTaskStop = stop;
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;

@@ -50,4 +50,9 @@ private:
     std::vector<std::jthread> threads_;  // guarded by mutex_
 };
 
+// The stop token of the pool task running on the calling thread; a token that never stops elsewhere. Lets a
+// blocking call deep inside a task (a node call waiting on a silent node) give up when the pool stops,
+// without every layer in between passing the token along.
+std::stop_token CurrentTaskStopToken();
+
 }  // namespace stakeboard

@@ -4,9 +4,20 @@
 
 #include <memory>
 
+#include "core/task_pool.h"
 #include "rpc/http_exchange.h"
 
 namespace stakeboard::rpc {
+
+namespace {
+
+// Lets a call made from a pool task give up when the pool stops (the console is closing): curl asks at
+// least once a second, also while it waits on a node that never answers.
+int onProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
+}  // namespace
 
 Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, const std::string& rpcPwd,
                         const nlohmann::json& request) {
@@ -21,8 +32,18 @@ Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, con
     }
     HttpExchange exchange(RpcCall{addr, rpcUser, rpcPwd, std::move(*body)});
     exchange.Prepare(easy.get());
+    const std::stop_token stop = CurrentTaskStopToken();
+    if (stop.stop_possible()) {
+        curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &stop);
+        curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+    }
     const CURLcode code = curl_easy_perform(easy.get());
-    return InterpretOutcome(exchange.Finish(easy.get(), code));
+    HttpOutcome outcome = exchange.Finish(easy.get(), code);
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        return std::unexpected(Error{"请求已取消", outcome.requestSent});
+    }
+    return InterpretOutcome(std::move(outcome));
 }
 
 }  // namespace stakeboard::rpc

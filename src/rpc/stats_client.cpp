@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/task_pool.h"
 #include "rpc/decode.h"
 #include "rpc/http_exchange.h"
 #include "rpc/wire_format.h"
@@ -19,6 +20,7 @@ struct Download {
     std::string body;
     bool overflow = false;
     std::stop_token stop;
+    std::stop_token taskStop;  // the pool's, when the request runs as a pool task
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* userp) {
@@ -32,9 +34,10 @@ size_t onBody(char* data, size_t size, size_t count, void* userp) {
     return length;
 }
 
-// Lets a request end early when the poller stops: curl asks at least once a second.
+// Lets a request end early when its owner or the pool stops: curl asks at least once a second.
 int onProgress(void* userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Download*>(userp)->stop.stop_requested() ? 1 : 0;
+    const auto* download = static_cast<Download*>(userp);
+    return download->stop.stop_requested() || download->taskStop.stop_requested() ? 1 : 0;
 }
 
 }  // namespace
@@ -47,6 +50,7 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
     }
     Download download;
     download.stop = std::move(stop);
+    download.taskStop = CurrentTaskStopToken();
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const std::string target = fmt::format("http://{}{}", addr, url);
     CURL* handle = easy.get();

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "core/task_pool.h"
 #include "rpc/multi_transport.h"
 #include "rpc/post.h"
 #include "rpc/requests.h"
@@ -276,6 +277,32 @@ TYPED_TEST(EventDrivenTransportTest, CallsInFlightEndWithAnErrorWhenTheTransport
     }
     ASSERT_EQ(future.wait_for(0s), std::future_status::ready);
     EXPECT_EQ(future.get().error().message, "RPC 传输已停止");
+}
+
+// A call made from a pool task gives up once the pool stops, instead of holding the console's exit for the
+// whole six seconds a silent node may take.
+TEST(BlockingCallTest, CallFromAPoolTaskGivesUpWhenThePoolStops) {
+    test::RawServer silent([](int fd, const std::atomic<bool>& stopping) {
+        consumeRequest(fd);
+        waitForStop(stopping);
+    });
+    TaskPool pool(1);
+    std::promise<void> started;
+    std::promise<Result<PostResult>> reply;
+    pool.Submit([&](std::stop_token) {
+        started.set_value();
+        reply.set_value(Post(silent.endpoint(), "u", "p", requests::GetInfo()));
+    });
+    started.get_future().wait();
+    std::this_thread::sleep_for(300ms);  // the request is out and waiting
+    const auto start = std::chrono::steady_clock::now();
+    pool.Stop();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    Result<PostResult> result = reply.get_future().get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "请求已取消");
+    EXPECT_TRUE(result.error().outcomeUnknown);
+    EXPECT_LT(elapsed, 2s);
 }
 
 TEST(MultiTransportTest, ManyCallsOverSeveralShardsAllComplete) {
