@@ -9,15 +9,19 @@
 namespace stakeboard {
 
 Status ServerUpdate(std::shared_ptr<AllNetworkData> allNetwork) {
-    std::lock_guard lock(registryLock);
     if (!allNetwork) {
         allNetwork = std::make_shared<AllNetworkData>();
     }
     if (!allNetwork->L1) {
         allNetwork->L1 = std::make_shared<L1Data>();
     }
-    nodeManagement.AllNetwork = std::move(allNetwork);
-    if (Status saved = nodeManagement.Save(); !saved) {
+    Result<PendingSave> pending;
+    {
+        std::lock_guard lock(registryLock);
+        nodeManagement.AllNetwork = std::move(allNetwork);
+        pending = PrepareSave();
+    }
+    if (Status saved = CommitSave(pending); !saved) {
         return Fail(fmt::format("ServerUpdate Err:{}", saved.error().message));
     }
     return {};

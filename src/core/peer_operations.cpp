@@ -21,52 +21,60 @@ std::shared_ptr<Peer> findPeer(const std::string& index) {
 }  // namespace
 
 Status PeerAdd(std::shared_ptr<Peer> peer) {
-    std::lock_guard lock(registryLock);
-    if (nodeManagement.PeerMap.contains(peer->Index)) {
-        return Fail("节点已存在");
-    }
-    for (const auto& [index, existing] : nodeManagement.PeerMap) {
-        if (existing->Name == peer->Name) {
-            return Fail("节点名称已存在");
+    Result<PendingSave> pending;
+    {
+        std::lock_guard lock(registryLock);
+        if (nodeManagement.PeerMap.contains(peer->Index)) {
+            return Fail("节点已存在");
         }
+        for (const auto& [index, existing] : nodeManagement.PeerMap) {
+            if (existing->Name == peer->Name) {
+                return Fail("节点名称已存在");
+            }
+        }
+        if (!peer->PeerData) {
+            peer->PeerData = std::make_shared<PeerData>();
+        }
+        nodeManagement.PeerList.push_back(peer);
+        nodeManagement.PeerMap[peer->Index] = peer;
+        pending = PrepareSave();
     }
-    if (!peer->PeerData) {
-        peer->PeerData = std::make_shared<PeerData>();
-    }
-    nodeManagement.PeerList.push_back(peer);
-    nodeManagement.PeerMap[peer->Index] = peer;
-    if (Status saved = nodeManagement.Save(); !saved) {
+    if (Status saved = CommitSave(pending); !saved) {
         return Fail("PeerAddErr:" + saved.error().message);
     }
     return {};
 }
 
 Status PeerUpdate(const std::string& id, const Peer& values) {
-    std::lock_guard lock(registryLock);
-    std::shared_ptr<Peer> existing = findPeer(id);
-    if (!existing) {
-        return Fail("节点不存在1！");
-    }
-    for (const auto& [index, other] : nodeManagement.PeerMap) {
-        if (other->Name == values.Name && index != id) {
-            return Fail("节点名称已存在");
+    Result<PendingSave> pending;
+    {
+        std::lock_guard lock(registryLock);
+        std::shared_ptr<Peer> existing = findPeer(id);
+        if (!existing) {
+            return Fail("节点不存在1！");
         }
-    }
-    if (values.Index != existing->Index) {
-        if (nodeManagement.PeerMap.contains(values.Index)) {
-            return Fail("节点不能重复！");
+        for (const auto& [index, other] : nodeManagement.PeerMap) {
+            if (other->Name == values.Name && index != id) {
+                return Fail("节点名称已存在");
+            }
         }
-        nodeManagement.PeerMap[values.Index] = existing;
-        nodeManagement.PeerMap.erase(id);
-        existing->Index = values.Index;
-        existing->PeerData = values.PeerData ? values.PeerData : std::make_shared<PeerData>();
-        existing->Endpoint = values.Endpoint;
+        if (values.Index != existing->Index) {
+            if (nodeManagement.PeerMap.contains(values.Index)) {
+                return Fail("节点不能重复！");
+            }
+            nodeManagement.PeerMap[values.Index] = existing;
+            nodeManagement.PeerMap.erase(id);
+            existing->Index = values.Index;
+            existing->PeerData = values.PeerData ? values.PeerData : std::make_shared<PeerData>();
+            existing->Endpoint = values.Endpoint;
+        }
+        existing->Name = values.Name;
+        existing->Group = values.Group;
+        existing->RpcUser = values.RpcUser;
+        existing->RpcPwd = values.RpcPwd;
+        pending = PrepareSave();
     }
-    existing->Name = values.Name;
-    existing->Group = values.Group;
-    existing->RpcUser = values.RpcUser;
-    existing->RpcPwd = values.RpcPwd;
-    if (Status saved = nodeManagement.Save(); !saved) {
+    if (Status saved = CommitSave(pending); !saved) {
         return Fail("PeerUpdate Err:" + saved.error().message);
     }
     return {};
@@ -93,9 +101,13 @@ Status PeerRemove(const std::string& id) {
     if (first != list.end()) {
         list.erase(first);
     }
-    if (Status saved = nodeManagement.Save(); !saved) {
+    const Result<PendingSave> pending = PrepareSave();
+    lock.unlock();
+    if (Status saved = CommitSave(pending); !saved) {
         return Fail(fmt::format("PeerRemove Err :{}", saved.error().message));
     }
+    lock.lock();
+    // Nobody can have taken the index meanwhile: adding or re-keying onto an index in the map is refused.
     nodeManagement.PeerMap.erase(id);
     return {};
 }

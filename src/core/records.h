@@ -90,7 +90,8 @@ struct NodeManagement {
     std::unordered_map<std::string, std::shared_ptr<Peer>> PeerMap;
     std::shared_ptr<AllNetworkData> AllNetwork = std::make_shared<AllNetworkData>();
 
-    // Writes the whole registry to `PeerRecordFile`. Called with the registry lock held.
+    // Writes the whole registry to `PeerRecordFile` at once. The process-wide registry saves through
+    // PrepareSave and CommitSave instead (registry.h), so that its lock is not held while the disk works.
     Status Save() const;
 };
 

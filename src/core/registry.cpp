@@ -241,6 +241,35 @@ Status LoadNodeManagement() {
     return {};
 }
 
+namespace {
+uint64_t lastPrepared = 0;  // guarded by registryLock
+std::mutex writeLock;       // taken without registryLock held
+uint64_t lastWritten = 0;   // guarded by writeLock
+}  // namespace
+
+Result<PendingSave> PrepareSave() {
+    Result<std::string> text = EncodeNodeManagement(nodeManagement);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    return PendingSave{PeerRecordFile, std::move(*text), ++lastPrepared};
+}
+
+Status CommitSave(const Result<PendingSave>& pending) {
+    if (!pending) {
+        return std::unexpected(pending.error());
+    }
+    std::lock_guard lock(writeLock);
+    if (pending->sequence <= lastWritten) {
+        return {};  // a later text, holding this change too, is already on disk
+    }
+    if (Status saved = utils::SaveFile(pending->path, pending->text); !saved) {
+        return saved;
+    }
+    lastWritten = pending->sequence;
+    return {};
+}
+
 Status NodeManagement::Save() const {
     Result<std::string> text = EncodeNodeManagement(*this);
     if (!text) {

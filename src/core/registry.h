@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,6 +20,18 @@ extern std::mutex registryLock;
 
 // Path of the configuration file: "configure.yaml" until start-up joins it into the storage directory.
 extern std::string PeerRecordFile;
+
+// A save in two steps, so that nobody waiting for the registry waits on the disk: the file's text is taken
+// while `registryLock` is held (PrepareSave), and written once it is released (CommitSave). Commits are
+// written one at a time; a commit that finds a later text already written has nothing left to do, so
+// the file always ends with the latest text whatever order the writers reach the disk in.
+struct PendingSave {
+    std::string path;
+    std::string text;
+    uint64_t sequence = 0;
+};
+Result<PendingSave> PrepareSave();  // with registryLock held
+Status CommitSave(const Result<PendingSave>& pending);  // without it
 
 // Builds a fresh `nodeManagement` from the file at `PeerRecordFile`; a missing file gives the default
 // group alone. Takes the registry lock itself.

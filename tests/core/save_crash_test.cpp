@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "core/group_operations.h"
 #include "core/registry.h"
 #include "support/temp_dir.h"
 
@@ -73,6 +75,75 @@ TEST(SaveCrashTest, KilledSaverLeavesTheOldOrTheNewFileWhole) {
     EXPECT_GT(sawSecond, 0);
     RecordProperty("first", sawFirst);
     RecordProperty("second", sawSecond);
+}
+
+// A child process whose files may not grow past 4 KiB (as on a full disk, the write stops half-way) adds a
+// group to a 40 KB registry. The operation reports the failed write, and the old file is left byte for byte,
+// with no partial temporary beside it.
+TEST(SaveCrashTest, SaveFailingHalfWayKeepsTheOldFileWhole) {
+    test::TempDir dir;
+    PeerRecordFile = dir.file("configure.yaml");
+    const NodeManagement first = registryOf("first", 400);
+    ASSERT_TRUE(first.Save());
+    const std::string before = test::ReadTextFile(PeerRecordFile);
+    ASSERT_GT(before.size(), 8192u);
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing the process
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string message = "no error";
+        if (Status loaded = LoadNodeManagement(); !loaded) {
+            message = "load: " + loaded.error().message;
+        } else if (Status added = PeerGroupAdd("新分组"); !added) {
+            message = added.error().message;
+        }
+        (void)!::write(report[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        message.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    EXPECT_TRUE(message.starts_with("PeerGroupAdd Err:保存文件失败2:write ")) << message;
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    EXPECT_EQ(test::ReadTextFile(PeerRecordFile), before);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1u) << "a temporary was left beside the file";
+}
+
+// Saves write outside the registry lock, so two writers can reach the disk in either order; the file must
+// still end with the later registry.
+TEST(SaveCrashTest, EarlierTextReachingTheDiskLastDoesNotUndoALaterOne) {
+    test::TempDir dir;
+    PeerRecordFile = dir.file("configure.yaml");
+    Result<PendingSave> earlier;
+    Result<PendingSave> later;
+    {
+        std::lock_guard lock(registryLock);
+        nodeManagement = registryOf("earlier", 2);
+        earlier = PrepareSave();
+        nodeManagement = registryOf("later", 3);
+        later = PrepareSave();
+    }
+    ASSERT_TRUE(CommitSave(later));
+    ASSERT_TRUE(CommitSave(earlier));
+    EXPECT_EQ(test::ReadTextFile(PeerRecordFile), later->text);
+    EXPECT_NE(later->text.find("later-node-2"), std::string::npos);
 }
 
 }  // namespace

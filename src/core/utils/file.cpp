@@ -131,23 +131,29 @@ Status SaveFile(const std::string& path, std::string_view bytes) {
     if (fd.get() < 0) {
         return Fail(fmt::format("保存文件失败1:{}", OsErrorText("open", temporary, errno)));
     }
+    // A write that fails half-way (a full disk, a size limit) leaves the old file as it was; the partial
+    // temporary goes too.
+    auto discard = [&temporary](std::string text) {
+        ::unlink(temporary.c_str());
+        return Fail(std::move(text));
+    };
     // A leftover temporary file keeps its old mode through O_CREAT; the registry holds RPC passwords.
     if (::fchmod(fd.get(), 0600) != 0) {
-        return Fail(fmt::format("保存文件失败1:{}", OsErrorText("chmod", temporary, errno)));
+        return discard(fmt::format("保存文件失败1:{}", OsErrorText("chmod", temporary, errno)));
     }
     if (int err = writeAll(fd.get(), bytes); err != 0) {
-        return Fail(fmt::format("保存文件失败2:{}", OsErrorText("write", temporary, err)));
+        return discard(fmt::format("保存文件失败2:{}", OsErrorText("write", temporary, err)));
     }
     if (::fsync(fd.get()) != 0) {
-        return Fail(fmt::format("保存文件失败2:{}", OsErrorText("sync", temporary, errno)));
+        return discard(fmt::format("保存文件失败2:{}", OsErrorText("sync", temporary, errno)));
     }
     if (fd.close() != 0) {
-        return Fail(fmt::format("保存文件失败2:{}", OsErrorText("close", temporary, errno)));
+        return discard(fmt::format("保存文件失败2:{}", OsErrorText("close", temporary, errno)));
     }
 
     // rename(2) replaces the old file in one step: a reader or a crash sees the old file or the new one.
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        return Fail(fmt::format("保存文件失败5:{}", OsErrorText("rename", temporary, errno)));
+        return discard(fmt::format("保存文件失败5:{}", OsErrorText("rename", temporary, errno)));
     }
 
     // Make the rename itself durable. Some file systems cannot sync a directory (EINVAL); the rename
