@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/utils/json_depth.h"
 #include "rpc/decode.h"
 
 namespace stakeboard::rpc {
@@ -62,38 +63,6 @@ Status writeValue(const json& value, std::string& out) {
     }
 }
 
-// Whether the first value of `body` nests arrays and objects deeper than `limit`. Looks at the text only
-// (strings skipped with their escapes), so it costs one pass and no recursion.
-bool nestsDeeperThan(std::string_view body, size_t limit) {
-    size_t depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            if (depth == 0 || --depth == 0) {
-                return false;  // the first value ends here (or the body is no JSON, for the reader to say)
-            }
-        } else if (depth == 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-            return false;  // a scalar first value: no nesting
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string FormatJsonNumber(double value) {
@@ -125,7 +94,7 @@ Result<std::string> WriteRequestBody(const nlohmann::json& request) {
 }
 
 Result<nlohmann::json> ReadFirstValue(const std::string& body) {
-    if (nestsDeeperThan(body, MaxReplyDepth)) {
+    if (utils::NestsDeeperThan(body, MaxReplyDepth)) {
         return Fail(fmt::format("回复嵌套超过 {} 层，已拒绝", MaxReplyDepth));
     }
     // A body holding exactly one value (the usual case) parses from memory; only a body with something

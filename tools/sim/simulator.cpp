@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "http_message.h"
+#include "rpc_call.h"
 #include "wire_records.h"
 
 namespace stakeboard::sim {
@@ -584,15 +585,11 @@ std::string Simulator::Impl::NodeReply(size_t node, const HttpRequest& request, 
     auto reply = [&](int64_t code, const std::string& message, json result) {
         return HttpResponse(200, dump(Envelope(code, message, std::move(result))), request.keepAlive);
     };
-    const json call = json::parse(request.body, nullptr, false);
-    if (call.is_discarded() || !call.is_object()) {
-        return reply(codes::BadRequest, "the request is not a JSON object", json());
+    const auto call = ReadRpcCall(request.body);
+    if (!call) {
+        return reply(call.error().code, call.error().message, json());
     }
-    const auto method = call.find("method");
-    if (method == call.end() || !method->is_string()) {
-        return reply(codes::BadRequest, "the request names no method", json());
-    }
-    const std::string& name = method->get_ref<const std::string&>();
+    const std::string& name = call->method;
     if (fault.mode == FaultMode::Error) {
         return reply(codes::NodeFailure, "node failure (simulated)", json());
     }
@@ -602,8 +599,7 @@ std::string Simulator::Impl::NodeReply(size_t node, const HttpRequest& request, 
     if (fault.mode == FaultMode::EmptyAccounts && name == "listaccounts") {
         return reply(codes::Ok, "", json::array());
     }
-    const auto params = call.find("params");
-    const CallResult result = chain.Call(node, name, params == call.end() ? json() : *params);
+    const CallResult result = chain.Call(node, name, call->params);
     if (!result) {
         return reply(result.error().code, result.error().message, json());
     }

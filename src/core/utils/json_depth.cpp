@@ -1,0 +1,35 @@
+#include "core/utils/json_depth.h"
+
+namespace stakeboard::utils {
+
+bool NestsDeeperThan(std::string_view text, size_t limit) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            if (depth == 0 || --depth == 0) {
+                return false;  // the first value ends here (or the text is no JSON, for the parser to say)
+            }
+        } else if (depth == 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return false;  // a scalar first value: no nesting
+        }
+    }
+    return false;
+}
+
+}  // namespace stakeboard::utils
