@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ struct PeerData {
     double WitnessPeerMiningDeposit = 0;
     double NameDepositMin = 0;
     uint64_t BlockTime = 0;  // nanoseconds
+    // The stall watch (poll/stall_watch.h): written by the status poller's scheduler only.
+    bool Stalled = false;        // switched on and online, and the height has not grown for too long
+    bool HeightWatched = false;  // the watch has seen a height since the peer was last on and online
+    uint64_t WatchedHeight = 0;  // the height the watch compares against: the last one seen to grow
+    std::chrono::steady_clock::time_point HeightAdvancedAt{};  // when it was seen, on the watch's clock
 };
 
 struct Group {

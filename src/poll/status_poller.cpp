@@ -15,6 +15,7 @@
 #include "core/update_dur.h"
 #include "core/utils/amount.h"
 #include "poll/output_line.h"
+#include "poll/stall_watch.h"
 #include "rpc/decode.h"
 #include "rpc/socket_transport.h"
 #include "rpc/requests.h"
@@ -215,7 +216,7 @@ private:
 
 }  // namespace
 
-void Run(std::stop_token stop, std::atomic<uint64_t>* ticks) {
+void Run(std::stop_token stop, std::atomic<uint64_t>* ticks, StallClock clock) {
     rpc::SocketTransport transport;
     std::unordered_map<std::string, std::shared_ptr<Countdown>> countdowns;
     std::mutex mutex;
@@ -252,6 +253,9 @@ void Run(std::stop_token stop, std::atomic<uint64_t>* ticks) {
             } else {
                 countdown->Put(*value - 1);
             }
+        }
+        for (const std::string& line : DetectStalls(clock ? clock() : SteadyClock::now())) {
+            PrintLine(line);
         }
     }
 }

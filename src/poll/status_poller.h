@@ -7,14 +7,17 @@
 
 #include "core/error.h"
 #include "core/records.h"
+#include "poll/stall_watch.h"
 
 // The status poller: every 450 ms it starts an update of each active peer whose previous update has
-// finished and whose back-off has run out; a failed account query makes the peer sit out ten ticks.
+// finished and whose back-off has run out; a failed account query makes the peer sit out ten ticks. Then it
+// looks for stalled peers.
 // Updates travel over one event-driven transport, so thousands of peers cost a few threads.
 namespace stakeboard::peer {
 
 // Runs until `stop` is requested; returns within one tick of it. `ticks`, when given, counts the passes
-// over the active peers (for measurements).
-void Run(std::stop_token stop, std::atomic<uint64_t>* ticks = nullptr);
+// over the active peers (for measurements). Every tick ends with a pass of the stall watch
+// (poll/stall_watch.h) at `clock`'s time (the steady clock when empty), its lines printed by PrintLine.
+void Run(std::stop_token stop, std::atomic<uint64_t>* ticks = nullptr, StallClock clock = {});
 
 }  // namespace stakeboard::peer
