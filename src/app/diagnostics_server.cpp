@@ -14,6 +14,7 @@
 #include <httplib.h>
 
 #include "app/app_metadata.h"
+#include "app/fleet_metrics.h"
 #include "app/process_figures.h"
 #include "core/registry.h"
 
@@ -146,7 +147,7 @@ void DiagnosticsServer::route() {
 
     server_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
         const ProcessFigures process = ReadProcessFigures(startedAt_);
-        const RegistryCounts registry = countRegistry();
+        const FleetFigures fleet = ReadFleetFigures();
         std::string body;
         auto gauge = [&body](std::string_view name, std::string_view help, auto value) {
             body += fmt::format("# HELP {0} {1}\n# TYPE {0} gauge\n{0} {2}\n", name, help, value);
@@ -159,10 +160,7 @@ void DiagnosticsServer::route() {
         gauge("process_threads", "Threads of the console process.", process.threads);
         gauge("process_resident_memory_bytes", "Resident memory of the console process.",
               process.residentBytes);
-        gauge("stakeboard_groups", "Groups in the registry.", registry.groups);
-        gauge("stakeboard_peers", "Peers in the registry.", registry.peers);
-        gauge("stakeboard_active_peers", "Peers being polled.", registry.activePeers);
-        gauge("stakeboard_online_peers", "Peers online at their last update.", registry.onlinePeers);
+        AppendFleetMetrics(fleet, body);
         res.set_content(body, "text/plain; version=0.0.4; charset=utf-8");
     });
 }

@@ -23,8 +23,8 @@ inline constexpr int DiagnosticsPort = 6061;
 bool DiagnosticsHostAllowed(std::string_view host);
 
 // The console's runtime pages on loopback: an index, the process's figures as JSON ("/vars") and as
-// Prometheus text ("/metrics"). The pages show counts and process figures only, never a peer's
-// endpoint or credentials.
+// Prometheus text ("/metrics", with each peer's figures under its group and name: app/fleet_metrics.h).
+// The pages never show a peer's endpoint or credentials.
 class DiagnosticsServer {
 public:
     DiagnosticsServer();
