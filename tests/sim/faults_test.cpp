@@ -41,6 +41,7 @@ TEST_F(SimFaults, EachModeBehavesAsNamedAndNoneRestoresTheNode) {
         {FaultMode::GetinfoFails, nullptr, false, "getinfo failed (simulated)"},
         {FaultMode::EmptyAccounts, nullptr, true, nullptr},
         {FaultMode::Error, "node failure (simulated)", false, "node failure (simulated)"},
+        {FaultMode::Freeze, nullptr, false, nullptr},
     };
     const auto client = net.Client(1);
     for (const Case& c : cases) {
@@ -119,6 +120,71 @@ TEST_F(SimFaults, SlowNodeHoldsItsReplyBack) {
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(info.has_value()) << info.error().message;
     EXPECT_GE(took, std::chrono::milliseconds(300));
+}
+
+// The heights a node reports: its own block and the highest one it has heard of.
+std::pair<uint64_t, uint64_t> heights(const rpc::peerHTTPPolling& client) {
+    const auto info = client.GetInfo();
+    EXPECT_TRUE(info.has_value()) << info.error().message;
+    return info ? std::pair{info->CurrentBlock, info->HighestBlock} : std::pair<uint64_t, uint64_t>{};
+}
+
+TEST_F(SimFaults, FrozenNodeAnswersWithAStandingHeightAndCatchesUpWhenCleared) {
+    httplib::Client control("127.0.0.1", net.options().controlPort);
+    const uint64_t start = net.sim().chain().Height();
+    const auto frozen = control.Post("/faults?nodes=1&mode=freeze");
+    ASSERT_TRUE(frozen);
+    EXPECT_EQ(frozen->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(frozen->body)["mode"], "freeze");
+
+    net.AdvanceBlocks(5);
+    const auto [own, highest] = heights(net.Client(1));
+    EXPECT_EQ(own, start);
+    EXPECT_GE(highest, start + 5) << "it still hears of the chain's blocks";
+    EXPECT_EQ(heights(net.Client(0)).first, start + 5) << "its neighbours move on";
+    EXPECT_TRUE(net.Client(1).ListAccounts().has_value()) << "it keeps answering";
+    const auto snapshot = net.Client(1).GetInfo();
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(snapshot->PulledStates, start);
+    EXPECT_EQ(snapshot->SnapshotHeight, start - start % 100);
+
+    // Freezing again keeps the height it stopped at.
+    ASSERT_TRUE(control.Post("/faults?nodes=1&mode=freeze"));
+    net.AdvanceBlocks(3);
+    EXPECT_EQ(heights(net.Client(1)).first, start);
+    const auto listed = nlohmann::json::parse(control.Get("/faults")->body)["faults"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["mode"], "freeze");
+
+    // Another mode ends the freeze as well; cleared, the node is in step with the chain.
+    ASSERT_TRUE(control.Post("/faults?nodes=1&mode=slow&delay_ms=1"));
+    EXPECT_EQ(heights(net.Client(1)).first, start + 8);
+    ASSERT_TRUE(control.Post("/faults?nodes=1&mode=freeze"));
+    net.AdvanceBlocks(2);
+    EXPECT_EQ(heights(net.Client(1)).first, start + 8);
+    ASSERT_TRUE(control.Post("/faults?nodes=1&mode=none"));
+    EXPECT_EQ(heights(net.Client(1)).first, start + 10);
+    net.AdvanceBlocks(1);
+    EXPECT_EQ(heights(net.Client(1)).first, start + 11);
+}
+
+TEST(SimFaultsAtStart, FreezeGivenWithTheOptionsHoldsFromTheFirstBlock) {
+    SimOptions options = test::OptionsOnFreePorts(2);
+    options.faults.push_back(ParseFaultSpec("freeze:0", options.nodes).value());
+    test::ManualClock clock(std::chrono::seconds(1));
+    Simulator sim(options, clock.clock());
+    ASSERT_TRUE(sim.Start());
+    const uint64_t start = sim.chain().Height();
+    clock.AdvanceBlocks(4);
+    auto client = [&](size_t node) {
+        return rpc::NewClient(test::Endpoint(static_cast<uint16_t>(options.basePort + node)), options.rpcUser,
+                              options.rpcPassword);
+    };
+    EXPECT_EQ(heights(client(0)).first, start);
+    EXPECT_EQ(heights(client(1)).first, start + 4);
+    EXPECT_EQ(sim.GetFault(0).mode, FaultMode::Freeze);
+    sim.SetFault(0, Fault{});
+    EXPECT_EQ(heights(client(0)).first, start + 4);
 }
 
 TEST_F(SimFaults, ControlEndpointSwitchesAndListsFaults) {

@@ -73,9 +73,12 @@ TEST(FaultSpecParse, NodeListsAndDelays) {
     EXPECT_EQ(ParseFaultSpec("slow:0", 1)->fault.delayMs, DefaultSlowDelayMs);
     EXPECT_EQ(ParseFaultSpec("getinfo-fails:0", 1)->fault.mode, FaultMode::GetinfoFails);
     EXPECT_EQ(ParseFaultSpec("empty-accounts:0", 1)->fault.mode, FaultMode::EmptyAccounts);
+    EXPECT_EQ(ParseFaultSpec("freeze:1-2", 3)->fault, (Fault{FaultMode::Freeze, 0}));
+    EXPECT_FALSE(ParseFaultSpec("freeze:0:100", 1).has_value());
     EXPECT_FALSE(ParseFaultSpec("slow:0:999999999", 1).has_value());
     for (const FaultMode mode : {FaultMode::None, FaultMode::Down, FaultMode::Silent, FaultMode::Slow,
-                                 FaultMode::GetinfoFails, FaultMode::EmptyAccounts, FaultMode::Error}) {
+                                 FaultMode::GetinfoFails, FaultMode::EmptyAccounts, FaultMode::Error,
+                                 FaultMode::Freeze}) {
         EXPECT_EQ(ParseFaultMode(FaultModeName(mode)).value(), mode);
     }
 }

@@ -191,6 +191,15 @@ uint64_t Chain::Height() const {
     return heightLocked();
 }
 
+void Chain::FreezeHeight(size_t node, bool frozen) {
+    std::lock_guard guard(lock_);
+    if (frozen) {
+        frozenHeights_.try_emplace(node, heightLocked());
+    } else {
+        frozenHeights_.erase(node);
+    }
+}
+
 CallResult Chain::Call(size_t node, std::string_view method, const json& params) {
     static const std::pair<std::string_view, Handler> handlers[] = {
         {"getinfo", &Chain::getInfo},
@@ -335,9 +344,11 @@ CallResult Chain::getInfo(size_t node, const json&, uint64_t height) {
     info.StartingBlock = state_.genesisHeight;
     info.StartBlockTime = static_cast<uint64_t>(startedAt_);
     info.HighestBlock = height + ahead;
-    info.CurrentBlock = height;
-    info.PulledStates = height;
-    info.SnapshotHeight = height - height % 100;
+    const auto frozen = frozenHeights_.find(node);
+    const uint64_t own = frozen == frozenHeights_.end() ? height : frozen->second;
+    info.CurrentBlock = own;
+    info.PulledStates = own;
+    info.SnapshotHeight = own - own % 100;
     info.LightNode = state_.thresholds.light;
     info.CommunityNode = state_.thresholds.community;
     info.WitnessNode = state_.thresholds.witness;

@@ -64,6 +64,12 @@ public:
 
     uint64_t Height() const;
     size_t NodeCount() const { return config_.nodes; }
+
+    // A stuck node: while frozen, `node`'s "getinfo" reports the height the chain had when it froze as its
+    // own (current block, pulled states, snapshot), while the highest block it has heard of runs on with the
+    // chain. Freezing a frozen node keeps its height. Thawed, it is in step with the chain at once, as a
+    // node that syncs again catches up. Its wallet is the chain's in either case.
+    void FreezeHeight(size_t node, bool frozen);
     // The statistics server's figures: "bc", "wn", "cn", "ln", "pt".
     nlohmann::json BlockBase();
 
@@ -117,6 +123,7 @@ private:
     ChainState state_;
     std::unordered_map<std::string, Location> addressBook_;
     uint64_t created_ = 0;  // addresses made since start, for fresh entropy
+    std::unordered_map<size_t, uint64_t> frozenHeights_;  // node -> the height it stopped at
 };
 
 }  // namespace stakeboard::sim

@@ -15,6 +15,7 @@ constexpr std::pair<FaultMode, std::string_view> modeNames[] = {
     {FaultMode::GetinfoFails, "getinfo-fails"},
     {FaultMode::EmptyAccounts, "empty-accounts"},
     {FaultMode::Error, "error"},
+    {FaultMode::Freeze, "freeze"},
 };
 
 Result<uint64_t> parseNumber(std::string_view text, std::string_view what) {
@@ -44,7 +45,7 @@ Result<FaultMode> ParseFaultMode(std::string_view text) {
         }
     }
     return Fail(fmt::format("unknown fault mode \"{}\" (none, down, silent, slow, getinfo-fails, "
-                            "empty-accounts, error)",
+                            "empty-accounts, error, freeze)",
                             text));
 }
 

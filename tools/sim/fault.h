@@ -21,6 +21,7 @@ enum class FaultMode {
     GetinfoFails,   // "getinfo" answers with an error; every other method works
     EmptyAccounts,  // "listaccounts" answers an empty list
     Error,          // every method answers with an error code and message
+    Freeze,         // the node answers, but the height it reports stands still (Chain::FreezeHeight)
 };
 
 struct Fault {

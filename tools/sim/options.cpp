@@ -39,8 +39,8 @@ Plays a network of Vorn nodes and the statistics server on 127.0.0.1, in one pro
   --threads T            I/O threads serving all nodes (1 to 16; default 2)
   --fault MODE:NODES[:MS]
                          start nodes with a fault; repeatable. MODE is down, silent, slow, getinfo-fails,
-                         empty-accounts or error; NODES a list of indexes such as 3 or 0-4,7; slow takes
-                         a delay in milliseconds (default 2000), e.g. --fault slow:2-3:1500
+                         empty-accounts, error or freeze; NODES a list of indexes such as 3 or 0-4,7; slow
+                         takes a delay in milliseconds (default 2000), e.g. --fault slow:2-3:1500
   --write-profile DIR    write DIR/network.vorn.stakeboard/configure.yaml listing every node (in groups)
                          and the statistics server, then serve; run the console with XDG_CONFIG_HOME=DIR
   --help                 show this text and exit

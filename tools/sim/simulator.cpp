@@ -660,6 +660,7 @@ std::pair<int, std::string> Simulator::Impl::ControlReply(const HttpRequest& req
 
 void Simulator::Impl::Apply(size_t node, Fault fault) {
     faults.Set(node, fault);
+    chain.FreezeHeight(node, fault.mode == FaultMode::Freeze);
     if (!started) {
         return;
     }
@@ -798,6 +799,7 @@ Status Simulator::Start() {
     for (const FaultSpec& parsed : o.faults) {
         for (const size_t node : parsed.nodes) {
             s.faults.Set(node, parsed.fault);
+            s.chain.FreezeHeight(node, parsed.fault.mode == FaultMode::Freeze);
         }
     }
     for (size_t node = 0; node < o.nodes; ++node) {
