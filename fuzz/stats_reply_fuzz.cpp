@@ -1,0 +1,88 @@
+// The statistics server's reply body, read into its figures, compared with the rules of rpc/stats_client.h.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "fuzz_check.h"
+#include "json_oracle.h"
+#include "record_specs.h"
+#include "rpc/stats_client.h"
+#include "rpc/wire_format.h"
+
+namespace {
+
+using namespace stakeboard;
+using namespace stakeboard::fuzz;
+
+constexpr std::string_view DecodeErr = "GetBlockBaseRequest decoder.Decode Err: ";
+
+void expectDecodeError(const Result<rpc::L1BlockBaseInfo>& info, std::string_view reason, const char* what) {
+    FUZZ_CHECK(!info, what);
+    const std::string& message = info.error().message;
+    FUZZ_CHECK(message.starts_with(DecodeErr) && message.ends_with(" \n"), what);
+    FUZZ_CHECK(std::string_view(message).substr(DecodeErr.size()).starts_with(reason), what);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string body(reinterpret_cast<const char*>(data), size);
+    const Result<rpc::L1BlockBaseInfo> info = rpc::ReadBlockBase(body);
+
+    const FirstValue probe = ProbeFirstValue(body, false, rpc::MaxReplyDepth + 1);
+    if (probe.depth > rpc::MaxReplyDepth) {
+        expectDecodeError(info, fmt::format("回复嵌套超过 {} 层，已拒绝", rpc::MaxReplyDepth), "too deep");
+        return 0;
+    }
+    if (!probe.valid) {
+        expectDecodeError(info, "", "no JSON value");
+        return 0;
+    }
+    json value;
+    std::istringstream stream(body);
+    stream >> value;
+
+    if (value.is_null()) {
+        FUZZ_CHECK(!info && info.error().message == "GetBlockBaseRequest: 回复中没有 blockBaseInfo", "null reply");
+        return 0;
+    }
+    if (!value.is_object()) {
+        expectDecodeError(info, "回复格式错误：", "reply is no object");
+        return 0;
+    }
+    json code = int64_t{0};
+    std::optional<json> figures;
+    bool shapeError = false;
+    for (auto member = value.begin(); member != value.end(); ++member) {
+        if (member->is_null()) {
+            continue;
+        }
+        if (FoldEqual(member.key(), "code")) {
+            const std::optional<json> read = ExpectedMember(Kind::Signed, *member);
+            shapeError = shapeError || !read;
+            code = read.value_or(code);
+        } else if (FoldEqual(member.key(), "blockBaseInfo")) {
+            const std::optional<json> read = ExpectedRecord(*member, BlockBaseSpec);
+            shapeError = shapeError || !read;
+            figures = read ? read : figures;
+        }
+    }
+    if (shapeError) {
+        expectDecodeError(info, "回复格式错误：", "member of the wrong kind");
+        return 0;
+    }
+    if (code != 0) {
+        FUZZ_CHECK(!info && info.error().message == fmt::format("GetBlockBaseRequestErr Code:{}", code.get<int64_t>()),
+                   "another code is named");
+        return 0;
+    }
+    if (!figures) {
+        FUZZ_CHECK(!info && info.error().message == "GetBlockBaseRequest: 回复中没有 blockBaseInfo", "no figures");
+        return 0;
+    }
+    FUZZ_CHECK(info.has_value() && Actual(*info, BlockBaseSpec) == *figures, "the figures are the reply's");
+    return 0;
+}

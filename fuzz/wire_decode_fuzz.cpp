@@ -1,0 +1,178 @@
+// A node's reply body: the first value, the envelope, the outcome the caller sees, and every record decoder run
+// on the envelope's result, each compared with what rpc/decode.h promises.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "fuzz_check.h"
+#include "json_oracle.h"
+#include "record_specs.h"
+#include "rpc/decode.h"
+#include "rpc/wire_format.h"
+
+namespace {
+
+using namespace stakeboard;
+using namespace stakeboard::fuzz;
+
+const std::string DepthRefused = fmt::format("回复嵌套超过 {} 层，已拒绝", rpc::MaxReplyDepth);
+
+// The first value of `body`, or nothing when the reader must refuse the body.
+std::optional<json> checkFirstValue(const std::string& body) {
+    const Result<json> read = rpc::ReadFirstValue(body);
+    const FirstValue probe = ProbeFirstValue(body, false, rpc::MaxReplyDepth + 1);
+    if (probe.depth > rpc::MaxReplyDepth) {
+        FUZZ_CHECK(!read, "a value nested past the limit is refused");
+        return std::nullopt;
+    }
+    if (!probe.valid) {
+        FUZZ_CHECK(!read, "a body that does not start with a JSON value is refused");
+        FUZZ_CHECK(!read.error().message.empty(), "the refusal says why");
+        return std::nullopt;
+    }
+    FUZZ_CHECK(read.has_value(), "a first value within the limit is read, whatever follows it");
+    json expected;
+    std::istringstream stream(body);
+    stream >> expected;
+    FUZZ_CHECK(*read == expected, "the first value is the one the stream reader sees");
+    FUZZ_CHECK(DepthOf(*read) <= rpc::MaxReplyDepth, "no value deeper than the limit comes back");
+    return expected;
+}
+
+// The envelope promised for `value`, or nothing when it must be refused; `result` gets the result member.
+std::optional<json> expectedEnvelope(const json& value, json& result) {
+    result = nullptr;
+    if (value.is_null()) {
+        return Actual(rpc::PostResult{}, EnvelopeSpec);
+    }
+    for (auto member = value.begin(); value.is_object() && member != value.end(); ++member) {
+        if (FoldEqual(member.key(), "result")) {
+            result = *member;  // byte order: the last twin wins, null or not
+        }
+    }
+    return ExpectedRecord(value, EnvelopeSpec);
+}
+
+template <typename R, size_t N>
+std::optional<json> expectedRecordOrZero(const json& result, const std::array<FieldSpec<R>, N>& fields) {
+    return result.is_null() ? std::optional<json>(Actual(R{}, fields)) : ExpectedRecord(result, fields);
+}
+
+template <typename R, size_t N>
+void checkOptionalRecord(const Result<std::optional<R>>& decoded, const json& result,
+                         const std::array<FieldSpec<R>, N>& fields, const char* what) {
+    if (result.is_null()) {
+        FUZZ_CHECK(decoded.has_value() && !decoded->has_value(), what);
+        return;
+    }
+    const std::optional<json> expected = ExpectedRecord(result, fields);
+    FUZZ_CHECK(!decoded || decoded->has_value(), what);
+    CheckDecoded(decoded, expected, decoded && *decoded ? Actual(**decoded, fields) : json(), what);
+}
+
+void checkTextMap(const json& result) {
+    const auto decoded = rpc::DecodeTextMap(result);
+    std::optional<json> expected = json::object();
+    if (!result.is_null()) {
+        if (!result.is_object()) {
+            expected.reset();
+        }
+        for (auto member = result.begin(); expected && member != result.end(); ++member) {
+            if (member->is_null()) {
+                (*expected)[member.key()] = "";
+            } else if (member->is_string()) {
+                (*expected)[member.key()] = *member;
+            } else {
+                expected.reset();
+            }
+        }
+    }
+    CheckDecoded(decoded, expected, decoded ? json(*decoded) : json(), "text map");
+}
+
+void checkValueMap(const json& result) {
+    const auto decoded = rpc::DecodeValueMap(result);
+    std::optional<json> expected;
+    if (result.is_null()) {
+        expected = json::object();
+    } else if (result.is_object()) {
+        expected = result;
+    }
+    CheckDecoded(decoded, expected, decoded ? json(*decoded) : json(), "value map");
+}
+
+void checkRecords(const json& result) {
+    const auto info = rpc::DecodeGetInfo(result);
+    CheckDecoded(info, expectedRecordOrZero(result, GetInfoSpec), info ? Actual(*info, GetInfoSpec) : json(),
+                 "getinfo");
+    const auto name = rpc::DecodeNameinfo(result);
+    CheckDecoded(name, expectedRecordOrZero(result, NameinfoSpec), name ? Actual(*name, NameinfoSpec) : json(),
+                 "findname");
+    const auto sent = rpc::DecodeSendToAddress(result);
+    CheckDecoded(sent, expectedRecordOrZero(result, SendToAddressSpec),
+                 sent ? Actual(*sent, SendToAddressSpec) : json(), "sendtoaddress");
+    checkOptionalRecord(rpc::DecodeCommunityInfo(result), result, CommunityInfoSpec, "community node detail");
+    checkOptionalRecord(rpc::DecodeLightInfo(result), result, LightInfoSpec, "light node detail");
+    const auto accounts = rpc::DecodeListAccounts(result);
+    CheckDecoded(accounts, ExpectedList(result, ListAccountsSpec),
+                 accounts ? ActualList(*accounts, ListAccountsSpec) : json(), "listaccounts");
+    const auto witnesses = rpc::DecodeWitnessList(result);
+    CheckDecoded(witnesses, ExpectedList(result, WitnessSpec), witnesses ? ActualList(*witnesses, WitnessSpec) : json(),
+                 "getwitnesslist");
+    const auto communities = rpc::DecodeCommunityAddrList(result);
+    CheckDecoded(communities, ExpectedList(result, CommunityAddrSpec),
+                 communities ? ActualList(*communities, CommunityAddrSpec) : json(), "getallcommunityaddr");
+    const auto names = rpc::DecodeNameList(result);
+    CheckDecoded(names, ExpectedList(result, NameinfoSpec), names ? ActualList(*names, NameinfoSpec) : json(),
+                 "getnames");
+    checkTextMap(result);
+    checkValueMap(result);
+}
+
+}  // namespace
+
+// Bodies far deeper than a fuzzer's inputs, built here rather than kept as files: each would exhaust the stack
+// if the depth guard let it through to a copy.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const size_t deep = 300000;
+    const std::string nested = std::string(deep, '[') + std::string(deep, ']');
+    for (const std::string& body : {R"({"code":2000,"result":)" + nested + "}", nested, std::string(deep, '{')}) {
+        const Result<rpc::PostResult> envelope = rpc::ReadPostResult(body);
+        FUZZ_CHECK(!envelope && envelope.error().message == DepthRefused, "a deep body is refused before parsing");
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string body(reinterpret_cast<const char*>(data), size);
+    const std::optional<json> value = checkFirstValue(body);
+
+    Result<rpc::PostResult> envelope = rpc::ReadPostResult(body);
+    const Result<rpc::PostResult> outcome =
+        rpc::InterpretOutcome(rpc::HttpOutcome{rpc::HttpOutcome::Kind::Status, true, "", 200, "200 OK", body});
+    if (!value) {
+        FUZZ_CHECK(!envelope, "no envelope without a first value");
+        FUZZ_CHECK(!outcome && outcome.error().message == envelope.error().message,
+                   "the caller sees the reader's text");
+        return 0;
+    }
+    json result;
+    const std::optional<json> expected = expectedEnvelope(*value, result);
+    CheckDecoded(envelope, expected, envelope ? Actual(*envelope, EnvelopeSpec) : json(), "envelope");
+    if (!envelope) {
+        FUZZ_CHECK(!outcome && outcome.error().message == envelope.error().message, "the caller sees the shape error");
+        return 0;
+    }
+    FUZZ_CHECK(envelope->Result == result, "the envelope carries the reply's result");
+    if (envelope->Code == 2000) {
+        FUZZ_CHECK(outcome.has_value() && outcome->Result == result, "a success reaches the caller");
+    } else {
+        FUZZ_CHECK(!outcome && !outcome.error().outcomeUnknown && outcome.error().message == envelope->Message,
+                   "another code gives the node's message");
+    }
+    checkRecords(envelope->Result);
+    return 0;
+}
