@@ -80,4 +80,51 @@ size_t TaskPool::queuedCount() const {
     return queue_.size();
 }
 
+SerialQueue::~SerialQueue() { Finish(); }
+
+bool SerialQueue::Submit(Task task) {
+    std::unique_lock lock(mutex_);
+    if (finishing_) {
+        lock.unlock();
+        task = nullptr;
+        return false;
+    }
+    queue_.push_back(std::move(task));
+    if (!thread_.joinable()) {
+        thread_ = std::thread([this] { work(); });
+    }
+    lock.unlock();
+    wake_.notify_one();
+    return true;
+}
+
+void SerialQueue::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return !queue_.empty() || finishing_; });
+        if (queue_.empty()) {
+            return;  // finishing, and nothing left
+        }
+        Task task = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        task();
+        task = nullptr;
+        lock.lock();
+    }
+}
+
+void SerialQueue::Finish() {
+    std::thread thread;
+    {
+        std::lock_guard lock(mutex_);
+        finishing_ = true;
+        thread.swap(thread_);
+    }
+    wake_.notify_all();
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
 }  // namespace stakeboard

@@ -50,6 +50,35 @@ private:
     std::vector<std::jthread> threads_;  // guarded by mutex_
 };
 
+// Runs tasks one at a time, in the order they were given, on a thread of its own: work that must happen in
+// order and must not be lost, such as saving the registry. Finish() lets everything already queued run,
+// then ends the thread; nothing is dropped.
+//
+// Thread-safe: Submit and Finish may be called from any thread, but not from one of the queue's own tasks.
+class SerialQueue {
+public:
+    using Task = std::function<void()>;
+
+    SerialQueue() = default;
+    ~SerialQueue();  // Finish()
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    // Queues `task`; false (and the task destroyed unrun) once the queue is finishing.
+    bool Submit(Task task);
+    // Runs what is queued, then stops. Idempotent.
+    void Finish();
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> queue_;  // guarded by mutex_
+    bool finishing_ = false;  // guarded by mutex_
+    std::thread thread_;      // started with the first task
+};
+
 // The stop token of the pool task running on the calling thread; a token that never stops elsewhere. Lets a
 // blocking call deep inside a task (a node call waiting on a silent node) give up when the pool stops,
 // without every layer in between passing the token along.

@@ -43,7 +43,9 @@ void Run(std::stop_token context, QApplication& app) {
     window.show();
     QApplication::exec();
     // Results of background work are handed over through the application: none may arrive after it.
+    // Node calls give up at once; saves already asked for are written.
     StopBackgroundPool();
+    FinishSaves();
 }
 
 }  // namespace stakeboard::ui

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/task_pool.h"
 
@@ -68,6 +69,47 @@ TEST(TaskPoolTest, StopDropsQueuedTasksAndTellsRunningOnes) {
     // A stopped pool takes nothing more.
     EXPECT_FALSE(pool.Submit([&ran](std::stop_token) { ran = true; }));
     EXPECT_FALSE(ran);
+}
+
+// Code deep inside a task sees the pool's token without being handed it; elsewhere the token never stops.
+TEST(TaskPoolTest, CurrentTaskStopTokenIsThePoolsInsideATaskOnly) {
+    EXPECT_FALSE(CurrentTaskStopToken().stop_possible());
+    TaskPool pool(1);
+    std::promise<void> running;
+    std::atomic<bool> sawStop{false};
+    pool.Submit([&](std::stop_token) {
+        running.set_value();
+        const std::stop_token current = CurrentTaskStopToken();
+        while (!current.stop_requested()) {
+            std::this_thread::sleep_for(1ms);
+        }
+        sawStop = true;
+    });
+    running.get_future().wait();
+    pool.Stop();
+    EXPECT_TRUE(sawStop);
+}
+
+// Finishing runs every task already queued, in order, however long the first one takes; then nothing more
+// is taken.
+TEST(SerialQueueTest, FinishRunsEverythingQueuedInOrder) {
+    SerialQueue queue;
+    std::vector<int> order;  // only the queue's thread writes it before Finish returns
+    for (int i = 0; i < 50; ++i) {
+        queue.Submit([&order, i] {
+            if (i == 0) {
+                std::this_thread::sleep_for(100ms);
+            }
+            order.push_back(i);
+        });
+    }
+    queue.Finish();
+    ASSERT_EQ(order.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(order[static_cast<size_t>(i)], i);
+    }
+    EXPECT_FALSE(queue.Submit([&order] { order.push_back(-1); }));
+    EXPECT_EQ(order.size(), 50u);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ protected:
         dialog->findChild<QLineEdit*>()->setText(name);
         ASSERT_TRUE(dialog->confirmButton()->isEnabled()) << name.toStdString();
         dialog->confirmButton()->click();
+        test::SettleSaves();
     }
 
     QWidget host_;
@@ -120,6 +121,7 @@ TEST_F(GroupPageTest, AddGroupAndRefuseADuplicate) {
     }
     entry->setText(QStringLiteral("矿池"));
     dialog->confirmButton()->click();
+    test::SettleSaves();
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("默认分组 (0)"), QStringLiteral("矿池 (0)")}));
     EXPECT_NE(test::ReadTextFile(configFile()).find("矿池"), std::string::npos);
 
@@ -169,6 +171,7 @@ TEST_F(GroupPageTest, RenameKeepsTheCountAndDeleteMovesPeersToTheDefaultGroup) {
     EXPECT_FALSE(edit->confirmButton()->isEnabled());
     entry->setText(QStringLiteral("新矿池"));
     edit->confirmButton()->click();
+    test::SettleSaves();
     EXPECT_EQ(rows(), (QStringList{"默认分组 (1)", "新矿池 (2)", "备用 (0)"}));
     EXPECT_EQ(peerGroups(), (std::vector<std::string>{"新矿池", "新矿池", "默认分组"}));
 
@@ -178,6 +181,7 @@ TEST_F(GroupPageTest, RenameKeepsTheCountAndDeleteMovesPeersToTheDefaultGroup) {
     ASSERT_NE(edit, nullptr);
     edit->findChild<QLineEdit*>()->setText(QStringLiteral("新矿池"));
     edit->confirmButton()->click();
+    test::SettleSaves();
     test::ExpectInformation(QStringLiteral("错误"), QStringLiteral("分组名重复！"));
     EXPECT_EQ(rows(), (QStringList{"默认分组 (1)", "新矿池 (2)", "备用 (0)"}));
 
@@ -195,6 +199,7 @@ TEST_F(GroupPageTest, RenameKeepsTheCountAndDeleteMovesPeersToTheDefaultGroup) {
     confirm = test::FindTopLevel<QDialog>(QStringLiteral("confirmation"));
     ASSERT_NE(confirm, nullptr);
     test::DialogButton(confirm, QStringLiteral("确定"))->click();
+    test::SettleSaves();
     EXPECT_EQ(rows(), (QStringList{"默认分组 (3)", "备用 (0)"}));
     EXPECT_EQ(peerGroups(), (std::vector<std::string>(3, "默认分组")));
     // The list's rows act on the group now at their position.
@@ -203,6 +208,7 @@ TEST_F(GroupPageTest, RenameKeepsTheCountAndDeleteMovesPeersToTheDefaultGroup) {
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(test::DialogMessage(confirm), QStringLiteral("确定移除(备用)?删除后该组节点会分配到默认分组中！"));
     test::DialogButton(confirm, QStringLiteral("确定"))->click();
+    test::SettleSaves();
     EXPECT_EQ(rows(), QStringList{"默认分组 (3)"});
 }
 

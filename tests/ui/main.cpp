@@ -31,5 +31,6 @@ int main(int argc, char** argv) {
     stakeboard::ui::ApplyTheme();
     const int failed = RUN_ALL_TESTS();
     stakeboard::ui::StopBackgroundPool();
+    stakeboard::ui::FinishSaves();
     return failed;
 }

@@ -3,12 +3,14 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/group_operations.h"
+#include "core/peer_operations.h"
 #include "rpc/client.h"
 #include "ui/dialogs/peer_dialogs.h"
 #include "ui/widgets/button.h"
@@ -149,6 +151,7 @@ TEST_F(PeerDialogsTest, AddTestsTheCredentialsInTheBackgroundThenAddsAnActivePee
     form.dialog->confirmButton()->click();
 
     ASSERT_TRUE(WaitUntil([] { return closed("addPeerDialog"); }));
+    test::SettleSaves();
     const std::string endpoint = node.endpoint();
     EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001", endpoint}));
     ASSERT_EQ(node.node.requests().size(), 1u);
@@ -318,6 +321,49 @@ TEST_F(PeerDialogsTest, EditOfTheEndpointRekeysWithFreshDataAndKeepsTheSwitch) {
     }
 }
 
+// Once the edit is in force there is nothing left to cancel: while it is saved the dialog cannot be
+// dismissed, and then it closes at once, with the cards showing the edit, while the node is still asked.
+TEST_F(PeerDialogsTest, EditClosesAsSoonAsItIsSavedWhileTheTestStillRuns) {
+    test::AnsweringNode node;
+    std::atomic<bool> answered{false};
+    node.node.setReply([&answered](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(1500ms);
+        res.set_content(test::NodeInfo, "application/json");
+        answered = true;
+    });
+    addPeer("old", node.endpoint());
+    build();
+    Form form = openEdit(node.endpoint());
+    ASSERT_TRUE(form.complete());
+    form.name->setText(QStringLiteral("new"));
+    form.dialog->confirmButton()->click();
+    EXPECT_FALSE(form.dialog->dismissButton()->isEnabled());
+    form.dialog->reject();  // Escape, or the window's close button
+    EXPECT_TRUE(form.dialog->isVisible());
+
+    ASSERT_TRUE(WaitUntil([] { return closed("editPeerDialog"); }));
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(cardOf(node.endpoint()).name->text(), QStringLiteral("new"));
+    ASSERT_TRUE(WaitUntil([&] { return answered.load(); }));
+    test::SettleSaves();
+    EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
+}
+
+// A card built before its peer moved to another endpoint switches the peer it was built for, never the peer
+// now standing at its old endpoint.
+TEST_F(PeerDialogsTest, CardSwitchFollowsItsPeerAfterTheEndpointChanged) {
+    auto moved = addPeer("moved", "127.0.0.1:1001");
+    build();
+    Peer values = *moved;
+    values.Index = values.Endpoint = "127.0.0.1:1002";
+    ASSERT_TRUE(PeerUpdate("127.0.0.1:1001", values));
+    auto newcomer = addPeer("newcomer", "127.0.0.1:1001");
+
+    cardOf("127.0.0.1:1001").actived->click();
+    EXPECT_TRUE(moved->Actived);
+    EXPECT_FALSE(newcomer->Actived);
+}
+
 TEST_F(PeerDialogsTest, EditToADeadEndpointStaysInForceAndReportsTheConnection) {
     addPeer("p", "127.0.0.1:1001");
     build();
@@ -392,6 +438,7 @@ TEST_F(PeerDialogsTest, RemovalTakesAboutASecondThenTheCardIsGone) {
     EXPECT_TRUE(peerui::IsRemoving("127.0.0.1:1002"));
     EXPECT_FALSE(card.remove->isEnabled());
     EXPECT_FALSE(card.edit->isEnabled());
+    EXPECT_FALSE(card.actived->isEnabled());
     card.remove->click();
     EXPECT_EQ(test::CountTopLevel(QStringLiteral("confirmation")), 0);
     EXPECT_NE(PeerRefreshObjectMap.Load("127.0.0.1:1002"), nullptr);

@@ -119,15 +119,21 @@ TEST_F(PeerListPageTest, ChooserCountsAndEachChangeSavedAndCardsRebuilt) {
                                             {QStringLiteral("B(1)"), false}}));
 
     box(chooser, QStringLiteral("B(1)"))->click();
+
+    test::SettleSaves();
     EXPECT_TRUE(PeerGroupIsShow("B"));
     EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001", "127.0.0.1:1002", "127.0.0.1:1003", "127.0.0.1:1004"}));
 
     box(chooser, QStringLiteral("A(2)"))->click();
+
+    test::SettleSaves();
     EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1002", "127.0.0.1:1003"}));
 
     // Hiding every group leaves no card; the flags were saved with each change.
     box(chooser, QStringLiteral("默认分组(1)"))->click();
+    test::SettleSaves();
     box(chooser, QStringLiteral("B(1)"))->click();
+    test::SettleSaves();
     EXPECT_EQ(table_->cardCount(), 0);
     ASSERT_TRUE(LoadNodeManagement());
     EXPECT_FALSE(PeerGroupIsShow("A"));
@@ -145,6 +151,7 @@ TEST_F(PeerListPageTest, ChooserCountsAndEachChangeSavedAndCardsRebuilt) {
                                             {QStringLiteral("A(2)"), false},
                                             {QStringLiteral("B(1)"), false}}));
     box(chooser, QStringLiteral("A(2)"))->click();
+    test::SettleSaves();
     EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001", "127.0.0.1:1004"}));
 }
 

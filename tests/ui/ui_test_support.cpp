@@ -3,7 +3,10 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <future>
+
 #include "core/registry.h"
+#include "ui/helpers/background.h"
 #include "ui/helpers/refresh_registry.h"
 #include "ui/helpers/refresh_type.h"
 
@@ -19,6 +22,16 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
         QTest::qWait(10);
     }
     return true;
+}
+
+void SettleSaves() {
+    std::promise<void> reached;
+    std::future<void> marker = reached.get_future();
+    ui::SaveQueue().Submit([&reached] { reached.set_value(); });
+    marker.wait();
+    // Every earlier save posted its result before the marker ran.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 int CountTopLevel(const QString& objectName) {

@@ -22,6 +22,9 @@ namespace stakeboard::test {
 // Runs the event loop until `done` holds or `timeoutMs` has passed; returns whether it holds.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 
+// Waits until the saves asked for so far have run and their results have reached the window.
+void SettleSaves();
+
 // The visible top-level widget of type T named `objectName`, waiting for it up to `timeoutMs`.
 template <typename T = QWidget>
 T* FindTopLevel(const QString& objectName, int timeoutMs = 3000) {

@@ -8,6 +8,7 @@
 
 #include "core/group_operations.h"
 #include "core/registry.h"
+#include "ui/helpers/background.h"
 #include "ui/helpers/lookups.h"
 #include "ui/helpers/validators.h"
 #include "ui/pages/group_page.h"
@@ -26,6 +27,15 @@ const QString TitlePadding = QString(45, QLatin1Char(' '));
 void report(const Status& status, QWidget* window) {
     if (!status) {
         ShowInformation(ErrorTitle, QString::fromStdString(status.error().message), window);
+    }
+}
+
+// After a rename or a deletion: the error if any, the peers' counts by group, the list.
+void groupChanged(const Status& status, QWidget* window, GroupList* list) {
+    report(status, window);
+    groupPeelCount();
+    if (list) {
+        list->Refresh();
     }
 }
 
@@ -53,10 +63,14 @@ FormDialog* showAddGroupDialog(QWidget* window, GroupList* list) {
         if (name.isEmpty()) {
             return;
         }
-        report(PeerGroupAdd(name.toStdString()), guardedWindow);
-        if (guardedList) {
-            guardedList->Refresh();
-        }
+        SaveThen(
+            guardedWindow, [name = name.toStdString()] { return PeerGroupAdd(name); },
+            [guardedWindow, guardedList](const Status& added) {
+                report(added, guardedWindow);
+                if (guardedList) {
+                    guardedList->Refresh();
+                }
+            });
     });
     dialog->open();
     entry->setFocus();
@@ -76,11 +90,10 @@ FormDialog* showEditGroupDialog(QWidget* window, int position, GroupList* list) 
         if (name.isEmpty()) {
             return;
         }
-        report(PeerGroupUpdate(static_cast<size_t>(position), name.toStdString()), guardedWindow);
-        groupPeelCount();
-        if (guardedList) {
-            guardedList->Refresh();
-        }
+        SaveThen(
+            guardedWindow,
+            [position, name = name.toStdString()] { return PeerGroupUpdate(static_cast<size_t>(position), name); },
+            [guardedWindow, guardedList](const Status& updated) { groupChanged(updated, guardedWindow, guardedList); });
     });
     dialog->open();
     entry->setFocus();
@@ -98,11 +111,9 @@ QDialog* showRemoveGroupDialog(QWidget* window, int position, GroupList* list) {
             if (!confirmed) {
                 return;
             }
-            report(PeerGroupDelete(static_cast<size_t>(position)), guardedWindow);
-            groupPeelCount();
-            if (guardedList) {
-                guardedList->Refresh();
-            }
+            SaveThen(
+                guardedWindow, [position] { return PeerGroupDelete(static_cast<size_t>(position)); },
+                [guardedWindow, guardedList](const Status& deleted) { groupChanged(deleted, guardedWindow, guardedList); });
         },
         window);
     dialog->setProperty("group", name);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/peer_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -197,8 +198,12 @@ FormDialog* showAddPeerDialog(std::stop_token context, QWidget* window, PageCont
                                                  showConnectionError(values.name, tested, guardedWindow);
                                                  return;
                                              }
-                                             showError(PeerAdd(values.record(true)), guardedWindow);
-                                             refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                                             SaveThen(
+                                                 guardedWindow, [record = values.record(true)] { return PeerAdd(record); },
+                                                 [context, guardedWindow, guardedContent, guardedTable](const Status& added) {
+                                                     showError(added, guardedWindow);
+                                                     refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                                                 });
                                          });
                      });
     form.dialog->open();
@@ -237,28 +242,31 @@ FormDialog* showEditPeerDialog(std::stop_token context, QWidget* window, PageCon
                 std::lock_guard lock(registryLock);
                 current = peer->Index;
             }
-            const Status updated = PeerUpdate(current, *values.record(false));
-            if (!updated) {
-                form.dialog->accept();
-                showError(updated, guardedWindow);
-                refreshTable(context, guardedWindow, guardedContent, guardedTable);
-                return;
-            }
-            // The edit is in force and saved; the test only reports. It outlives the dialog, so that
-            // dismissing the dialog meanwhile still gets the cards rebuilt.
+            // While the edit is being saved the dialog can neither be confirmed again nor cancelled; once it is
+            // in force the dialog closes at once, as nothing is left to undo, and the cards show the edit.
             form.setBusy(true);
-            QObject* owner = guardedWindow ? static_cast<QObject*>(guardedWindow.data()) : form.dialog;
+            form.dialog->setBusy(true);  // saving, not testing: no text
+            form.dialog->setDismissible(false);
             QPointer<FormDialog> dialog(form.dialog);
-            testCredentials(values, owner,
-                            [values, dialog, context, guardedWindow, guardedContent, guardedTable](const Status& tested) {
-                                if (dialog) {
-                                    dialog->accept();
-                                }
-                                if (!tested) {
-                                    showConnectionError(values.name, tested, guardedWindow);
-                                }
-                                refreshTable(context, guardedWindow, guardedContent, guardedTable);
-                            });
+            SaveThen(
+                guardedWindow,
+                [current, record = values.record(false)] { return PeerUpdate(current, *record); },
+                [values, dialog, context, guardedWindow, guardedContent, guardedTable](const Status& updated) {
+                    if (dialog) {
+                        dialog->accept();
+                    }
+                    refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                    if (!updated) {
+                        showError(updated, guardedWindow);
+                        return;
+                    }
+                    // The test only reports: the edit stands whatever it finds.
+                    testCredentials(values, guardedWindow, [values, guardedWindow](const Status& tested) {
+                        if (!tested) {
+                            showConnectionError(values.name, tested, guardedWindow);
+                        }
+                    });
+                });
         });
     form.dialog->open();
     form.name->setFocus();
@@ -289,6 +297,7 @@ QDialog* showRemovePeerDialog(std::stop_token context, QWidget* window, PageCont
             // The card shows the removal under way and cannot start a second one.
             if (guardedTable) {
                 if (const PeerCard* card = guardedTable->find(index)) {
+                    card->actived->setEnabled(false);
                     card->edit->setEnabled(false);
                     card->remove->setEnabled(false);
                     card->remove->setIcon(CustomTheme::Icon(QStringLiteral("hourglass"),

@@ -118,12 +118,16 @@ void ServerDialog::store(const QString& endpoint) {
         allNetwork = nodeManagement.AllNetwork;
     }
     accept();
-    if (Status saved = ServerUpdate(allNetwork); !saved) {
-        ShowInformation(ErrorTitle, QString::fromStdString(saved.error().message), window_);
-    }
-    if (container_) {
-        container_->update();
-    }
+    SaveThen(
+        qApp, [allNetwork] { return ServerUpdate(allNetwork); },
+        [window = window_, container = container_](const Status& saved) {
+            if (!saved) {
+                ShowInformation(ErrorTitle, QString::fromStdString(saved.error().message), window);
+            }
+            if (container) {
+                container->update();
+            }
+        });
 }
 
 ServerDialog* showEditServerDialog(QWidget* window, PageContainer* container) {

@@ -18,4 +18,13 @@ void StopBackgroundPool() {
     BackgroundPool().Stop();
 }
 
+SerialQueue& SaveQueue() {
+    static SerialQueue queue;
+    return queue;
+}
+
+void FinishSaves() {
+    SaveQueue().Finish();
+}
+
 }  // namespace stakeboard::ui

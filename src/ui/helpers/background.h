@@ -21,6 +21,13 @@ TaskPool& BackgroundPool();
 // application object goes (results are handed over through it).
 void StopBackgroundPool();
 
+// The queue the registry's saving operations run on (group and peer changes, the show switch, the
+// statistics server): one at a time, in the order they were asked for, never on the GUI thread.
+SerialQueue& SaveQueue();
+// Runs the saves already asked for, then stops the queue. Called once the event loop has ended: a change
+// the operator made is never lost to closing the window.
+void FinishSaves();
+
 namespace detail {
 
 template <typename Task>
@@ -54,6 +61,39 @@ void RunThen(QObject* context, Task task, Done done) {
                 }
             },
             Qt::QueuedConnection);
+    });
+}
+
+// Runs `operation` on SaveQueue and hands its result to `done` on the GUI thread, unless `context` is
+// destroyed first (the operation itself runs regardless). `operation` must be copyable. `done` takes the
+// operation's result, or nothing when it gives none.
+template <typename Operation, typename Done>
+void SaveThen(QObject* context, Operation operation, Done done) {
+    using Value = decltype(operation());
+    QPointer<QObject> receiver(context);
+    auto finish = std::make_shared<Done>(std::move(done));
+    SaveQueue().Submit([receiver, finish, operation = std::move(operation)]() mutable {
+        if constexpr (std::is_void_v<Value>) {
+            operation();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [receiver, finish] {
+                    if (receiver) {
+                        (*finish)();
+                    }
+                },
+                Qt::QueuedConnection);
+        } else {
+            auto value = std::make_shared<Value>(operation());
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [receiver, finish, value] {
+                    if (receiver) {
+                        (*finish)(std::move(*value));
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     });
 }
 

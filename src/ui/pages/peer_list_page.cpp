@@ -19,6 +19,7 @@
 #include "core/registry.h"
 #include "ui/custom_theme.h"
 #include "ui/dialogs/peer_dialogs.h"
+#include "ui/helpers/background.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/lookups.h"
 #include "ui/helpers/text_style.h"
@@ -226,10 +227,12 @@ void showGroupChooser(std::stop_token context, QWidget* window, PageContainer* r
         box->setChecked(PeerGroupIsShow(name));
         QObject::connect(box, &QCheckBox::toggled, dialog,
                          [context, name, guardedWindow, guardedContent, guardedTable](bool checked) {
-                             PeerGroupIsShowSet(name, checked);
-                             if (guardedTable) {
-                                 refreshTable(context, guardedWindow, guardedContent, guardedTable);
-                             }
+                             // The flag and its save go through the save queue; the cards follow once it is set.
+                             SaveThen(
+                                 guardedTable, [name, checked] { PeerGroupIsShowSet(name, checked); },
+                                 [context, guardedWindow, guardedContent, guardedTable] {
+                                     refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                                 });
                          });
         boxes->addWidget(box);
     }
@@ -273,12 +276,19 @@ PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer*
     card.role = new TextObject(values.roles, body);
     card.actived = new QCheckBox(body);
     card.actived->setChecked(values.actived);
-    card.actived->setAccessibleName(QStringLiteral("是否开启"));
+    // A screen reader tells a thousand cards apart: every control of the card names its peer.
+    const auto forPeer = [&values](const QString& action) {
+        return QStringLiteral("%1：%2").arg(action, values.name);
+    };
+    card.actived->setAccessibleName(forPeer(QStringLiteral("是否开启")));
     card.latency = new TextObject(values.latency.text, values.latency.colour, body);
     auto* spacer = new QLabel(QString(), body);
     card.detail = MakeIconButton(QStringLiteral("arrowForward"), Importance::Low, QStringLiteral("详情"), body);
     card.edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::High, QStringLiteral("编辑"), body);
     card.remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, QStringLiteral("删除"), body);
+    card.detail->setAccessibleName(forPeer(QStringLiteral("详情")));
+    card.edit->setAccessibleName(forPeer(QStringLiteral("编辑")));
+    card.remove->setAccessibleName(forPeer(QStringLiteral("删除")));
 
     auto* heights = new QHBoxLayout;
     heights->setContentsMargins(0, 0, 0, 0);
@@ -329,6 +339,7 @@ PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer*
 
     // A removal under way keeps the card's actions off until the cards are rebuilt without it.
     if (IsRemoving(values.index)) {
+        card.actived->setEnabled(false);
         card.edit->setEnabled(false);
         card.remove->setEnabled(false);
         card.remove->setIcon(CustomTheme::Icon(QStringLiteral("hourglass"), CustomTheme::Color(QStringLiteral("disabled"))));
@@ -352,11 +363,22 @@ PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer*
                              showRemovePeerDialog(context, guardedWindow, guardedContent, guardedTable, peer);
                          }
                      });
-    QObject::connect(card.actived, &QCheckBox::toggled, body, [index](bool checked) {
+    // The switch acts on the peer as it stands now: an edit may have moved it to a new endpoint (a new index)
+    // since the card was built, and a removed peer's index may belong to another peer by now.
+    QObject::connect(card.actived, &QCheckBox::toggled, body, [peer](bool checked) {
+        std::string current;
+        {
+            std::lock_guard lock(registryLock);
+            const auto found = nodeManagement.PeerMap.find(peer->Index);
+            if (found == nodeManagement.PeerMap.end() || found->second != peer) {
+                return;
+            }
+            current = peer->Index;
+        }
         if (checked) {
-            SetActivedOn(index);
+            SetActivedOn(current);
         } else {
-            SetActivedOff(index);
+            SetActivedOff(current);
         }
     });
 

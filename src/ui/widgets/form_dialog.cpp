@@ -27,6 +27,7 @@ FormDialog::FormDialog(const QString& title, const QString& confirmText, const Q
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
     QFont headingFont = CustomTheme::Font(QStringLiteral("subHeadingText"));
     headingFont.setBold(true);
     heading->setFont(headingFont);
@@ -101,6 +102,17 @@ void FormDialog::setBusy(bool busy, const QString& text) {
     busyLabel_->setVisible(busy && !text.isEmpty());
     busyBar_->setVisible(busy);
     revalidate();
+}
+
+void FormDialog::setDismissible(bool dismissible) {
+    dismissible_ = dismissible;
+    dismiss_->setEnabled(dismissible);
+}
+
+void FormDialog::reject() {
+    if (dismissible_) {
+        QDialog::reject();
+    }
 }
 
 bool FormDialog::isValid() const {

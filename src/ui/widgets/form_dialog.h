@@ -39,6 +39,11 @@ public:
     // Work under way: the confirm button is disabled and a moving bar with `text` is shown.
     void setBusy(bool busy, const QString& text = {});
     bool isBusy() const { return busy_; }
+    // Off while work that cannot be undone is under way: the dismiss button, Escape and the window's close
+    // button do nothing.
+    void setDismissible(bool dismissible);
+
+    void reject() override;
 
     // True when every validated entry accepts its text.
     bool isValid() const;
@@ -71,6 +76,7 @@ private:
     QLabel* busyLabel_;
     bool closeOnConfirm_ = true;
     bool busy_ = false;
+    bool dismissible_ = true;
 };
 
 }  // namespace stakeboard::ui
