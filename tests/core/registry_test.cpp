@@ -332,7 +332,7 @@ TEST_F(RegistryTest, SaveFailuresNameTheirStepAndKeepTheOldFile) {
     EXPECT_EQ(status.error().message.rfind("保存文件失败1:open " + PeerRecordFile + ".", 0), 0u)
         << status.error().message;
 
-    // The target is a directory: the rename fails and the temporary file stays.
+    // The target is a directory: the rename fails and the temporary file goes with it.
     PeerRecordFile = dir.file("taken");
     std::filesystem::create_directories(dir.file("taken/inside"));
     status = save();
@@ -343,7 +343,7 @@ TEST_F(RegistryTest, SaveFailuresNameTheirStepAndKeepTheOldFile) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         leftovers += entry.path().filename().string().starts_with("taken.") ? 1 : 0;
     }
-    EXPECT_EQ(leftovers, 1u);
+    EXPECT_EQ(leftovers, 0u);
 
     EXPECT_EQ(ReadTextFile(dir.file("configure.yaml")), before);
 }
