@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -362,6 +364,59 @@ TEST_F(PeerDialogsTest, CardSwitchFollowsItsPeerAfterTheEndpointChanged) {
     cardOf("127.0.0.1:1001").actived->click();
     EXPECT_TRUE(moved->Actived);
     EXPECT_FALSE(newcomer->Actived);
+}
+
+// Names are the operator's own text: a placeholder, an ampersand or markup in them is shown as typed on the
+// card, in the removal question and in the heading of the connection error. ("&amp;" comes only from a file:
+// the form refuses a name that begins with punctuation.)
+TEST_F(PeerDialogsTest, NamesAreShownAsTypedOnCardsAndInDialogs) {
+    struct Case {
+        std::string name;
+        bool formTakesIt;
+    };
+    const Case cases[] = {{"x%1", true}, {"A&B", true}, {"a<b>c", true}, {"&amp;", false}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        addPeer(cases[i].name, "127.0.0.1:" + std::to_string(1001 + i));
+    }
+    build();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString name = QString::fromStdString(cases[i].name);
+        const std::string endpoint = "127.0.0.1:" + std::to_string(1001 + i);
+        SCOPED_TRACE(cases[i].name);
+        const peerui::PeerCard& card = cardOf(endpoint);
+        // A button's "&&" shows one "&" and makes no keyboard mnemonic.
+        EXPECT_EQ(card.name->text(), QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        EXPECT_TRUE(QKeySequence::mnemonic(card.name->text()).isEmpty());
+        EXPECT_EQ(card.edit->accessibleName(), QStringLiteral("编辑：") + name);
+
+        card.remove->click();
+        QDialog* confirm = test::FindTopLevel<QDialog>(QStringLiteral("confirmation"));
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(test::DialogMessage(confirm), QStringLiteral("确定移除节点(") + name + QStringLiteral(")?"));
+        for (const QLabel* label : confirm->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+        test::DialogButton(confirm, QStringLiteral("取消"))->click();
+        ASSERT_TRUE(WaitUntil([] { return test::CountTopLevel(QStringLiteral("confirmation")) == 0; }));
+
+        std::string dead;  // a port nothing listens on, another for each peer
+        {
+            test::FakeNode gone;
+            dead = gone.endpoint();
+        }
+        Form form = openEdit(endpoint);
+        ASSERT_TRUE(form.complete());
+        EXPECT_EQ(form.name->text(), name);
+        form.port->setText(QString::fromStdString(dead.substr(dead.find(':') + 1)));
+        EXPECT_EQ(form.dialog->confirmButton()->isEnabled(), cases[i].formTakesIt);
+        if (!cases[i].formTakesIt) {
+            form.dialog->dismissButton()->click();
+            continue;
+        }
+        form.dialog->confirmButton()->click();
+        test::ExpectInformation(name + QStringLiteral(":连接异常"), [](const QString&) { return true; },
+                                QStringLiteral("the connection error"));
+    }
 }
 
 TEST_F(PeerDialogsTest, EditToADeadEndpointStaysInForceAndReportsTheConnection) {

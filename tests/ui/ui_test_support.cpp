@@ -68,6 +68,10 @@ void ExpectInformation(const QString& title, const std::function<bool(const QStr
     QDialog* info = FindTopLevel<QDialog>(QStringLiteral("information"));
     ASSERT_NE(info, nullptr) << "no information dialog for " << described.toStdString();
     EXPECT_EQ(info->windowTitle(), title);
+    // Titles and messages carry names and node errors: shown as typed, never as markup.
+    for (const QLabel* label : info->findChildren<QLabel*>()) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
     EXPECT_TRUE(matches(DialogMessage(info))) << DialogMessage(info).toStdString() << " is not "
                                               << described.toStdString();
     QPushButton* ok = DialogButton(info, QStringLiteral("OK"));

@@ -21,10 +21,12 @@ Card::Card(const QString& title, const QString& subtitle, QWidget* content, QWid
     QFont titleFont = CustomTheme::Font(QStringLiteral("subHeadingText"));
     titleFont.setBold(true);
     title_->setFont(titleFont);
+    title_->setTextFormat(Qt::PlainText);
     title_->setVisible(!title.isEmpty());
     layout->addWidget(title_);
     if (!subtitle.isEmpty()) {
         auto* sub = new QLabel(subtitle, this);
+        sub->setTextFormat(Qt::PlainText);
         layout->addWidget(sub);
     }
     if (content_ != nullptr) {

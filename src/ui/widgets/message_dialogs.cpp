@@ -22,6 +22,7 @@ QDialog* makeDialog(const QString& objectName, const QString& title, const QStri
     dialog->setMinimumWidth(300);
     auto* layout = new QVBoxLayout(dialog);
     auto* heading = new QLabel(title, dialog);
+    heading->setTextFormat(Qt::PlainText);  // titles carry names too
     QFont headingFont = CustomTheme::Font(QStringLiteral("subHeadingText"));
     headingFont.setBold(true);
     heading->setFont(headingFont);
