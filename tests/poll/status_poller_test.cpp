@@ -298,6 +298,26 @@ TEST_F(StatusPollerTest, UpdateRunningDuringRemovalDoesNotSwitchThePeerOnAgain) 
     EXPECT_FALSE(nodeManagement.PeerMap.contains(peer->Index));
 }
 
+// One node whose replies are nested far too deep is a failing node like any other: its line, its back-off,
+// while the others go on being polled.
+TEST_F(StatusPollerTest, DeeplyNestedRepliesFailOneNodeAndTheOthersGoOn) {
+    ScriptedNode hostile;
+    const std::string nested = R"({"code":2000,"result":)" + std::string(300000, '[') + std::string(300000, ']') + "}";
+    hostile.set(nested, nested);
+    ScriptedNode healthy;
+    auto bad = test::InsertPeer("hostile", hostile.node.endpoint(), true);
+    auto good = test::InsertPeer("healthy", healthy.node.endpoint(), true);
+    startPoller();
+    ASSERT_TRUE(Eventually([&] { return healthy.count("getinfo") >= 4; }));
+    const std::string out = output();
+    EXPECT_NE(out.find("updata: "), std::string::npos) << out;
+    EXPECT_NE(out.find("回复嵌套超过 64 层，已拒绝"), std::string::npos) << out;
+    std::lock_guard lock(registryLock);
+    EXPECT_EQ(good->PeerData->BlockHeight, 100u);
+    EXPECT_TRUE(good->PeerData->Online);
+    EXPECT_NE(bad->Error.find("回复嵌套超过 64 层，已拒绝"), std::string::npos) << bad->Error;
+}
+
 TEST_F(StatusPollerTest, SilentNodeDoesNotDelayTheOthers) {
     test::RawServer silent([](int, const std::atomic<bool>& stopping) {
         while (!stopping) {

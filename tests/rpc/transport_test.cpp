@@ -141,6 +141,19 @@ TEST_P(TransportTest, EndpointThatIsNoUrlFailsBeforeConnectingWithoutOffline) {
     }
 }
 
+// A "result" nested 300,000 levels deep (600 KB, far under the size cap) would exhaust the stack of a
+// recursive parser: every transport refuses it with the node's error instead.
+TEST_P(TransportTest, ReplyNestedDeeperThanAnyRealReplyIsRefused) {
+    test::FakeNode node;
+    const std::string body = R"({"code":2000,"result":)" + std::string(300000, '[') + std::string(300000, ']') + "}";
+    node.setBody(body);
+    Result<PostResult> reply = call(node.endpoint(), requests::GetInfo());
+    ASSERT_FALSE(reply);
+    EXPECT_NE(reply.error().message.find("回复嵌套超过 64 层，已拒绝"), std::string::npos) << reply.error().message;
+    // The node answered: nothing is left in doubt.
+    EXPECT_FALSE(reply.error().outcomeUnknown);
+}
+
 TEST_P(TransportTest, EndpointWithoutPortReachesPortEighty) {
     // The three transports run this case in parallel processes, and the server reuses the port, so two of
     // them could listen on 80 at once and take each other's connections. A lock file takes turns.
