@@ -32,6 +32,7 @@ void refreshUI() {
         PeerRefreshObjectMap.Range([](const std::string& index, const PeerRefreshObjectRegistry::Record& record) {
             peerui::RefreshUI(index, record);
         });
+        peerui::RefreshSummary();
     } else if (page == OverviewTitle) {
         allnetworkui::RefreshUI();
     }

@@ -277,6 +277,9 @@ TEST_F(PeerDialogsTest, EditOfTheNameKeepsTheKeyAndTheLiveData) {
     EXPECT_EQ(peer->PeerData->BlockHeight, 500u);
     EXPECT_TRUE(peer->Actived);
     EXPECT_TRUE(cardOf(node.endpoint()).actived->isChecked());
+    // The credential test runs after the dialog has closed, and reports nothing when it passes.
+    ASSERT_TRUE(WaitUntil([&] { return node.requestCount() == 1; }));
+    QTest::qWait(100);
     EXPECT_EQ(node.requestCount(), 1u);
     EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
 }

@@ -57,6 +57,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         ui::RefresType.Store(ui::PeersTitle);
+        ui::peerui::CurrentNodePageState() = {};
         container_ = new ui::PageContainer(&host_);
         host_.resize(700, 800);
         host_.show();

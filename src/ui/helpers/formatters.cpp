@@ -53,11 +53,14 @@ ColouredText getBlockHeightTextStr(const Peer& peer) {
     if (!peer.Actived) {
         return {text, ForegroundColor()};
     }
+    return {text, HeightInStep(data) ? colours::Blue : colours::Red};
+}
+
+bool HeightInStep(const PeerData& data) {
     const uint64_t height = data.BlockHeight;
     const uint64_t highest = data.HighestBlock;
     // height + 10 cannot wrap in practice, but compare without adding to stay exact at the top of the range.
-    const bool inStep = height != 0 && height <= highest && highest - height <= 10;
-    return {text, inStep ? colours::Blue : colours::Red};
+    return height != 0 && height <= highest && highest - height <= 10;
 }
 
 ColouredText getHighestBlockTextStr(const Peer& peer) {

@@ -37,6 +37,9 @@ QString AmountText(double coins);
 // Role code → "见证人", "社区节点", "轻节点", or "普通地址" for 4 and every unknown code.
 QString peerTypeStr(int64_t peerType);
 
+// Height ≠ 0 and height ≤ highest ≤ height + 10: the blue state of the height of a switched-on peer.
+bool HeightInStep(const PeerData& data);
+
 // Block height, blue while in step with the highest block (height ≠ 0 and height ≤ highest ≤ height + 10),
 // red otherwise; the foreground colour for an inactive peer.
 ColouredText getBlockHeightTextStr(const Peer& peer);

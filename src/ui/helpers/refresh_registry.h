@@ -24,6 +24,7 @@ struct PeerRefreshObjects {
     QPointer<TextObject> PeerList_HighestBlock;
     QPointer<TextObject> PeerList_POSTUsedTime;
     QPointer<TextObject> PeerList_PeerRole;
+    QPointer<TextObject> PeerList_Stalled;
     QPointer<Select> PeerInfo_AddressList;
     QPointer<TextObject> PeerInfo_BlockHeight;
     QPointer<TextObject> PeerInfo_HighestBlock;

@@ -6,11 +6,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -162,6 +165,8 @@ void PeerTable::buildChunk(Chunk& chunk) {
 
 namespace {
 
+const QString StalledText = QStringLiteral("停滞");
+
 // A bold label of the card ("高度:", "余额:", …) in brown.
 TextObject* fieldLabel(const QString& text, QWidget* parent) {
     auto* label = new TextObject(text, colours::Brown, parent);
@@ -180,6 +185,7 @@ struct CardValues {
     QString roles;
     bool actived = false;
     ColouredText latency;
+    bool stalled = false;
 };
 
 CardValues cardValues(const Peer& peer) {
@@ -195,6 +201,7 @@ CardValues cardValues(const Peer& peer) {
         values.roles = roleText(peer.PeerData->Addresses);
         values.latency = NetworkTextStr(peer.POSTUsedTime, peer.Actived, peer.PeerData->Online);
     }
+    values.stalled = peer.PeerData && peer.PeerData->Stalled;
     return values;
 }
 
@@ -282,6 +289,9 @@ PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer*
     };
     card.actived->setAccessibleName(forPeer(QStringLiteral("是否开启")));
     card.latency = new TextObject(values.latency.text, values.latency.colour, body);
+    card.stalled = new TextObject(StalledText, CustomTheme::Color(QStringLiteral("warning")), body);
+    card.stalled->setObjectName(QStringLiteral("stalled"));
+    card.stalled->setVisible(values.stalled);
     auto* spacer = new QLabel(QString(), body);
     card.detail = MakeIconButton(QStringLiteral("arrowForward"), Importance::Low, QStringLiteral("详情"), body);
     card.edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::High, QStringLiteral("编辑"), body);
@@ -307,7 +317,7 @@ PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer*
 
     auto* middle = new QVBoxLayout;
     middle->addLayout(MakeRow({fieldLabel(QStringLiteral("是否开启:"), body), card.actived}));
-    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("延迟:"), body), card.latency}));
+    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("延迟:"), body), card.latency, card.stalled}));
     middle->addLayout(MakeRow({spacer}));
     middle->addStretch();
 
@@ -388,34 +398,37 @@ PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer*
     record.PeerList_HighestBlock = card.highestBlock;
     record.PeerList_POSTUsedTime = card.latency;
     record.PeerList_PeerRole = card.role;
+    record.PeerList_Stalled = card.stalled;
     PeerRefreshObjectMap.Store(index, std::move(record));
     return card;
 }
 
-void refreshTable(std::stop_token context, QWidget* window, PageContainer* rightContent, PeerTable* tableContent) {
-    if (tableContent == nullptr) {
-        return;
-    }
-    std::vector<std::shared_ptr<Peer>> shown;
-    std::vector<std::string> indexes;
-    {
-        std::lock_guard lock(registryLock);
-        for (const auto& peer : nodeManagement.PeerList) {
-            if (!peer) {
-                continue;
-            }
-            // The first group of that name decides, as it does for the group's flag.
-            for (const auto& group : nodeManagement.PeerGroup) {
-                if (group && group->Name == peer->Group) {
-                    if (group->Show) {
-                        shown.push_back(peer);
-                        indexes.push_back(peer->Index);
-                    }
-                    break;
-                }
-            }
+namespace {
+
+// The peers the node page lists: PeerList order, groups shown (the first group of a name decides, as it
+// does for the group's flag), narrowed by `filter`.
+void listedPeers(const QString& filter, std::vector<std::shared_ptr<Peer>>& peers, std::vector<std::string>& indexes) {
+    std::lock_guard lock(registryLock);
+    for (const auto& peer : nodeManagement.PeerList) {
+        if (!peer) {
+            continue;
         }
+        const auto group = std::find_if(nodeManagement.PeerGroup.begin(), nodeManagement.PeerGroup.end(),
+                                        [&peer](const auto& g) { return g && g->Name == peer->Group; });
+        if (group == nodeManagement.PeerGroup.end() || !(*group)->Show) {
+            continue;
+        }
+        if (!filter.isEmpty() && !QString::fromStdString(peer->Name).contains(filter, Qt::CaseInsensitive) &&
+            !QString::fromStdString(peer->Endpoint).contains(filter, Qt::CaseInsensitive)) {
+            continue;
+        }
+        peers.push_back(peer);
+        indexes.push_back(peer->Index);
     }
+}
+
+void setListed(std::stop_token context, QWidget* window, PageContainer* rightContent, PeerTable* tableContent,
+               std::vector<std::shared_ptr<Peer>> peers, std::vector<std::string> indexes) {
     QPointer<QWidget> guardedWindow(window);
     QPointer<PageContainer> guardedContent(rightContent);
     QPointer<PeerTable> guardedTable(tableContent);
@@ -423,7 +436,7 @@ void refreshTable(std::stop_token context, QWidget* window, PageContainer* right
     // nothing is painted in between, so nothing flickers.
     const bool shownBefore = !tableContent->isHidden();
     tableContent->hide();
-    tableContent->setPeers(std::move(shown), std::move(indexes),
+    tableContent->setPeers(std::move(peers), std::move(indexes),
                            [context, guardedWindow, guardedContent, guardedTable](const std::shared_ptr<Peer>& peer) {
                                return createTableRow(context, guardedWindow, guardedContent, guardedTable, peer);
                            });
@@ -431,6 +444,115 @@ void refreshTable(std::stop_token context, QWidget* window, PageContainer* right
         tableContent->show();
     }
     tableContent->update();
+    RefreshSummary();
+}
+
+// Typing in the filter: the cards are replaced only when the peers listed change.
+void applyFilter(std::stop_token context, QWidget* window, PageContainer* rightContent, PeerTable* tableContent) {
+    std::vector<std::shared_ptr<Peer>> peers;
+    std::vector<std::string> indexes;
+    listedPeers(tableContent->filter(), peers, indexes);
+    if (peers == tableContent->peers()) {
+        return;
+    }
+    setListed(context, window, rightContent, tableContent, std::move(peers), std::move(indexes));
+}
+
+QPointer<QLabel> summaryLabel;
+QPointer<PeerTable> summaryTable;
+
+// Scrolls `scroll` to `target` once it has a range (the cards are laid out after the page is shown), then
+// keeps CurrentNodePageState's scroll up to date.
+void restoreScroll(QScrollArea* scroll, int target) {
+    QScrollBar* bar = scroll->verticalScrollBar();
+    auto pending = std::make_shared<bool>(target > 0);
+    QObject::connect(bar, &QScrollBar::rangeChanged, scroll, [bar, target, pending](int, int maximum) {
+        if (*pending && maximum > 0) {
+            *pending = false;
+            bar->setValue(std::min(target, maximum));
+        }
+    });
+    QObject::connect(bar, &QScrollBar::valueChanged, scroll, [pending](int value) {
+        if (!*pending) {
+            CurrentNodePageState().scroll = value;
+        }
+    });
+}
+
+}  // namespace
+
+void refreshTable(std::stop_token context, QWidget* window, PageContainer* rightContent, PeerTable* tableContent) {
+    if (tableContent == nullptr) {
+        return;
+    }
+    std::vector<std::shared_ptr<Peer>> peers;
+    std::vector<std::string> indexes;
+    listedPeers(tableContent->filter(), peers, indexes);
+    setListed(context, window, rightContent, tableContent, std::move(peers), std::move(indexes));
+}
+
+NodePageState& CurrentNodePageState() {
+    static NodePageState state;
+    return state;
+}
+
+FleetSummary SummarizeListed(const PeerTable& table) {
+    FleetSummary summary;
+    summary.shown = static_cast<int>(table.peers().size());
+    std::lock_guard lock(registryLock);
+    for (const auto& peer : table.peers()) {
+        const PeerData* data = peer->PeerData.get();
+        if (data == nullptr) {
+            continue;
+        }
+        summary.balance += data->TotalBalance;
+        if (!peer->Actived) {
+            continue;
+        }
+        ++summary.on;
+        if (!data->Online) {
+            continue;
+        }
+        ++summary.online;
+        summary.behind += HeightInStep(*data) ? 0 : 1;
+        summary.stalled += data->Stalled ? 1 : 0;
+    }
+    return summary;
+}
+
+QString FleetSummaryText(const FleetSummary& summary) {
+    return QStringLiteral("显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6")
+        .arg(QString::number(summary.shown), QString::number(summary.on), QString::number(summary.online),
+             QString::number(summary.behind), QString::number(summary.stalled), AmountText(summary.balance));
+}
+
+void RefreshSummary() {
+    if (!summaryLabel || !summaryTable) {
+        return;
+    }
+    const QString text = FleetSummaryText(SummarizeListed(*summaryTable));
+    if (summaryLabel->text() != text) {
+        summaryLabel->setText(text);
+    }
+}
+
+void SwitchListed(PeerTable* table, bool on) {
+    for (int position = 0; position < table->cardCount(); ++position) {
+        const std::string& index = table->indexAt(position);
+        if (IsRemoving(index)) {
+            continue;
+        }
+        if (on) {
+            SetActivedOn(index);
+        } else {
+            SetActivedOff(index);
+        }
+        if (const PeerCard* card = table->find(index)) {
+            const QSignalBlocker quiet(card->actived);  // the peer is switched already
+            card->actived->setChecked(on);
+        }
+    }
+    RefreshSummary();
 }
 
 void PeelListPage(std::stop_token context, QWidget* window, PageContainer* rightContent) {
@@ -438,6 +560,8 @@ void PeelListPage(std::stop_token context, QWidget* window, PageContainer* right
     page->setObjectName(QStringLiteral("peerListPage"));
     auto* tableContent = new PeerTable;
     const std::vector<std::string> names = PeerGroupNames();
+    NodePageState& state = CurrentNodePageState();
+    tableContent->setFilter(state.filter);
 
     auto* choose = new Button(QStringLiteral("选择分组"), QStringLiteral("grid"), Importance::Warning, page);
     choose->setObjectName(QStringLiteral("chooseGroups"));
@@ -448,12 +572,51 @@ void PeelListPage(std::stop_token context, QWidget* window, PageContainer* right
         showGroupChooser(context, guardedWindow, guardedContent, guardedTable, names);
     });
 
+    auto* filter = new QLineEdit(state.filter, page);
+    filter->setObjectName(QStringLiteral("peerFilter"));
+    filter->setPlaceholderText(QStringLiteral("按名称或地址筛选"));
+    filter->setAccessibleName(QStringLiteral("筛选节点"));
+    filter->setClearButtonEnabled(true);
+    QObject::connect(filter, &QLineEdit::textChanged, page,
+                     [context, guardedWindow, guardedContent, guardedTable](const QString& text) {
+                         CurrentNodePageState().filter = text;
+                         if (guardedTable) {
+                             guardedTable->setFilter(text);
+                             applyFilter(context, guardedWindow, guardedContent, guardedTable);
+                         }
+                     });
+
+    auto* allOn = new Button(QStringLiteral("全部开启"), QString(), Importance::Medium, page);
+    allOn->setObjectName(QStringLiteral("switchAllOn"));
+    allOn->setToolTip(QStringLiteral("开启列出的全部节点"));
+    auto* allOff = new Button(QStringLiteral("全部关闭"), QString(), Importance::Medium, page);
+    allOff->setObjectName(QStringLiteral("switchAllOff"));
+    allOff->setToolTip(QStringLiteral("关闭列出的全部节点"));
+    QObject::connect(allOn, &QPushButton::clicked, page, [guardedTable] {
+        if (guardedTable) {
+            SwitchListed(guardedTable, true);
+        }
+    });
+    QObject::connect(allOff, &QPushButton::clicked, page, [guardedTable] {
+        if (guardedTable) {
+            SwitchListed(guardedTable, false);
+        }
+    });
+
+    auto* summary = new QLabel(page);
+    summary->setObjectName(QStringLiteral("fleetSummary"));
+    summary->setTextFormat(Qt::PlainText);
+    summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summaryLabel = summary;
+    summaryTable = tableContent;
+
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(tableContent);
     tableContent->watch(scroll);
     refreshTable(context, window, rightContent, tableContent);
+    restoreScroll(scroll, state.scroll);
 
     auto* add = new Button(QStringLiteral("添加节点"), QStringLiteral("contentAdd"), Importance::High, page);
     add->setObjectName(QStringLiteral("addPeer"));
@@ -465,14 +628,22 @@ void PeelListPage(std::stop_token context, QWidget* window, PageContainer* right
 
     auto* toolbar = new QHBoxLayout;
     toolbar->addWidget(choose);
-    toolbar->addStretch();
+    toolbar->addWidget(filter, 1);
+    toolbar->addWidget(allOn);
+    toolbar->addWidget(allOff);
     toolbar->addWidget(add);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(toolbar);
+    layout->addWidget(summary);
     layout->addWidget(scroll, 1);
     rightContent->SetPage(page);
+    // Keyboard order follows the toolbar, then the cards.
+    QWidget::setTabOrder(choose, filter);
+    QWidget::setTabOrder(filter, allOn);
+    QWidget::setTabOrder(allOn, allOff);
+    QWidget::setTabOrder(allOff, add);
 }
 
 namespace {
@@ -480,6 +651,7 @@ namespace {
 // What one refresh shows, copied under the registry lock. Only the fields the record holds are formed.
 struct PeerView {
     bool actived = false;
+    bool stalled = false;
     ColouredText latency;
     ColouredText blockHeight;
     ColouredText highestBlock;
@@ -542,6 +714,7 @@ void RefreshUI(const std::string& index, const PeerRefreshObjectRegistry::Record
         }
         peer = found->second;
         view.actived = peer->Actived;
+        view.stalled = peer->PeerData->Stalled;
         if (record->PeerList_POSTUsedTime) {
             view.latency = NetworkTextStr(peer->POSTUsedTime, peer->Actived, peer->PeerData->Online);
         }
@@ -565,6 +738,9 @@ void RefreshUI(const std::string& index, const PeerRefreshObjectRegistry::Record
     }
 
     apply(record->PeerList_POSTUsedTime, view.latency);
+    if (record->PeerList_Stalled) {
+        record->PeerList_Stalled->setVisible(view.stalled);
+    }
     apply(record->PeerList_BlockHeight, view.blockHeight);
     apply(record->PeerInfo_BlockHeight, view.blockHeight);
     apply(record->PeerList_HighestBlock, view.highestBlock);

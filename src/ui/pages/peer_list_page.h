@@ -39,6 +39,7 @@ struct PeerCard {
     TextObject* role = nullptr;
     QCheckBox* actived = nullptr;
     TextObject* latency = nullptr;
+    TextObject* stalled = nullptr;  // "停滞" while the poller finds the height standing still
     Button* detail = nullptr;
     Button* edit = nullptr;
     Button* remove = nullptr;
@@ -68,6 +69,13 @@ public:
     // Makes every card not made yet.
     void buildAll();
 
+    // The text that narrows the cards to the peers whose name or endpoint holds it, in any case; "" for all.
+    // Takes effect at the next refreshTable.
+    void setFilter(const QString& filter) { filter_ = filter; }
+    const QString& filter() const { return filter_; }
+
+    // The peers listed, made or not yet, in order.
+    const std::vector<std::shared_ptr<Peer>>& peers() const { return peers_; }
     // Peers with a card, made or not yet, and the index of the one at `position`.
     int cardCount() const { return static_cast<int>(indexes_.size()); }
     const std::string& indexAt(int position) const { return indexes_[static_cast<size_t>(position)]; }
@@ -102,7 +110,38 @@ private:
     std::unordered_map<std::string, PeerCard> cards_;
     int cardHeight_ = 0;
     bool building_ = false;
+    QString filter_;
 };
+
+// What the node page keeps while the operator visits a node's detail page: the filter and how far the
+// cards were scrolled.
+struct NodePageState {
+    QString filter;
+    int scroll = 0;
+};
+NodePageState& CurrentNodePageState();
+
+// Figures of the peers listed on the node page.
+struct FleetSummary {
+    int shown = 0;
+    int on = 0;       // switched on
+    int online = 0;
+    int behind = 0;   // switched on, online, and the height out of step (its red state)
+    int stalled = 0;  // switched on, online, and the height standing still (the poller's stall watch)
+    double balance = 0;  // total balance of the listed peers, in coins
+
+    bool operator==(const FleetSummary&) const = default;
+};
+FleetSummary SummarizeListed(const PeerTable& table);
+// "显示 120 · 开启 118 · 在线 115 · 落后 3 · 停滞 1 · 总余额 1234.5"
+QString FleetSummaryText(const FleetSummary& summary);
+// Brings the node page's summary line up to date; nothing when the page is not shown. Run by the refresh
+// tick.
+void RefreshSummary();
+
+// Switches every listed peer on (or off) through SetActivedOn / SetActivedOff, as the cards' switches do,
+// skipping peers being removed; the cards made so far follow at once.
+void SwitchListed(PeerTable* table, bool on);
 
 // Builds the node page (a toolbar with the group chooser and the add button over the scrolling cards of
 // the shown groups) into `rightContent`.
