@@ -180,6 +180,9 @@ HttpReplyReader::State HttpReplyReader::statusLineDone(std::string_view line) {
         return fail("Malformed HTTP status line");
     }
     const int code = (line[9] - '0') * 100 + (line[10] - '0') * 10 + (line[11] - '0');
+    if (code < 100) {
+        return fail("Malformed HTTP status line");  // "000" would read as no status at all
+    }
     http10_ = line[7] == '0';
     persistent_ = !http10_;
     if (code >= 100 && code < 200 && code != 101) {

@@ -47,6 +47,7 @@ const Case Cases[] = {
      "500 Internal Server Error", "", false},
     {"not http", "SSH-2.0-OpenSSH_9.2\r\n", false, State::Failed, 0, "", "", false},
     {"bad status line", "HTTP/1.1 2x0 OK\r\n", false, State::Failed, 0, "", "", false},
+    {"status below 100", "HTTP/1.1 000 OK\r\n\r\n", false, State::Failed, 0, "", "", false},
     {"empty reply", "", true, State::Failed, 0, "", "", false},
     {"cut off in the head", "HTTP/1.1 200 OK\r\nContent-Le", true, State::Failed, 200, "200 OK", "", false},
     {"cut off in the body", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", true, State::Failed, 200, "200 OK",
