@@ -214,6 +214,9 @@ TEST(ReplyTest, NestingDeeperThanARealReplyIsRefusedBeforeParsing) {
     // Brackets inside texts do not count; what follows the first value is not looked at.
     EXPECT_TRUE(ReadPostResult(R"({"code":2000,"result":"[[[[\"[[[["})" + std::string(100, '[')));
     EXPECT_TRUE(ReadPostResult(R"({"code":2000,"message":")" + std::string(1000, '{') + R"("})"));
+    const Result<json> text = ReadFirstValue(R"("[{" )" + std::string(100, '['));
+    ASSERT_TRUE(text) << text.error().message;
+    EXPECT_EQ(*text, "[{");
 }
 
 TEST(DecodeTest, NullResultsGiveTheEmptyForms) {

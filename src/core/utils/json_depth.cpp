@@ -12,6 +12,9 @@ bool NestsDeeperThan(std::string_view text, size_t limit) {
                 ++i;
             } else if (c == '"') {
                 inString = false;
+                if (depth == 0) {
+                    return false;  // a text first value: no nesting
+                }
             }
             continue;
         }
