@@ -116,6 +116,9 @@ TEST_F(FleetTest, SummaryCountsTheListedFleet) {
     const peerui::FleetSummary expected{5, 4, 3, 1, 1, 13.5};
     EXPECT_EQ(peerui::SummarizeListed(*table_), expected);
     EXPECT_EQ(summary(), QStringLiteral("显示 5 · 开启 4 · 在线 3 · 落后 1 · 停滞 1 · 总余额 13.5"));
+    // The total is written in whole base units, without the sum's rounding noise.
+    EXPECT_TRUE(peerui::FleetSummaryText({2, 0, 0, 0, 0, 0.1 + 0.2}).endsWith(QStringLiteral("总余额 0.3")));
+    EXPECT_TRUE(peerui::FleetSummaryText({2, 0, 0, 0, 0, 1600363.9259810601}).endsWith(QStringLiteral("总余额 1600363.92598106")));
 
     // The line follows the refresh tick.
     setLive(peerAt("127.0.0.1:1002"), true, 105, 105, false, 2.5);

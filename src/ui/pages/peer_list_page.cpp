@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -521,9 +522,12 @@ FleetSummary SummarizeListed(const PeerTable& table) {
 }
 
 QString FleetSummaryText(const FleetSummary& summary) {
+    // A sum of balances carries the doubles' rounding noise (0.1 + 0.2); balances are whole base units
+    // (1e-8 coin), so the total is rounded to them before it is written out.
+    const double total = std::round(summary.balance * 1e8) / 1e8;
     return QStringLiteral("显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6")
         .arg(QString::number(summary.shown), QString::number(summary.on), QString::number(summary.online),
-             QString::number(summary.behind), QString::number(summary.stalled), AmountText(summary.balance));
+             QString::number(summary.behind), QString::number(summary.stalled), AmountText(total));
 }
 
 void RefreshSummary() {
