@@ -274,7 +274,11 @@ protected:
     Lines watchLines() {
         stopPoller();
         outputTaken = true;
-        std::istringstream out(testing::internal::GetCapturedStdout());
+        const std::string captured = testing::internal::GetCapturedStdout();
+        if (HasFailure()) {
+            std::cerr << captured;  // failure messages went to the captured output too
+        }
+        std::istringstream out(captured);
         Lines lines;
         for (std::string line; std::getline(out, line);) {
             if (line.starts_with("停滞: ") || line.starts_with("恢复: ")) {
@@ -338,8 +342,14 @@ TEST_P(StallPollerLeaveTest, StallEndsWithoutALine) {
     }
     ASSERT_TRUE(Eventually([&] { return !stalled(peer); }));
     {
+        // (A switched-off peer's update still in flight may mark it online once more as it lands; the
+        // watch does not look at a peer that is off.)
         std::lock_guard lock(registryLock);
-        EXPECT_FALSE(peer->PeerData->Online);
+        if (GetParam() == Leave::NodeGoesAway) {
+            EXPECT_FALSE(peer->PeerData->Online);
+        } else {
+            EXPECT_FALSE(peer->Actived);
+        }
     }
     ASSERT_TRUE(waitTicks(3));
     EXPECT_EQ(watchLines(), Lines{"停滞: p 高度 100 已 61 秒未增长"});
