@@ -78,8 +78,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const size_t deep = 400000;
     const std::string body =
         R"({"method":"getinfo","params":{"x":)" + std::string(deep, '[') + std::string(deep, ']') + "}}";
-    const auto call = ReadRpcCall(body);
-    FUZZ_CHECK(!call && call.error().message == DepthRefused, "a deep body is refused before parsing");
+    for (const std::string& text : {body, "\xEF\xBB\xBF" + body}) {
+        const auto call = ReadRpcCall(text);
+        FUZZ_CHECK(!call && call.error().message == DepthRefused, "a deep body is refused before parsing");
+    }
     return 0;
 }
 

@@ -139,7 +139,8 @@ void checkRecords(const json& result) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const size_t deep = 300000;
     const std::string nested = std::string(deep, '[') + std::string(deep, ']');
-    for (const std::string& body : {R"({"code":2000,"result":)" + nested + "}", nested, std::string(deep, '{')}) {
+    for (const std::string& body :
+         {R"({"code":2000,"result":)" + nested + "}", nested, std::string(deep, '{'), "\xEF\xBB\xBF" + nested}) {
         const Result<rpc::PostResult> envelope = rpc::ReadPostResult(body);
         FUZZ_CHECK(!envelope && envelope.error().message == DepthRefused, "a deep body is refused before parsing");
     }

@@ -211,6 +211,8 @@ TEST(ReplyTest, NestingDeeperThanARealReplyIsRefusedBeforeParsing) {
     EXPECT_EQ(ReadPostResult(nested(MaxReplyDepth)).error().message, refused);
     // A few hundred thousand levels in a few hundred KB: refused, not a stack overflow.
     EXPECT_EQ(ReadPostResult(nested(300000)).error().message, refused);
+    // The reader skips a UTF-8 byte order mark before the value; so does the depth check.
+    EXPECT_EQ(ReadPostResult("\xEF\xBB\xBF" + nested(300000)).error().message, refused);
     // Brackets inside texts do not count; what follows the first value is not looked at.
     EXPECT_TRUE(ReadPostResult(R"({"code":2000,"result":"[[[[\"[[[["})" + std::string(100, '[')));
     EXPECT_TRUE(ReadPostResult(R"({"code":2000,"message":")" + std::string(1000, '{') + R"("})"));

@@ -36,6 +36,8 @@ TEST(SimRequestBody, NestingPastTheLimitIsRefusedAndTheNodeKeepsServing) {
         {"one level past the limit", getinfoNested(MaxRequestDepth - 1), codes::BadRequest, refused},
         // Copying these parameters once recursed half a million times and took the whole process down.
         {"half a million levels", getinfoNested(500000), codes::BadRequest, refused},
+        {"byte order mark before the nesting", "\xEF\xBB\xBF" + getinfoNested(500000), codes::BadRequest, refused},
+        {"byte order mark before a call", "\xEF\xBB\xBF" + getinfoNested(1), codes::Ok, ""},
         {"brackets never closed", std::string(MaxBodyBytes, '['), codes::BadRequest, refused},
         {"brackets inside a text are text",
          R"({"method":"getinfo","params":{"memo":")" + std::string(500000, '[') + "\"}}", codes::Ok, ""},

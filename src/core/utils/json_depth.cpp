@@ -3,6 +3,9 @@
 namespace stakeboard::utils {
 
 bool NestsDeeperThan(std::string_view text, size_t limit) {
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);  // nlohmann/json reads past a UTF-8 byte order mark before the value
+    }
     size_t depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
