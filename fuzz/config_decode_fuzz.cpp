@@ -54,6 +54,62 @@ bool sameStored(const NodeManagement& a, const NodeManagement& b) {
     return true;
 }
 
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates, nothing past
+// U+10FFFF.
+bool wellFormed(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        uint32_t code = 0;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            length = 2;
+            code = byte & 0x1Fu;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            length = 3;
+            code = byte & 0x0Fu;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            length = 4;
+            code = byte & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+bool allTextWellFormed(const NodeManagement& registry) {
+    bool wellFormedAll = wellFormed(registry.AllNetwork->L1->Endpoint);
+    for (const auto& group : registry.PeerGroup) {
+        wellFormedAll = wellFormedAll && wellFormed(group->Name);
+    }
+    for (const auto& peer : registry.PeerList) {
+        for (const std::string* text : {&peer->Group, &peer->Name, &peer->Endpoint, &peer->RpcUser, &peer->RpcPwd}) {
+            wellFormedAll = wellFormedAll && wellFormed(*text);
+        }
+    }
+    return wellFormedAll;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -70,6 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Result<NodeManagement> reloaded = DecodeNodeManagement(*saved);
     FUZZ_CHECK(reloaded.has_value(), "a saved file loads");
     checkWhole(*reloaded, "a reloaded registry is whole");
-    FUZZ_CHECK(sameStored(*loaded, *reloaded), "saving and loading keeps every group, peer and endpoint");
+    if (allTextWellFormed(*loaded)) {
+        FUZZ_CHECK(sameStored(*loaded, *reloaded), "saving and loading keeps every group, peer and endpoint");
+        return 0;
+    }
+    // A file that is not well-formed UTF-8 (hand-edited, damaged) is repaired by the first save: the writer
+    // puts U+FFFD for what it cannot read, as the window shows it. From then on the file is stable.
+    const Result<std::string> resaved = EncodeNodeManagement(*reloaded);
+    FUZZ_CHECK(resaved.has_value() && *resaved == *saved, "a repaired file saves as it was loaded");
     return 0;
 }
