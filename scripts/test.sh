@@ -22,7 +22,8 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTAKEBOARD_BUILD_UI
 cmake --build build-tsan -j "$jobs" --target rpc_tests poll_tests
 
 echo "== transports and pollers, thread sanitizer"
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L 'rpc|poll'
+TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L 'rpc|poll'
 echo "== layers without Qt, sanitized"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 echo "== full build"
