@@ -39,20 +39,25 @@ auto runTask(Task& task, std::stop_token stop) {
     }
 }
 
-}  // namespace detail
-
-// Runs `task` (callable with or without a std::stop_token) on BackgroundPool and hands its result to `done`
-// on the GUI thread. The result is dropped if `context` is destroyed first, or if the pool stops before
-// the task has run. `task` must be copyable; it runs without any lock held.
-template <typename Task, typename Done>
-void RunThen(QObject* context, Task task, Done done) {
-    using Value = decltype(detail::runTask(task, std::stop_token{}));
-    QPointer<QObject> receiver(context);
-    auto finish = std::make_shared<Done>(std::move(done));
-    BackgroundPool().Submit([receiver, finish, task = std::move(task)](std::stop_token stop) mutable {
-        auto value = std::make_shared<Value>(detail::runTask(task, stop));
-        // The application object outlives the pool (StopBackgroundPool), so it can always take the result;
-        // the receiver is looked at on the GUI thread, where it is destroyed.
+// Calls `finish` on the GUI thread with what `make` gives, or with nothing when `make` gives nothing, unless
+// `receiver` is gone by then. The application object outlives the pool and the save queue (they stop
+// before it goes), so it can always take the call; the receiver is looked at on the GUI thread, where it
+// is destroyed.
+template <typename Make, typename Finish>
+void handOver(const QPointer<QObject>& receiver, const std::shared_ptr<Finish>& finish, Make&& make) {
+    using Value = decltype(make());
+    if constexpr (std::is_void_v<Value>) {
+        make();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [receiver, finish] {
+                if (receiver) {
+                    (*finish)();
+                }
+            },
+            Qt::QueuedConnection);
+    } else {
+        auto value = std::make_shared<Value>(make());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [receiver, finish, value] {
@@ -61,6 +66,20 @@ void RunThen(QObject* context, Task task, Done done) {
                 }
             },
             Qt::QueuedConnection);
+    }
+}
+
+}  // namespace detail
+
+// Runs `task` (callable with or without a std::stop_token) on BackgroundPool and hands its result to `done`
+// on the GUI thread. The result is dropped if `context` is destroyed first, or if the pool stops before
+// the task has run. `task` must be copyable; it runs without any lock held.
+template <typename Task, typename Done>
+void RunThen(QObject* context, Task task, Done done) {
+    QPointer<QObject> receiver(context);
+    auto finish = std::make_shared<Done>(std::move(done));
+    BackgroundPool().Submit([receiver, finish, task = std::move(task)](std::stop_token stop) mutable {
+        detail::handOver(receiver, finish, [&task, &stop] { return detail::runTask(task, stop); });
     });
 }
 
@@ -69,31 +88,10 @@ void RunThen(QObject* context, Task task, Done done) {
 // operation's result, or nothing when it gives none.
 template <typename Operation, typename Done>
 void SaveThen(QObject* context, Operation operation, Done done) {
-    using Value = decltype(operation());
     QPointer<QObject> receiver(context);
     auto finish = std::make_shared<Done>(std::move(done));
     SaveQueue().Submit([receiver, finish, operation = std::move(operation)]() mutable {
-        if constexpr (std::is_void_v<Value>) {
-            operation();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [receiver, finish] {
-                    if (receiver) {
-                        (*finish)();
-                    }
-                },
-                Qt::QueuedConnection);
-        } else {
-            auto value = std::make_shared<Value>(operation());
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [receiver, finish, value] {
-                    if (receiver) {
-                        (*finish)(std::move(*value));
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+        detail::handOver(receiver, finish, [&operation] { return operation(); });
     });
 }
 
