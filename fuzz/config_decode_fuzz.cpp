@@ -54,8 +54,9 @@ bool sameStored(const NodeManagement& a, const NodeManagement& b) {
     return true;
 }
 
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates, nothing past
-// U+10FFFF.
+// Text the writer keeps as it is: well-formed UTF-8 (no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing past U+10FFFF) without Unicode noncharacters (U+FDD0 to U+FDEF and the last
+// two code points of every plane), which YAML does not allow in a file and yaml-cpp writes as U+FFFD.
 bool wellFormed(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
@@ -90,6 +91,9 @@ bool wellFormed(const std::string& text) {
         }
         const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
         if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        if ((code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE) {
             return false;
         }
         i += length;
@@ -130,8 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(sameStored(*loaded, *reloaded), "saving and loading keeps every group, peer and endpoint");
         return 0;
     }
-    // A file that is not well-formed UTF-8 (hand-edited, damaged) is repaired by the first save: the writer
-    // puts U+FFFD for what it cannot read, as the window shows it. From then on the file is stable.
+    // A file with text the writer cannot keep (not well-formed UTF-8, a noncharacter: hand-edited, damaged) is
+    // repaired by the first save: the writer puts U+FFFD there, as the window shows it. From then on the file
+    // is stable.
     const Result<std::string> resaved = EncodeNodeManagement(*reloaded);
     FUZZ_CHECK(resaved.has_value() && *resaved == *saved, "a repaired file saves as it was loaded");
     return 0;
