@@ -4,6 +4,7 @@
 
 #include "core/utils/text.h"
 #include "ui/widgets/message_dialogs.h"
+#include "ui/widgets/select.h"
 
 namespace stakeboard::ui::panels {
 
@@ -17,13 +18,12 @@ QString InitialRateLabel() {
 }
 
 QSlider* MakeRateSlider(const char* objectName, QWidget* parent) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
+    auto* slider = new Slider(parent);
     slider->setObjectName(QString::fromLatin1(objectName));
     slider->setRange(0, 100);
     slider->setSingleStep(1);
     slider->setPageStep(10);
     slider->setValue(0);
-    slider->setFocusPolicy(Qt::StrongFocus);
     return slider;
 }
 

@@ -1,9 +1,21 @@
 #include "ui/widgets/select.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 namespace stakeboard::ui {
+
+namespace {
+
+// Whether the keyboard focus is on `widget` or inside it (an editable select's entry).
+bool focused(const QWidget* widget) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
+}
+
+}  // namespace
 
 Select::Select(const QStringList& options, std::function<void(const QString&)> changed, QWidget* parent)
     : QComboBox(parent), changed_(std::move(changed)) {
@@ -50,6 +62,14 @@ void Select::setSelectedSilently(const QString& text) {
     showChoice();
 }
 
+void Select::wheelEvent(QWheelEvent* event) {
+    if (!focused(this)) {
+        event->ignore();  // on to the page beneath
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
 void Select::showChoice() {
     const QSignalBlocker blocker(this);
     setCurrentIndex(selectedIndex());
@@ -59,8 +79,31 @@ SelectEntry::SelectEntry(const QStringList& options, QWidget* parent) : QComboBo
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setFocusPolicy(Qt::StrongFocus);
+    // No completer: typed text is never completed into an option.
+    setCompleter(nullptr);
+    // Return in the entry would look the text up among the options, ignoring case, and make the option found
+    // the text; it changes nothing here.
+    disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
     setOptions(options);
     setEditText(QString());
+}
+
+void SelectEntry::wheelEvent(QWheelEvent* event) {
+    if (!focused(this)) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setFocusPolicy(Qt::StrongFocus); }
+
+void Slider::wheelEvent(QWheelEvent* event) {
+    if (!focused(this)) {
+        event->ignore();
+        return;
+    }
+    QSlider::wheelEvent(event);
 }
 
 void SelectEntry::setOptions(const QStringList& options) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QSlider>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,10 @@ namespace stakeboard::ui {
 
 // The placeholder a select shows while nothing is chosen.
 inline const QString SelectPlaceholder = QStringLiteral("(Select one)");
+
+// Selects, select-entries and sliders take the mouse wheel only while they have the keyboard focus (a
+// click or Tab gives it): a page scrolled with the pointer passing over them scrolls on and changes nothing.
+// Without the focus the wheel goes on to the widget beneath, as it would over a text.
 
 // A drop-down choice among texts. The choice is a text of its own: changing the options keeps it (and
 // shows the placeholder while it is not among them); choosing a different text, by hand or through
@@ -30,6 +35,9 @@ public:
     // Position of the choice among the options, -1 when it is not there.
     int selectedIndex() const { return options_.indexOf(selected_); }
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     void showChoice();
 
@@ -40,6 +48,9 @@ private:
 };
 
 // An editable entry with a drop-down of suggested texts; the typed text is kept when the options change.
+// What is typed stays exactly as typed: no completion into an option, inline or on Return (QComboBox would
+// complete case-insensitively into an option and make it the text). An option becomes the text only when
+// it is picked from the drop-down.
 class SelectEntry : public QComboBox {
     Q_OBJECT
 public:
@@ -50,8 +61,21 @@ public:
     QString text() const { return currentText(); }
     void setText(const QString& text) { setEditText(text); }
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     QStringList options_;
+};
+
+// A horizontal slider that takes the wheel only while focused (see above).
+class Slider : public QSlider {
+    Q_OBJECT
+public:
+    explicit Slider(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 }  // namespace stakeboard::ui
