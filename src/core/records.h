@@ -43,10 +43,11 @@ struct PeerData {
     std::shared_ptr<AddressInfo> DefaultAddress = std::make_shared<AddressInfo>();
     std::vector<std::shared_ptr<AddressInfo>> Addresses;
     std::vector<std::shared_ptr<::stakeboard::AddressNameOut>> AddressNameListOut;
-    double LightPeerMiningDeposit = 0;
-    double CommunityPeerMiningDeposit = 0;
-    double WitnessPeerMiningDeposit = 0;
-    double NameDepositMin = 0;
+    // Deposit thresholds as the node reports them, in base units: a deposit sends them back unchanged.
+    uint64_t LightPeerMiningDeposit = 0;
+    uint64_t CommunityPeerMiningDeposit = 0;
+    uint64_t WitnessPeerMiningDeposit = 0;
+    uint64_t NameDepositMin = 0;
     uint64_t BlockTime = 0;  // nanoseconds
     // The stall watch (poll/stall_watch.h): written by the status poller's scheduler only.
     bool Stalled = false;        // switched on and online, and the height has not grown for too long

@@ -41,12 +41,12 @@ Result<uint64_t> FrozenHeight(const std::string& value, const std::string& unit,
 
 Result<TransferPlan> PlanTransfer(const TransferInput& input, uint64_t blockHeight, uint64_t blockTimeNs) {
     TransferPlan plan;
-    Result<double> amount = utils::ParseFiniteFloat(input.amount, "金额");
+    Result<uint64_t> amount = utils::ParseAmount(input.amount, "金额");
     if (!amount) {
         return std::unexpected(amount.error());
     }
     plan.amount = *amount;
-    Result<double> gas = utils::ParseFiniteFloat(input.gas, "燃料费");
+    Result<uint64_t> gas = utils::ParseAmount(input.gas, "燃料费");
     if (!gas) {
         return std::unexpected(gas.error());
     }
@@ -59,9 +59,9 @@ Result<TransferPlan> PlanTransfer(const TransferInput& input, uint64_t blockHeig
     return plan;
 }
 
-std::string TransferSuccessText(uint64_t gasUnits, double amount, uint64_t frozenHeight) {
-    return fmt::format("转账成功!使用手续费:{},转账数量:{},冻结高度:{}", utils::FormatFloat(utils::AmountDivCV(gasUnits)),
-                       utils::FormatFloat(amount), frozenHeight);
+std::string TransferSuccessText(uint64_t gasUnits, uint64_t amountUnits, uint64_t frozenHeight) {
+    return fmt::format("转账成功!使用手续费:{},转账数量:{},冻结高度:{}", utils::FormatUnits(gasUnits),
+                       utils::FormatUnits(amountUnits), frozenHeight);
 }
 
 }  // namespace stakeboard

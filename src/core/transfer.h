@@ -40,17 +40,19 @@ struct TransferInput {
     std::string frozenUnit;  // "" when no unit is chosen
 };
 
-// A transfer ready to send.
+// A transfer ready to send; amount and fee in base units.
 struct TransferPlan {
-    double amount = 0;
-    double gas = 0;
+    uint64_t amount = 0;
+    uint64_t gas = 0;
     uint64_t frozenHeight = 0;
 };
 
-// The checks in the order the operator meets them: amount, fee, freeze; the first failure's text.
+// The checks in the order the operator meets them: amount, fee, freeze; the first failure's text. Amount
+// and fee are read exactly into base units (utils::ParseAmount).
 Result<TransferPlan> PlanTransfer(const TransferInput& input, uint64_t blockHeight, uint64_t blockTimeNs);
 
-// "转账成功!使用手续费:0.1,转账数量:1.5,冻结高度:0" for a fee charged of `gasUnits` base units.
-std::string TransferSuccessText(uint64_t gasUnits, double amount, uint64_t frozenHeight);
+// "转账成功!使用手续费:0.1,转账数量:1.5,冻结高度:0" for a fee charged of `gasUnits` base units and an amount of
+// `amountUnits`.
+std::string TransferSuccessText(uint64_t gasUnits, uint64_t amountUnits, uint64_t frozenHeight);
 
 }  // namespace stakeboard

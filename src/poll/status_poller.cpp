@@ -117,10 +117,10 @@ void storeChainState(Peer& peer, const Result<rpc::PostResult>& reply) {
     data.BlockHeight = info->CurrentBlock;
     data.HighestBlock = info->HighestBlock;
     data.SnapshotHeight = info->SnapshotHeight;
-    data.LightPeerMiningDeposit = utils::AmountDivCV(info->LightNode);
-    data.CommunityPeerMiningDeposit = utils::AmountDivCV(info->CommunityNode);
-    data.WitnessPeerMiningDeposit = utils::AmountDivCV(info->WitnessNode);
-    data.NameDepositMin = utils::AmountDivCV(info->NameDepositMin);
+    data.LightPeerMiningDeposit = info->LightNode;
+    data.CommunityPeerMiningDeposit = info->CommunityNode;
+    data.WitnessPeerMiningDeposit = info->WitnessNode;
+    data.NameDepositMin = info->NameDepositMin;
     data.BlockTime = info->BlockTime;
     data.UpdatedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())

@@ -84,64 +84,64 @@ Result<Nameinfo> peerHTTPPolling::FindName(const std::string& name) const {
 
 Result<RespSendToAddress> peerHTTPPolling::SendToAddress(const std::string& srcAddr, const std::string& toAddr,
                                                         const std::string& pwd, uint64_t frozenHighet,
-                                                        double amount, double gas) const {
+                                                        uint64_t amount, uint64_t gas) const {
     return callAndDecode(*this, requests::SendToAddress(srcAddr, toAddr, pwd, frozenHighet, amount, gas),
                          DecodeSendToAddress);
 }
 
-Status peerHTTPPolling::Depositin(const std::string& pwd, const std::string& payload, double amount, double gas,
+Status peerHTTPPolling::Depositin(const std::string& pwd, const std::string& payload, uint64_t amount, uint64_t gas,
                                   double rate) const {
     return callOnly(*this, requests::Depositin(pwd, payload, amount, gas, rate));
 }
 
-Status peerHTTPPolling::Depositout(const std::string& witnessAddr, const std::string& pwd, double amount,
-                                   double gas) const {
+Status peerHTTPPolling::Depositout(const std::string& witnessAddr, const std::string& pwd, uint64_t amount,
+                                   uint64_t gas) const {
     return callOnly(*this, requests::Depositout(witnessAddr, pwd, amount, gas));
 }
 
 Status peerHTTPPolling::VoteIn(uint16_t votetype, const std::string& address, const std::string& witness,
-                               const std::string& pwd, double amount, double gas, double rate,
+                               const std::string& pwd, uint64_t amount, uint64_t gas, double rate,
                                const std::string& payload) const {
     return callOnly(*this, requests::VoteIn(votetype, address, witness, pwd, amount, gas, rate, payload));
 }
 
 Status peerHTTPPolling::VoteOut(uint16_t votetype, const std::string& address, const std::string& pwd,
-                                const std::string& payload, double amount, double gas) const {
+                                const std::string& payload, uint64_t amount, uint64_t gas) const {
     return callOnly(*this, requests::VoteOut(votetype, address, pwd, payload, amount, gas));
 }
 
-Status peerHTTPPolling::CommunityDistribute(const std::string& srcaddress, const std::string& pwd, double gas) const {
+Status peerHTTPPolling::CommunityDistribute(const std::string& srcaddress, const std::string& pwd, uint64_t gas) const {
     return callOnly(*this, requests::CommunityDistribute(srcaddress, pwd, gas));
 }
 
 Status peerHTTPPolling::NameInReg(const std::string& address, const std::string& pwd, const std::string& name,
-                                  const std::string& netids, double amount, double gas,
+                                  const std::string& netids, uint64_t amount, uint64_t gas,
                                   const std::string& addrcoins) const {
     return callOnly(*this, requests::NameInReg(address, pwd, name, netids, amount, gas, addrcoins));
 }
 
 Status peerHTTPPolling::NameInUpdate(const std::string& address, const std::string& pwd, const std::string& name,
-                                     const std::string& netids, double gas, const std::string& addrcoins) const {
+                                     const std::string& netids, uint64_t gas, const std::string& addrcoins) const {
     return callOnly(*this, requests::NameInUpdate(address, pwd, name, netids, gas, addrcoins));
 }
 
 Status peerHTTPPolling::NameInRenew(const std::string& address, const std::string& pwd, const std::string& name,
-                                    double gas) const {
+                                    uint64_t gas) const {
     return callOnly(*this, requests::NameInRenew(address, pwd, name, gas));
 }
 
 Status peerHTTPPolling::NameInTransfer(const std::string& address, const std::string& pwd, const std::string& name,
-                                       double gas) const {
+                                       uint64_t gas) const {
     return callOnly(*this, requests::NameInTransfer(address, pwd, name, gas));
 }
 
 Status peerHTTPPolling::NameOut(const std::string& address, const std::string& pwd, const std::string& name,
-                                double gas) const {
+                                uint64_t gas) const {
     return callOnly(*this, requests::NameOut(address, pwd, name, gas));
 }
 
 Result<std::map<std::string, nlohmann::json>> peerHTTPPolling::CreateMultsignAddress(
-    const std::string& srcaddress, const std::string& pwd, const std::string& name, double gas,
+    const std::string& srcaddress, const std::string& pwd, const std::string& name, uint64_t gas,
     const std::vector<std::string>& puks) const {
     return callAndDecode(*this, requests::CreateMultsignAddress(srcaddress, pwd, name, gas, puks), DecodeValueMap);
 }

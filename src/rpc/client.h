@@ -15,7 +15,7 @@ namespace stakeboard::rpc {
 
 // A node's connection record: made afresh for every operation from a peer's current endpoint and
 // credentials. Every method is one blocking call of at most 6 seconds; run them off the GUI thread.
-// Amounts and fees are coins; they are scaled to base units on the wire.
+// Amounts and fees are whole base units (10^8 to a coin), sent as JSON integers.
 class peerHTTPPolling {
 public:
     std::string endpoint;
@@ -38,29 +38,29 @@ public:
     // Transactions, signed by the node's wallet with `pwd`.
     // A frozen height of 0 means no freezing and travels as 7.
     Result<RespSendToAddress> SendToAddress(const std::string& srcAddr, const std::string& toAddr,
-                                           const std::string& pwd, uint64_t frozenHighet, double amount,
-                                           double gas) const;
-    Status Depositin(const std::string& pwd, const std::string& payload, double amount, double gas,
+                                           const std::string& pwd, uint64_t frozenHighet, uint64_t amount,
+                                           uint64_t gas) const;
+    Status Depositin(const std::string& pwd, const std::string& payload, uint64_t amount, uint64_t gas,
                      double rate) const;
-    Status Depositout(const std::string& witnessAddr, const std::string& pwd, double amount, double gas) const;
+    Status Depositout(const std::string& witnessAddr, const std::string& pwd, uint64_t amount, uint64_t gas) const;
     Status VoteIn(uint16_t votetype, const std::string& address, const std::string& witness, const std::string& pwd,
-                  double amount, double gas, double rate, const std::string& payload) const;
+                  uint64_t amount, uint64_t gas, double rate, const std::string& payload) const;
     Status VoteOut(uint16_t votetype, const std::string& address, const std::string& pwd, const std::string& payload,
-                   double amount, double gas) const;
-    Status CommunityDistribute(const std::string& srcaddress, const std::string& pwd, double gas) const;
+                   uint64_t amount, uint64_t gas) const;
+    Status CommunityDistribute(const std::string& srcaddress, const std::string& pwd, uint64_t gas) const;
     // `netids` and `addrcoins` are the comma-separated texts the operator typed.
     Status NameInReg(const std::string& address, const std::string& pwd, const std::string& name,
-                     const std::string& netids, double amount, double gas, const std::string& addrcoins) const;
+                     const std::string& netids, uint64_t amount, uint64_t gas, const std::string& addrcoins) const;
     Status NameInUpdate(const std::string& address, const std::string& pwd, const std::string& name,
-                        const std::string& netids, double gas, const std::string& addrcoins) const;
-    Status NameInRenew(const std::string& address, const std::string& pwd, const std::string& name, double gas) const;
+                        const std::string& netids, uint64_t gas, const std::string& addrcoins) const;
+    Status NameInRenew(const std::string& address, const std::string& pwd, const std::string& name, uint64_t gas) const;
     Status NameInTransfer(const std::string& address, const std::string& pwd, const std::string& name,
-                          double gas) const;
-    Status NameOut(const std::string& address, const std::string& pwd, const std::string& name, double gas) const;
+                          uint64_t gas) const;
+    Status NameOut(const std::string& address, const std::string& pwd, const std::string& name, uint64_t gas) const;
     // The reply's members; the new address is under "mult_address".
     Result<std::map<std::string, nlohmann::json>> CreateMultsignAddress(const std::string& srcaddress,
                                                                       const std::string& pwd,
-                                                                      const std::string& name, double gas,
+                                                                      const std::string& name, uint64_t gas,
                                                                       const std::vector<std::string>& puks) const;
 };
 

@@ -1,19 +1,18 @@
 #include "rpc/requests.h"
 
-#include "core/utils/amount.h"
+#include <cstdint>
 
 namespace stakeboard::rpc::requests {
 
 namespace {
 
 using nlohmann::json;
-using utils::AmountMulCV;
 
 json call(const char* method) { return json{{"method", method}}; }
 
 json call(const char* method, json params) { return json{{"method", method}, {"params", std::move(params)}}; }
 
-// A whole number stays a JSON integer; a scaled amount is a double even when it is whole.
+// A rate travels as the double the panel gives (the wire writer prints whole values without a point).
 json number(double value) { return json(value); }
 
 }  // namespace
@@ -60,63 +59,63 @@ json GetNames() { return call("getnames"); }
 json FindName(const std::string& name) { return call("findname", {{"name", name}}); }
 
 json SendToAddress(const std::string& srcAddr, const std::string& toAddr, const std::string& pwd,
-                   uint64_t frozenHighet, double amount, double gas) {
+                   uint64_t frozenHighet, uint64_t amount, uint64_t gas) {
     return call("sendtoaddress", {{"srcaddress", srcAddr},
                                   {"address", toAddr},
                                   {"changeaddress", srcAddr},
-                                  {"amount", number(AmountMulCV(amount))},
-                                  {"gas", number(AmountMulCV(gas))},
+                                  {"amount", amount},
+                                  {"gas", gas},
                                   {"frozen_height", frozenHighet == 0 ? uint64_t{7} : frozenHighet},
                                   {"pwd", pwd}});
 }
 
-json Depositin(const std::string& pwd, const std::string& payload, double amount, double gas, double rate) {
-    return call("depositin", {{"amount", number(AmountMulCV(amount))},
-                              {"gas", number(AmountMulCV(gas))},
+json Depositin(const std::string& pwd, const std::string& payload, uint64_t amount, uint64_t gas, double rate) {
+    return call("depositin", {{"amount", amount},
+                              {"gas", gas},
                               {"pwd", pwd},
                               {"rate", number(rate)},
                               {"payload", payload}});
 }
 
-json Depositout(const std::string& witnessAddr, const std::string& pwd, double amount, double gas) {
+json Depositout(const std::string& witnessAddr, const std::string& pwd, uint64_t amount, uint64_t gas) {
     return call("depositout", {{"witness", witnessAddr},
-                               {"amount", number(AmountMulCV(amount))},
-                               {"gas", number(AmountMulCV(gas))},
+                               {"amount", amount},
+                               {"gas", gas},
                                {"pwd", pwd}});
 }
 
 json VoteIn(uint16_t votetype, const std::string& address, const std::string& witness, const std::string& pwd,
-            double amount, double gas, double rate, const std::string& payload) {
+            uint64_t amount, uint64_t gas, double rate, const std::string& payload) {
     return call("votein", {{"votetype", votetype},
                            {"address", address},
                            {"witness", witness},
-                           {"amount", number(AmountMulCV(amount))},
-                           {"gas", number(AmountMulCV(gas))},
+                           {"amount", amount},
+                           {"gas", gas},
                            {"pwd", pwd},
                            {"rate", number(rate)},
                            {"payload", payload}});
 }
 
 json VoteOut(uint16_t votetype, const std::string& address, const std::string& pwd, const std::string& payload,
-             double amount, double gas) {
+             uint64_t amount, uint64_t gas) {
     return call("voteout", {{"votetype", votetype},
                             {"address", address},
-                            {"amount", number(AmountMulCV(amount))},
-                            {"gas", number(AmountMulCV(gas))},
+                            {"amount", amount},
+                            {"gas", gas},
                             {"pwd", pwd},
                             {"payload", payload}});
 }
 
-json CommunityDistribute(const std::string& srcaddress, const std::string& pwd, double gas) {
+json CommunityDistribute(const std::string& srcaddress, const std::string& pwd, uint64_t gas) {
     return call("communitydistribute",
-                {{"srcaddress", srcaddress}, {"gas", number(AmountMulCV(gas))}, {"pwd", pwd}});
+                {{"srcaddress", srcaddress}, {"gas", gas}, {"pwd", pwd}});
 }
 
 json NameInReg(const std::string& address, const std::string& pwd, const std::string& name, const std::string& netids,
-               double amount, double gas, const std::string& addrcoins) {
+               uint64_t amount, uint64_t gas, const std::string& addrcoins) {
     return call("namesinreg", {{"address", address},
-                               {"amount", number(AmountMulCV(amount))},
-                               {"gas", number(AmountMulCV(gas))},
+                               {"amount", amount},
+                               {"gas", gas},
                                {"pwd", pwd},
                                {"name", name},
                                {"netids", SplitList(netids)},
@@ -124,34 +123,34 @@ json NameInReg(const std::string& address, const std::string& pwd, const std::st
 }
 
 json NameInUpdate(const std::string& address, const std::string& pwd, const std::string& name,
-                  const std::string& netids, double gas, const std::string& addrcoins) {
+                  const std::string& netids, uint64_t gas, const std::string& addrcoins) {
     return call("namesinupdate", {{"address", address},
-                                  {"gas", number(AmountMulCV(gas))},
+                                  {"gas", gas},
                                   {"pwd", pwd},
                                   {"name", name},
                                   {"netids", SplitList(netids)},
                                   {"addrcoins", SplitList(addrcoins)}});
 }
 
-json NameInRenew(const std::string& address, const std::string& pwd, const std::string& name, double gas) {
+json NameInRenew(const std::string& address, const std::string& pwd, const std::string& name, uint64_t gas) {
     return call("namesinrenew",
-                {{"address", address}, {"gas", number(AmountMulCV(gas))}, {"pwd", pwd}, {"name", name}});
+                {{"address", address}, {"gas", gas}, {"pwd", pwd}, {"name", name}});
 }
 
-json NameInTransfer(const std::string& address, const std::string& pwd, const std::string& name, double gas) {
+json NameInTransfer(const std::string& address, const std::string& pwd, const std::string& name, uint64_t gas) {
     return call("namesintansfer",
-                {{"address", address}, {"name", name}, {"gas", number(AmountMulCV(gas))}, {"pwd", pwd}});
+                {{"address", address}, {"name", name}, {"gas", gas}, {"pwd", pwd}});
 }
 
-json NameOut(const std::string& address, const std::string& pwd, const std::string& name, double gas) {
-    return call("namesout", {{"address", address}, {"gas", number(AmountMulCV(gas))}, {"pwd", pwd}, {"name", name}});
+json NameOut(const std::string& address, const std::string& pwd, const std::string& name, uint64_t gas) {
+    return call("namesout", {{"address", address}, {"gas", gas}, {"pwd", pwd}, {"name", name}});
 }
 
-json CreateMultsignAddress(const std::string& srcaddress, const std::string& pwd, const std::string& name, double gas,
+json CreateMultsignAddress(const std::string& srcaddress, const std::string& pwd, const std::string& name, uint64_t gas,
                            const std::vector<std::string>& puks) {
     return call("createmultsign", {{"name", name},
                                    {"srcaddress", srcaddress},
-                                   {"gas", number(AmountMulCV(gas))},
+                                   {"gas", gas},
                                    {"pwd", pwd},
                                    {"puks", puks}});
 }

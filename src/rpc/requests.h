@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 // The request object of every node method: {"method": name} plus, for most, {"params": {...}}. Amounts and
-// fees arrive in coins and leave in base units (AmountMulCV); rates, heights, vote types and counts are
+// fees are whole base units (10^8 to a coin) and leave as JSON integers; rates, heights and vote types are
 // sent as given.
 namespace stakeboard::rpc::requests {
 
@@ -27,23 +27,23 @@ nlohmann::json GetNames();
 nlohmann::json FindName(const std::string& name);
 
 nlohmann::json SendToAddress(const std::string& srcAddr, const std::string& toAddr, const std::string& pwd,
-                             uint64_t frozenHighet, double amount, double gas);
-nlohmann::json Depositin(const std::string& pwd, const std::string& payload, double amount, double gas, double rate);
-nlohmann::json Depositout(const std::string& witnessAddr, const std::string& pwd, double amount, double gas);
+                             uint64_t frozenHighet, uint64_t amount, uint64_t gas);
+nlohmann::json Depositin(const std::string& pwd, const std::string& payload, uint64_t amount, uint64_t gas, double rate);
+nlohmann::json Depositout(const std::string& witnessAddr, const std::string& pwd, uint64_t amount, uint64_t gas);
 nlohmann::json VoteIn(uint16_t votetype, const std::string& address, const std::string& witness,
-                      const std::string& pwd, double amount, double gas, double rate, const std::string& payload);
+                      const std::string& pwd, uint64_t amount, uint64_t gas, double rate, const std::string& payload);
 nlohmann::json VoteOut(uint16_t votetype, const std::string& address, const std::string& pwd,
-                       const std::string& payload, double amount, double gas);
-nlohmann::json CommunityDistribute(const std::string& srcaddress, const std::string& pwd, double gas);
+                       const std::string& payload, uint64_t amount, uint64_t gas);
+nlohmann::json CommunityDistribute(const std::string& srcaddress, const std::string& pwd, uint64_t gas);
 nlohmann::json NameInReg(const std::string& address, const std::string& pwd, const std::string& name,
-                         const std::string& netids, double amount, double gas, const std::string& addrcoins);
+                         const std::string& netids, uint64_t amount, uint64_t gas, const std::string& addrcoins);
 nlohmann::json NameInUpdate(const std::string& address, const std::string& pwd, const std::string& name,
-                            const std::string& netids, double gas, const std::string& addrcoins);
-nlohmann::json NameInRenew(const std::string& address, const std::string& pwd, const std::string& name, double gas);
+                            const std::string& netids, uint64_t gas, const std::string& addrcoins);
+nlohmann::json NameInRenew(const std::string& address, const std::string& pwd, const std::string& name, uint64_t gas);
 nlohmann::json NameInTransfer(const std::string& address, const std::string& pwd, const std::string& name,
-                              double gas);
-nlohmann::json NameOut(const std::string& address, const std::string& pwd, const std::string& name, double gas);
+                              uint64_t gas);
+nlohmann::json NameOut(const std::string& address, const std::string& pwd, const std::string& name, uint64_t gas);
 nlohmann::json CreateMultsignAddress(const std::string& srcaddress, const std::string& pwd, const std::string& name,
-                                     double gas, const std::vector<std::string>& puks);
+                                     uint64_t gas, const std::vector<std::string>& puks);
 
 }  // namespace stakeboard::rpc::requests

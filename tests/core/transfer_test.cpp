@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/transfer.h"
+#include "core/utils/amount.h"
 #include "core/utils/number.h"
 
 namespace stakeboard {
@@ -37,8 +38,8 @@ TEST(NumberReadingTest, DecimalsAsTypedAndRefusals) {
     EXPECT_EQ(*utils::ParseFloat("-Inf"), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(utils::ParseFloat("1e400").error().message, "\"1e400\" 超出了数字的范围");
     // The refusal of a non-finite amount names the field.
-    EXPECT_EQ(utils::ParseFiniteFloat("inf", "燃料费").error().message, "燃料费必须是有限的数字");
-    EXPECT_EQ(utils::ParseFiniteFloat("nan", "金额").error().message, "金额必须是有限的数字");
+    EXPECT_EQ(utils::ParseAmount("inf", "燃料费").error().message, "燃料费必须是有限的数字");
+    EXPECT_EQ(utils::ParseAmount("nan", "金额").error().message, "金额必须是有限的数字");
     // The text is shown quoted and escaped, never as raw control bytes.
     EXPECT_EQ(utils::ParseFloat("a\"\n").error().message, "\"a\\\"\\x0a\" 不是有效的数字");
 }
@@ -94,16 +95,22 @@ TEST(PlanTransferTest, OnlyTheFirstFailureInFormOrder) {
     EXPECT_EQ(PlanTransfer({"1", "0.1", "0", "分钟"}, 1, ThreeSeconds).error().message, FreezeValueZeroText);
     EXPECT_EQ(PlanTransfer({"Inf", "0.1", "", "分钟"}, 1, ThreeSeconds).error().message, "金额必须是有限的数字");
 
-    Result<TransferPlan> plan = PlanTransfer({"-1.50", "0", "10", "分钟"}, 1000, ThreeSeconds);
+    // Amounts are whole base units: a negative one or a tenth of a unit is no amount to send.
+    EXPECT_EQ(PlanTransfer({"-1.50", "0", "", ""}, 1, ThreeSeconds).error().message, "金额不能是负数");
+    EXPECT_EQ(PlanTransfer({"1", "0.000000001", "", ""}, 1, ThreeSeconds).error().message, "燃料费最多 8 位小数");
+
+    Result<TransferPlan> plan = PlanTransfer({"0.29", "0.1", "10", "分钟"}, 1000, ThreeSeconds);
     ASSERT_TRUE(plan) << plan.error().message;
-    EXPECT_EQ(plan->amount, -1.5);  // the node decides on negative amounts
-    EXPECT_EQ(plan->gas, 0);
+    EXPECT_EQ(plan->amount, 29000000u);
+    EXPECT_EQ(plan->gas, 10000000u);
     EXPECT_EQ(plan->frozenHeight, 1200u);
 }
 
 TEST(PlanTransferTest, SuccessTextShowsFeeChargedAmountAndHeight) {
-    EXPECT_EQ(TransferSuccessText(10000000, 1.5, 0), "转账成功!使用手续费:0.1,转账数量:1.5,冻结高度:0");
-    EXPECT_EQ(TransferSuccessText(0, 100, 1200), "转账成功!使用手续费:0,转账数量:100,冻结高度:1200");
+    EXPECT_EQ(TransferSuccessText(10000000, 150000000, 0), "转账成功!使用手续费:0.1,转账数量:1.5,冻结高度:0");
+    EXPECT_EQ(TransferSuccessText(0, 10000000000, 1200), "转账成功!使用手续费:0,转账数量:100,冻结高度:1200");
+    EXPECT_EQ(TransferSuccessText(1, 18446744073709551615ULL, 0),
+              "转账成功!使用手续费:0.00000001,转账数量:184467440737.09551615,冻结高度:0");
 }
 
 }  // namespace

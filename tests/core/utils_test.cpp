@@ -47,6 +47,73 @@ TEST(AmountTest, BaseUnitsToCoins) {
     EXPECT_EQ(AmountDivCV(std::numeric_limits<uint64_t>::max()), 18446744073709551615.0 / 1e8);
 }
 
+// What the operator types, in base units or refused with the text the tip shows.
+TEST(AmountTest, TypedAmountsAreReadExactlyIntoBaseUnits) {
+    struct Case {
+        const char* text;
+        uint64_t units;       // when accepted
+        const char* refusal;  // else: a part of the error text
+    };
+    const Case cases[] = {
+        {"0.29", 29000000, nullptr},
+        {"1.1", 110000000, nullptr},
+        {"0.1", 10000000, nullptr},
+        {"0.00000001", 1, nullptr},
+        {"184467440737.09551615", 18446744073709551615ULL, nullptr},
+        {"1e3", 100000000000, nullptr},
+        {"1.50", 150000000, nullptr},
+        {"+.5", 50000000, nullptr},
+        {"5.", 500000000, nullptr},
+        {"0", 0, nullptr},
+        {"-0", 0, nullptr},
+        {"0e999999999999999999999", 0, nullptr},
+        {"1.000000000", 100000000, nullptr},
+        {"12345678.12345678", 1234567812345678, nullptr},
+        {"1E-8", 1, nullptr},
+        {"0.000000001", 0, "金额最多 8 位小数"},
+        {"1e-9", 0, "金额最多 8 位小数"},
+        {"0.123456789", 0, "金额最多 8 位小数"},
+        {"184467440737.09551616", 0, "金额超出了范围"},
+        {"1e12", 0, "金额超出了范围"},
+        {"99999999999999999999999", 0, "金额超出了范围"},
+        {"1e999999999999", 0, "超出了数字的范围"},
+        {"-1", 0, "金额不能是负数"},
+        {"-0.5", 0, "金额不能是负数"},
+        {" 1", 0, "不是有效的数字"},
+        {"1,5", 0, "不是有效的数字"},
+        {"", 0, "不是有效的数字"},
+        {"0x10", 0, "不是有效的数字"},
+        {"NaN", 0, "金额必须是有限的数字"},
+        {"-Infinity", 0, "金额必须是有限的数字"},
+    };
+    for (const Case& c : cases) {
+        const Result<uint64_t> units = ParseAmount(c.text, "金额");
+        if (c.refusal == nullptr) {
+            ASSERT_TRUE(units) << c.text << ": " << units.error().message;
+            EXPECT_EQ(*units, c.units) << c.text;
+        } else {
+            ASSERT_FALSE(units) << c.text << " read as " << *units;
+            EXPECT_NE(units.error().message.find(c.refusal), std::string::npos) << c.text << ": " << units.error().message;
+        }
+    }
+    EXPECT_EQ(ParseAmount("0.123456789", "燃料费").error().message, "燃料费最多 8 位小数");
+}
+
+TEST(AmountTest, BaseUnitsAreWrittenAsExactCoins) {
+    struct Case {
+        uint64_t units;
+        const char* text;
+    };
+    const Case cases[] = {
+        {150000000, "1.5"}, {1, "0.00000001"}, {0, "0"}, {10000000, "0.1"}, {29000000, "0.29"},
+        {18446744073709551615ULL, "184467440737.09551615"}, {100000000000, "1000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatUnits(c.units), c.text);
+        EXPECT_EQ(ParseAmount(c.text, "金额").value(), c.units) << "round trip of " << c.text;
+    }
+}
+
 TEST(FormatFloatTest, ShortestPlainDecimal) {
     struct Case {
         double value;

@@ -134,10 +134,10 @@ TEST_F(StatusPollerTest, HealthyNodeFillsTheLiveDataAtEveryTick) {
     EXPECT_EQ(data.BlockHeight, 100u);
     EXPECT_EQ(data.HighestBlock, 105u);
     EXPECT_EQ(data.SnapshotHeight, 90u);
-    EXPECT_EQ(data.LightPeerMiningDeposit, 100.0);
-    EXPECT_EQ(data.CommunityPeerMiningDeposit, 1000.0);
-    EXPECT_EQ(data.WitnessPeerMiningDeposit, 10000.0);
-    EXPECT_EQ(data.NameDepositMin, 1.0);
+    EXPECT_EQ(data.LightPeerMiningDeposit, 10000000000u);
+    EXPECT_EQ(data.CommunityPeerMiningDeposit, 100000000000u);
+    EXPECT_EQ(data.WitnessPeerMiningDeposit, 1000000000000u);
+    EXPECT_EQ(data.NameDepositMin, 100000000u);
     EXPECT_EQ(data.BlockTime, 10000000000u);
     EXPECT_GT(data.UpdatedAt, 0);
     EXPECT_GE(peer->POSTUsedTime, 0);

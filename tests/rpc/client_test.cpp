@@ -49,42 +49,42 @@ TEST(ClientTest, EveryMethodSendsItsExactRequest) {
          R"({"method":"getlightnodedetail","params":{"address":"VX1"}})"},
         {[&] { return client.GetNames().has_value(); }, R"({"method":"getnames"})"},
         {[&] { return client.FindName("alice").has_value(); }, R"({"method":"findname","params":{"name":"alice"}})"},
-        // A transfer of 1 coin with fee 0.1 and no freezing.
-        {[&] { return client.SendToAddress("VS", "VT", "pw", 0, 1, 0.1).has_value(); },
+        // A transfer of 1 coin with fee 0.1 and no freezing; amounts and fees are whole base units.
+        {[&] { return client.SendToAddress("VS", "VT", "pw", 0, 100000000, 10000000).has_value(); },
          R"({"method":"sendtoaddress","params":{"address":"VT","amount":100000000,"changeaddress":"VS",)"
          R"("frozen_height":7,"gas":10000000,"pwd":"pw","srcaddress":"VS"}})"},
-        {[&] { return client.SendToAddress("VS", "VT", "pw", 1, 0.29, 0.1).has_value(); },
-         R"({"method":"sendtoaddress","params":{"address":"VT","amount":28999999.999999996,"changeaddress":"VS",)"
+        {[&] { return client.SendToAddress("VS", "VT", "pw", 1, 29000000, 10000000).has_value(); },
+         R"({"method":"sendtoaddress","params":{"address":"VT","amount":29000000,"changeaddress":"VS",)"
          R"("frozen_height":1,"gas":10000000,"pwd":"pw","srcaddress":"VS"}})"},
-        {[&] { return client.Depositin("pw", "见证人", 1000, 0.1, 35).has_value(); },
+        {[&] { return client.Depositin("pw", "见证人", 100000000000, 10000000, 35).has_value(); },
          R"({"method":"depositin","params":{"amount":100000000000,"gas":10000000,"payload":"见证人","pwd":"pw",)"
          R"("rate":35}})"},
-        {[&] { return client.Depositout("", "pw", 1000, 0.1).has_value(); },
+        {[&] { return client.Depositout("", "pw", 100000000000, 10000000).has_value(); },
          R"({"method":"depositout","params":{"amount":100000000000,"gas":10000000,"pwd":"pw","witness":""}})"},
-        {[&] { return client.VoteIn(1, "VA", "VW", "pw", 10, 0.1, 35, "社区").has_value(); },
+        {[&] { return client.VoteIn(1, "VA", "VW", "pw", 1000000000, 10000000, 35, "社区").has_value(); },
          R"({"method":"votein","params":{"address":"VA","amount":1000000000,"gas":10000000,"payload":"社区",)"
          R"("pwd":"pw","rate":35,"votetype":1,"witness":"VW"}})"},
-        {[&] { return client.VoteOut(3, "VA", "pw", "", 1.1, 0.1).has_value(); },
-         R"({"method":"voteout","params":{"address":"VA","amount":110000000.00000001,"gas":10000000,"payload":"",)"
+        {[&] { return client.VoteOut(3, "VA", "pw", "", 110000000, 10000000).has_value(); },
+         R"({"method":"voteout","params":{"address":"VA","amount":110000000,"gas":10000000,"payload":"",)"
          R"("pwd":"pw","votetype":3}})"},
-        {[&] { return client.CommunityDistribute("VA", "pw", 0.1).has_value(); },
+        {[&] { return client.CommunityDistribute("VA", "pw", 10000000).has_value(); },
          R"({"method":"communitydistribute","params":{"gas":10000000,"pwd":"pw","srcaddress":"VA"}})"},
-        {[&] { return client.NameInReg("VA", "pw", "alice", "", 1, 0.1, "").has_value(); },
+        {[&] { return client.NameInReg("VA", "pw", "alice", "", 100000000, 10000000, "").has_value(); },
          R"({"method":"namesinreg","params":{"addrcoins":[],"address":"VA","amount":100000000,"gas":10000000,)"
          R"("name":"alice","netids":[],"pwd":"pw"}})"},
-        {[&] { return client.NameInReg("VA", "pw", "alice", "N1,N2,", 1, 0.1, "P1,, P2").has_value(); },
+        {[&] { return client.NameInReg("VA", "pw", "alice", "N1,N2,", 100000000, 10000000, "P1,, P2").has_value(); },
          R"({"method":"namesinreg","params":{"addrcoins":["P1",""," P2"],"address":"VA","amount":100000000,)"
          R"("gas":10000000,"name":"alice","netids":["N1","N2",""],"pwd":"pw"}})"},
-        {[&] { return client.NameInUpdate("VA", "pw", "alice", "N1", 0.1, "P1").has_value(); },
+        {[&] { return client.NameInUpdate("VA", "pw", "alice", "N1", 10000000, "P1").has_value(); },
          R"({"method":"namesinupdate","params":{"addrcoins":["P1"],"address":"VA","gas":10000000,"name":"alice",)"
          R"("netids":["N1"],"pwd":"pw"}})"},
-        {[&] { return client.NameInRenew("VA", "pw", "alice", 0.1).has_value(); },
+        {[&] { return client.NameInRenew("VA", "pw", "alice", 10000000).has_value(); },
          R"({"method":"namesinrenew","params":{"address":"VA","gas":10000000,"name":"alice","pwd":"pw"}})"},
-        {[&] { return client.NameInTransfer("VB", "pw", "alice", 0.1).has_value(); },
+        {[&] { return client.NameInTransfer("VB", "pw", "alice", 10000000).has_value(); },
          R"({"method":"namesintansfer","params":{"address":"VB","gas":10000000,"name":"alice","pwd":"pw"}})"},
-        {[&] { return client.NameOut("VA", "pw", "alice", 0.1).has_value(); },
+        {[&] { return client.NameOut("VA", "pw", "alice", 10000000).has_value(); },
          R"({"method":"namesout","params":{"address":"VA","gas":10000000,"name":"alice","pwd":"pw"}})"},
-        {[&] { return client.CreateMultsignAddress("VA", "pw", "多签", 0.1, {"K1", "K2"}).has_value(); },
+        {[&] { return client.CreateMultsignAddress("VA", "pw", "多签", 10000000, {"K1", "K2"}).has_value(); },
          R"({"method":"createmultsign","params":{"gas":10000000,"name":"多签","puks":["K1","K2"],"pwd":"pw",)"
          R"("srcaddress":"VA"}})"},
     };
@@ -167,31 +167,30 @@ TEST(ClientTest, RepliesAreReadIntoTheirRecords) {
     EXPECT_EQ(client.CreateMultsignAddress("VA", "pw", "m", 0.1, {"K1", "K2"})->at("mult_address"), json("X"));
 
     node.setBody(R"({"code":2000,"result":{"g":10000000,"vot":[{"value":1}]}})");
-    Result<RespSendToAddress> sent = client.SendToAddress("VS", "VT", "pw", 0, 1, 0.1);
+    Result<RespSendToAddress> sent = client.SendToAddress("VS", "VT", "pw", 0, 100000000, 10000000);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->G, 10000000u);
     ASSERT_EQ(sent->Vot.size(), 1u);
 
     node.setBody(R"({"code":2000,"result":{"g":"10000000"}})");
-    EXPECT_FALSE(client.SendToAddress("VS", "VT", "pw", 0, 1, 0.1));
+    EXPECT_FALSE(client.SendToAddress("VS", "VT", "pw", 0, 100000000, 10000000));
 
     // A transaction whose result nobody reads succeeds whatever it holds.
     node.setBody(R"({"code":2000,"result":"anything"})");
-    EXPECT_TRUE(client.NameOut("VA", "pw", "alice", 0.1));
+    EXPECT_TRUE(client.NameOut("VA", "pw", "alice", 10000000));
 
     node.setBody(R"({"code":3001,"message":"密码错误"})");
-    EXPECT_EQ(client.Depositin("pw", "w", 1, 0.1, 0).error().message, "密码错误");
+    EXPECT_EQ(client.Depositin("pw", "w", 1, 10000000, 0).error().message, "密码错误");
 }
 
-TEST(ClientTest, NotANumberIsRefusedAndNothingIsSent) {
+// Amounts and fees are whole base units now; the one double left on the wire is the reward-share rate.
+TEST(ClientTest, ARateThatIsNotANumberIsRefusedAndNothingIsSent) {
     test::FakeNode node;
     const peerHTTPPolling client = NewClient(node.endpoint(), "u", "p");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(client.SendToAddress("VS", "VT", "pw", 0, nan, 0.1).error().message, "金额或手续费不是有效的数字");
-    EXPECT_FALSE(client.SendToAddress("VS", "VT", "pw", 0, 1, inf));
-    EXPECT_FALSE(client.NameInReg("VA", "pw", "n", "", 1, nan, ""));
-    EXPECT_FALSE(client.VoteIn(2, "VA", "VW", "pw", 1, 0.1, nan, ""));
+    EXPECT_FALSE(client.VoteIn(2, "VA", "VW", "pw", 1, 10000000, nan, ""));
+    EXPECT_FALSE(client.Depositin("pw", "w", 1, 10000000, inf));
     EXPECT_TRUE(node.requests().empty());
 }
 

@@ -12,25 +12,26 @@
 namespace stakeboard::sim {
 namespace {
 
-using test::Coins;
 using test::RunningSim;
 
-constexpr double Fee = 0.1;
-constexpr uint64_t FeeUnits = 10000000;
+// Amounts and fees in base units, as the client sends them.
+constexpr uint64_t Fee = 10000000;
+constexpr uint64_t FeeUnits = Fee;
+constexpr uint64_t Coin = 100000000;
 
 class SimRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(net.started()); }
 
     // A fresh address of `node`'s wallet funded with `coins` from the main address.
-    std::string fundedAddress(size_t node, const std::string& name, double coins) {
+    std::string fundedAddress(size_t node, const std::string& name, uint64_t units) {
         const auto client = net.Client(node);
         const auto before = net.Accounts(node);
         EXPECT_TRUE(client.GetNewAddress(pwd, name).has_value());
         const auto after = net.Accounts(node);
         EXPECT_EQ(after.size(), before.size() + 1);
         const std::string address = after.back().AddrCoin;
-        EXPECT_TRUE(client.SendToAddress(after[0].AddrCoin, address, pwd, 0, coins, Fee).has_value());
+        EXPECT_TRUE(client.SendToAddress(after[0].AddrCoin, address, pwd, 0, units, Fee).has_value());
         return address;
     }
 
@@ -97,15 +98,15 @@ TEST_F(SimRoundTrip, TransferMovesCoinsChargesTheFeeAndFreezesWhenAsked) {
     const auto sourceBefore = net.Account(from, source);
     const auto targetBefore = net.Account(to, target);
 
-    // 0.29 coin travels as 28999999.999999996 units and arrives as 29000000.
-    const auto sent = net.Client(from).SendToAddress(source, target, pwd, 0, 0.29, Fee);
+    // 0.29 coin travels as 29000000 units and arrives as such.
+    const auto sent = net.Client(from).SendToAddress(source, target, pwd, 0, 29000000, Fee);
     ASSERT_TRUE(sent.has_value()) << sent.error().message;
     EXPECT_EQ(sent->G, FeeUnits);
     EXPECT_EQ(net.Account(from, source).Value, sourceBefore.Value - 29000000 - FeeUnits);
     EXPECT_EQ(net.Account(to, target).Value, targetBefore.Value + 29000000);
 
     const uint64_t until = net.sim().chain().Height() + 2;
-    ASSERT_TRUE(net.Client(from).SendToAddress(source, target, pwd, until, 3, Fee).has_value());
+    ASSERT_TRUE(net.Client(from).SendToAddress(source, target, pwd, until, 3 * Coin, Fee).has_value());
     EXPECT_EQ(net.Account(to, target).ValueFrozen, targetBefore.ValueFrozen + 300000000);
     EXPECT_EQ(net.Account(to, target).Value, targetBefore.Value + 29000000);
     net.AdvanceBlocks(2);
@@ -117,7 +118,7 @@ TEST_F(SimRoundTrip, WitnessDepositMakesAndUnmakesAWitness) {
     const size_t node = net.PlainNode();
     const auto client = net.Client(node);
     const auto before = net.Accounts(node)[0];
-    const double deposit = Coins(Thresholds{}.witness);
+    const uint64_t deposit = Thresholds{}.witness;
 
     ASSERT_TRUE(client.Depositin(pwd, "witness-x", deposit, Fee, 35).has_value());
     const auto witness = net.Account(node, before.AddrCoin);
@@ -147,7 +148,7 @@ TEST_F(SimRoundTrip, CommunityNodeBacksAWitnessEarnsAndWithdraws) {
     const auto client = net.Client(node);
     const std::string address = net.Accounts(node)[0].AddrCoin;
     const std::string witness = client.GetWitnessesList().value().front().Addr;
-    const double deposit = Coins(Thresholds{}.community);
+    const uint64_t deposit = Thresholds{}.community;
 
     ASSERT_TRUE(client.VoteIn(1, address, witness, pwd, deposit, Fee, 20, "社区甲").has_value());
     EXPECT_EQ(net.Account(node, address).Type, 2);
@@ -182,9 +183,9 @@ TEST_F(SimRoundTrip, CommunityNodeBacksAWitnessEarnsAndWithdraws) {
 TEST_F(SimRoundTrip, LightNodeDepositsVotesAndWithdraws) {
     const size_t node = net.PlainNode();
     const auto client = net.Client(node);
-    const std::string light = fundedAddress(node, "light", 100);
+    const std::string light = fundedAddress(node, "light", 100 * Coin);
     const auto community = client.GetAllCommunityAddr().value().front();
-    const double deposit = Coins(Thresholds{}.light);
+    const uint64_t deposit = Thresholds{}.light;
 
     ASSERT_TRUE(client.VoteIn(3, light, "", pwd, deposit, Fee, 0, "轻节点甲").has_value());
     EXPECT_EQ(net.Account(node, light).Type, 3);
@@ -194,7 +195,7 @@ TEST_F(SimRoundTrip, LightNodeDepositsVotesAndWithdraws) {
     EXPECT_EQ(detail->CommunityAddr, "");
 
     const uint64_t lightsBefore = client.GetCommunityNodeDetail(community.Address).value()->LightCount;
-    ASSERT_TRUE(client.VoteIn(2, light, community.Address, pwd, 25, Fee, 0, "").has_value());
+    ASSERT_TRUE(client.VoteIn(2, light, community.Address, pwd, 25 * Coin, Fee, 0, "").has_value());
     detail = client.GetLightNodeDetail(light).value();
     EXPECT_EQ(detail->CommunityAddr, community.Address);
     EXPECT_EQ(detail->CommunityName, community.Name);
@@ -207,7 +208,7 @@ TEST_F(SimRoundTrip, LightNodeDepositsVotesAndWithdraws) {
     ASSERT_TRUE(client.CommunityDistribute(light, pwd, Fee).has_value());
     EXPECT_EQ(client.GetLightNodeDetail(light).value()->FrozenReward, 0u);
 
-    ASSERT_TRUE(client.VoteOut(2, light, pwd, "", 5, Fee).has_value());
+    ASSERT_TRUE(client.VoteOut(2, light, pwd, "", 5 * Coin, Fee).has_value());
     EXPECT_EQ(client.GetLightNodeDetail(light).value()->Vote, 2000000000u);
     ASSERT_TRUE(client.VoteOut(3, light, pwd, "", deposit, Fee).has_value());
     EXPECT_EQ(net.Account(node, light).Type, 4);
@@ -221,7 +222,7 @@ TEST_F(SimRoundTrip, NamesAreRegisteredUpdatedRenewedTransferredAndCancelled) {
     const auto client = net.Client(node);
     const std::string owner = net.Accounts(node)[0].AddrCoin;
     const std::string receiver = net.Accounts(other)[0].AddrCoin;
-    const double deposit = Coins(Thresholds{}.name);
+    const uint64_t deposit = Thresholds{}.name;
     const uint64_t lockupBefore = net.Account(node, owner).ValueLockup;
 
     ASSERT_TRUE(client.NameInReg(owner, pwd, "alice", "n1,n2", deposit, Fee, "").has_value());
@@ -305,14 +306,14 @@ TEST_F(SimRoundTrip, WrongWalletPasswordIsRefusedByEveryWalletMethod) {
     const std::string bad = "not-the-password";
     const std::vector<std::pair<const char*, std::function<Status()>>> calls = {
         {"getnewaddress", [&] { return c.GetNewAddress(bad, "x"); }},
-        {"sendtoaddress", [&] { auto r = c.SendToAddress(main, main, bad, 0, 1, Fee);
+        {"sendtoaddress", [&] { auto r = c.SendToAddress(main, main, bad, 0, Coin, Fee);
                                 return r ? Status{} : std::unexpected(r.error()); }},
-        {"depositin", [&] { return c.Depositin(bad, "w", Coins(Thresholds{}.witness), Fee, 0); }},
-        {"depositout", [&] { return c.Depositout("", bad, 1, Fee); }},
-        {"votein", [&] { return c.VoteIn(3, main, "", bad, 10, Fee, 0, "l"); }},
-        {"voteout", [&] { return c.VoteOut(3, main, bad, "", 10, Fee); }},
+        {"depositin", [&] { return c.Depositin(bad, "w", Thresholds{}.witness, Fee, 0); }},
+        {"depositout", [&] { return c.Depositout("", bad, Coin, Fee); }},
+        {"votein", [&] { return c.VoteIn(3, main, "", bad, 10 * Coin, Fee, 0, "l"); }},
+        {"voteout", [&] { return c.VoteOut(3, main, bad, "", 10 * Coin, Fee); }},
         {"communitydistribute", [&] { return c.CommunityDistribute(main, bad, Fee); }},
-        {"namesinreg", [&] { return c.NameInReg(main, bad, "n", "", 1, Fee, ""); }},
+        {"namesinreg", [&] { return c.NameInReg(main, bad, "n", "", Coin, Fee, ""); }},
         {"namesinupdate", [&] { return c.NameInUpdate(main, bad, "n", "", Fee, ""); }},
         {"namesinrenew", [&] { return c.NameInRenew(main, bad, "n", Fee); }},
         {"namesintansfer", [&] { return c.NameInTransfer(main, bad, "n", Fee); }},
@@ -339,10 +340,10 @@ TEST_F(SimRoundTrip, RolesAndBalancesRefuseOperationsWithAMessage) {
     const size_t node = net.PlainNode();
     const auto c = net.Client(node);
     const std::string main = net.Accounts(node)[0].AddrCoin;
-    const std::string empty = fundedAddress(node, "empty", 0.5);
+    const std::string empty = fundedAddress(node, "empty", Coin / 2);
     const std::string witness = c.GetWitnessesList().value().front().Addr;
     const std::string community = c.GetAllCommunityAddr().value().front().Address;
-    ASSERT_TRUE(c.Depositin(pwd, "w", Coins(Thresholds{}.witness), Fee, 0).has_value());  // main is a witness now
+    ASSERT_TRUE(c.Depositin(pwd, "w", Thresholds{}.witness, Fee, 0).has_value());  // main is a witness now
 
     struct Case {
         const char* what;
@@ -351,20 +352,20 @@ TEST_F(SimRoundTrip, RolesAndBalancesRefuseOperationsWithAMessage) {
     };
     const std::vector<Case> cases = {
         {"a witness cannot become a community node",
-         [&] { return c.VoteIn(1, main, witness, pwd, Coins(Thresholds{}.community), Fee, 0, "c"); }, "already a witness"},
-        {"an ordinary address cannot vote", [&] { return c.VoteIn(2, empty, community, pwd, 0.1, Fee, 0, ""); },
+         [&] { return c.VoteIn(1, main, witness, pwd, Thresholds{}.community, Fee, 0, "c"); }, "already a witness"},
+        {"an ordinary address cannot vote", [&] { return c.VoteIn(2, empty, community, pwd, Coin / 10, Fee, 0, ""); },
          "only a light node votes"},
         {"an ordinary address has no reward", [&] { return c.CommunityDistribute(empty, pwd, Fee); }, "no reward"},
-        {"an ordinary address cannot cancel a community deposit", [&] { return c.VoteOut(1, empty, pwd, "", 1, Fee); },
+        {"an ordinary address cannot cancel a community deposit", [&] { return c.VoteOut(1, empty, pwd, "", Coin, Fee); },
          "not a community node"},
         {"too little for a light deposit",
-         [&] { return c.VoteIn(3, empty, "", pwd, Coins(Thresholds{}.light), Fee, 0, "l"); }, "balance not enough"},
+         [&] { return c.VoteIn(3, empty, "", pwd, Thresholds{}.light, Fee, 0, "l"); }, "balance not enough"},
         {"too little for a transfer",
-         [&] { auto r = c.SendToAddress(empty, main, pwd, 0, 1, Fee); return r ? Status{} : std::unexpected(r.error()); },
+         [&] { auto r = c.SendToAddress(empty, main, pwd, 0, Coin, Fee); return r ? Status{} : std::unexpected(r.error()); },
          "balance not enough"},
-        {"a deposit below the threshold", [&] { return c.VoteIn(3, empty, "", pwd, 0.01, Fee, 0, "l"); }, "at least"},
+        {"a deposit below the threshold", [&] { return c.VoteIn(3, empty, "", pwd, Coin / 100, Fee, 0, "l"); }, "at least"},
         {"an unknown witness",
-         [&] { return c.VoteIn(1, empty, "VNnobody", pwd, Coins(Thresholds{}.community), Fee, 0, "c"); }, "not found"},
+         [&] { return c.VoteIn(1, empty, "VNnobody", pwd, Thresholds{}.community, Fee, 0, "c"); }, "not found"},
         {"an address of another wallet",
          [&] { return c.CommunityDistribute(net.Accounts((node + 1) % 6)[0].AddrCoin, pwd, Fee); },
          "not in this wallet"},
@@ -388,7 +389,7 @@ TEST_F(SimRoundTrip, StatisticsServerFollowsTheChain) {
     const auto before = fetch();
     EXPECT_EQ(before, net.sim().chain().BlockBase());
     const size_t node = net.PlainNode();
-    ASSERT_TRUE(net.Client(node).Depositin(pwd, "w", Coins(Thresholds{}.witness), Fee, 0).has_value());
+    ASSERT_TRUE(net.Client(node).Depositin(pwd, "w", Thresholds{}.witness, Fee, 0).has_value());
     const auto after = fetch();
     EXPECT_EQ(after["wn"], before["wn"].get<int64_t>() + 1);
     EXPECT_EQ(after["pt"], before["pt"].get<uint64_t>() + Thresholds{}.witness);

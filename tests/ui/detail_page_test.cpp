@@ -130,10 +130,11 @@ TEST_F(DetailPage, AChoiceLostAndMadeAgainRunsTheChangeHandler) {
     ASSERT_NE(openPage(peer), nullptr);
     tick();
     ASSERT_EQ(child<QLabel>("addrText")->text(), QStringLiteral("地址(0):"));
-    // A leaves the wallet: the position decides (B), and the choice no longer stands among the options.
+    // A leaves the wallet: the chosen address is gone (no other takes its place by position), and the choice
+    // no longer stands among the options.
     setWallet(peer, {{"b", "B", 1, 4}, {"c", "C", 2, 4}});
     tick();
-    EXPECT_EQ(defaultAddress(peer), "B");
+    EXPECT_EQ(defaultAddress(peer), "unkown");
     EXPECT_EQ(addressSelect()->selectedIndex(), -1);
     // A comes back first: choosing it again must run the handler, which shows its new index.
     setWallet(peer, {{"a", "A", 7, 1}, {"b", "B", 1, 4}});

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ui/custom_theme.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/lookups.h"
@@ -117,15 +119,15 @@ TEST(Formatters, BalanceTextsOfTheDefaultAddress) {
     address->BalanceLockup = 100;
     address->MainAddrCoin = "VRNmain";
     peer.PeerData->DefaultAddress = address;
-    peer.PeerData->WitnessPeerMiningDeposit = 1e21;
-    peer.PeerData->CommunityPeerMiningDeposit = 3;
-    peer.PeerData->LightPeerMiningDeposit = 0.5;
+    peer.PeerData->WitnessPeerMiningDeposit = 18446744073709551615ULL;
+    peer.PeerData->CommunityPeerMiningDeposit = 300000000;
+    peer.PeerData->LightPeerMiningDeposit = 50000000;
 
     EXPECT_EQ(getBalanceTextStr(peer), QStringLiteral("可用余额: 2.5"));
     // The frozen balance goes with the lock-up label and the other way round.
     EXPECT_EQ(getBalanceFrozenTextStr(peer), QStringLiteral("锁仓金额: 0.1"));
     EXPECT_EQ(getBalanceLockupTextStr(peer), QStringLiteral("冻结金额: 100"));
-    EXPECT_EQ(getBalanceDepositTextStr(peer), QStringLiteral("质押金额: 1000000000000000000000"));
+    EXPECT_EQ(getBalanceDepositTextStr(peer), QStringLiteral("质押金额: 184467440737.09551615"));
     address->PeerType = 2;
     EXPECT_EQ(getBalanceDepositTextStr(peer), QStringLiteral("质押金额: 3"));
     address->PeerType = 3;
@@ -144,11 +146,11 @@ TEST(Formatters, NameExpiryCountsWholeSecondsOfBlockTime) {
     const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
     // Registered at 1000, seen at 1100, valid for 500 blocks of 1.5 s (counted as 1 s): 400 s ahead.
     DomainExpiration ahead = calculateDomainExpirationTime(1100, 500, 1000, 1'500'000'000, now);
-    EXPECT_EQ(ahead.expiry - now, std::chrono::seconds(400));
+    EXPECT_EQ(*ahead.expiry - now, std::chrono::seconds(400));
     EXPECT_FALSE(ahead.expired);
     // Valid for 50 blocks only: 50 s behind.
     DomainExpiration behind = calculateDomainExpirationTime(1100, 50, 1000, 1'500'000'000, now);
-    EXPECT_EQ(behind.expiry - now, std::chrono::seconds(-50));
+    EXPECT_EQ(*behind.expiry - now, std::chrono::seconds(-50));
     EXPECT_TRUE(behind.expired);
     // A block time under one second counts as zero seconds: the expiry is now, not before it.
     DomainExpiration instant = calculateDomainExpirationTime(1100, 50, 1000, 999'999'999, now);
@@ -158,6 +160,25 @@ TEST(Formatters, NameExpiryCountsWholeSecondsOfBlockTime) {
     const QDateTime local(QDate(2025, 1, 9), QTime(9, 43, 19));
     const auto when = std::chrono::system_clock::time_point(std::chrono::milliseconds(local.toMSecsSinceEpoch()));
     EXPECT_EQ(FormatExpirationTime(when), QStringLiteral("2025/01/09 09:43:19"));
+}
+
+TEST(Formatters, NameExpiryNeverOverflows) {
+    const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+    const uint64_t max = std::numeric_limits<uint64_t>::max();
+    // A validity of 2^64 - 1 blocks of 10 s once wrapped round to a date in the past.
+    DomainExpiration far = calculateDomainExpirationTime(100, max, 100, 10'000'000'000, now);
+    EXPECT_FALSE(far.expiry.has_value());
+    EXPECT_FALSE(far.expired);
+    EXPECT_EQ(FormatExpirationTime(far.expiry), QStringLiteral("—"));
+    // Registered at height 0 and seen from the last height: long expired, before any date.
+    DomainExpiration past = calculateDomainExpirationTime(max, 10, 0, 1'000'000'000, now);
+    EXPECT_FALSE(past.expiry.has_value());
+    EXPECT_TRUE(past.expired);
+    // One block of 100 years (in seconds) still fits: a real date, in the future.
+    DomainExpiration century = calculateDomainExpirationTime(0, 1, 0, 3'155'760'000ULL * 1'000'000'000ULL, now);
+    ASSERT_TRUE(century.expiry.has_value());
+    EXPECT_EQ(*century.expiry - now, std::chrono::seconds(3'155'760'000LL));
+    EXPECT_NE(FormatExpirationTime(century.expiry), QStringLiteral("—"));
 }
 
 Peer peerWithAddresses() {

@@ -123,11 +123,12 @@ TEST_F(LightPanelTest, EachOperationSendsItsRequest) {
         {4, Deposit, "", "votein",
          R"({"method":"votein","params":{"address":"O","amount":1000000000,"gas":10000000,"payload":"轻乙",)"
          R"("pwd":"pw","rate":0,"votetype":3,"witness":""}})"},
-        {3, Vote, "2", "votein",
-         R"({"method":"votein","params":{"address":"O","amount":200000000,"gas":10000000,"payload":"",)"
+        // Votes are read exactly into base units: 0.29 is 29,000,000, never 28999999.999999996.
+        {3, Vote, "0.29", "votein",
+         R"({"method":"votein","params":{"address":"O","amount":29000000,"gas":10000000,"payload":"",)"
          R"("pwd":"pw","rate":0,"votetype":2,"witness":"C1"}})"},
-        {3, Unvote, "1.5", "voteout",
-         R"({"method":"voteout","params":{"address":"O","amount":150000000,"gas":10000000,"payload":"",)"
+        {3, Unvote, "1.1", "voteout",
+         R"({"method":"voteout","params":{"address":"O","amount":110000000,"gas":10000000,"payload":"",)"
          R"("pwd":"pw","votetype":2}})"},
         {3, Withdraw, "", "voteout",
          R"({"method":"voteout","params":{"address":"O","amount":1000000000,"gas":10000000,"payload":"",)"

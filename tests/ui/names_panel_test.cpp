@@ -73,7 +73,7 @@ protected:
         peer_ = walletPeer(endpoint, {{"主账户", "A", 0, 4}}, actived);
         {
             std::lock_guard lock(registryLock);
-            peer_->PeerData->NameDepositMin = 1;
+            peer_->PeerData->NameDepositMin = test::Coin;
         }
         auto* panel = qobject_cast<NamesPanel*>(panels::contentOfNamesItem(&host_, peer_));
         panel->setParent(&host_);

@@ -23,6 +23,9 @@
 
 namespace stakeboard::test {
 
+// Base units in a coin.
+inline constexpr uint64_t Coin = 100000000;
+
 // One address of a test wallet.
 struct TestAddress {
     std::string name;
@@ -42,12 +45,17 @@ public:
             int delayMs = 0;
             {
                 std::lock_guard lock(mutex_);
+                delayMs = delayMs_;
                 for (const auto& [method, reply] : replies_) {
                     if (req.body.find("\"method\":\"" + method + "\"") != std::string::npos) {
                         body = reply;
                     }
                 }
-                delayMs = delayMs_;
+                for (const auto& [method, ms] : methodDelays_) {
+                    if (req.body.find("\"method\":\"" + method + "\"") != std::string::npos) {
+                        delayMs = ms;
+                    }
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             res.set_content(body, "application/json");
@@ -60,6 +68,11 @@ public:
     void setDelay(int ms) {
         std::lock_guard lock(mutex_);
         delayMs_ = ms;
+    }
+    // A delay for `method` alone, in place of the common one.
+    void setDelay(const std::string& method, int ms) {
+        std::lock_guard lock(mutex_);
+        methodDelays_[method] = ms;
     }
     // The bodies of the requests for `method`, in order.
     std::vector<std::string> bodies(const std::string& method) const {
@@ -78,6 +91,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string> replies_;
+    std::map<std::string, int> methodDelays_;
     int delayMs_ = 0;
 };
 
@@ -100,9 +114,9 @@ protected:
         data->BlockHeight = height;
         data->HighestBlock = height;
         data->BlockTime = blockTime;
-        data->WitnessPeerMiningDeposit = 10000;
-        data->CommunityPeerMiningDeposit = 1000;
-        data->LightPeerMiningDeposit = 10;
+        data->WitnessPeerMiningDeposit = 10000 * Coin;
+        data->CommunityPeerMiningDeposit = 1000 * Coin;
+        data->LightPeerMiningDeposit = 10 * Coin;
         for (const TestAddress& a : addresses) {
             auto info = std::make_shared<AddressInfo>();
             info->Index = a.index;

@@ -75,14 +75,3 @@ Result<uint64_t> ParseUint(const std::string& text) {
 
 }  // namespace stakeboard::utils
 
-namespace stakeboard::utils {
-
-Result<double> ParseFiniteFloat(const std::string& text, const std::string& what) {
-    Result<double> value = ParseFloat(text);
-    if (value && !std::isfinite(*value)) {
-        return Fail(what + "必须是有限的数字");
-    }
-    return value;
-}
-
-}  // namespace stakeboard::utils

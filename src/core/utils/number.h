@@ -17,11 +17,3 @@ Result<double> ParseFloat(const std::string& text);
 Result<uint64_t> ParseUint(const std::string& text);
 
 }  // namespace stakeboard::utils
-
-namespace stakeboard::utils {
-
-// ParseFloat for an amount or a fee, which must be finite: a NaN or an infinity is refused with
-// "<what>必须是有限的数字" ("金额", "燃料费", …).
-Result<double> ParseFiniteFloat(const std::string& text, const std::string& what);
-
-}  // namespace stakeboard::utils

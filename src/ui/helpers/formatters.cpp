@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
 
@@ -32,6 +33,10 @@ const PeerData& peerData(const Peer& peer) {
 
 QString AmountText(double coins) {
     return qs(utils::FormatFloat(coins));
+}
+
+QString UnitsText(uint64_t units) {
+    return qs(utils::FormatUnits(units));
 }
 
 QString peerTypeStr(int64_t peerType) {
@@ -132,11 +137,11 @@ QString getBalanceDepositTextStr(const Peer& peer) {
     const PeerData& data = peerData(peer);
     switch (defaultAddress(peer).PeerType) {
     case 1:
-        return QStringLiteral("质押金额: ") + AmountText(data.WitnessPeerMiningDeposit);
+        return QStringLiteral("质押金额: ") + UnitsText(data.WitnessPeerMiningDeposit);
     case 2:
-        return QStringLiteral("质押金额: ") + AmountText(data.CommunityPeerMiningDeposit);
+        return QStringLiteral("质押金额: ") + UnitsText(data.CommunityPeerMiningDeposit);
     case 3:
-        return QStringLiteral("质押金额: ") + AmountText(data.LightPeerMiningDeposit);
+        return QStringLiteral("质押金额: ") + UnitsText(data.LightPeerMiningDeposit);
     default:
         return QStringLiteral("质押金额: 0");
     }
@@ -166,20 +171,33 @@ DomainExpiration calculateDomainExpirationTime(uint64_t highestBlock, uint64_t v
 
 DomainExpiration calculateDomainExpirationTime(uint64_t highestBlock, uint64_t validity, uint64_t nameHeight,
                                                uint64_t blockTimeNs, std::chrono::system_clock::time_point now) {
-    constexpr uint64_t nanosPerSecond = 1'000'000'000;
-    const uint64_t seconds = blockTimeNs / nanosPerSecond;
-    // Signed 64-bit nanoseconds with two's-complement wrap-around, so a height below the highest block
-    // moves the expiry back.
-    const uint64_t secondNanos = seconds * nanosPerSecond;
-    const uint64_t offset = (nameHeight - highestBlock) * secondNanos + validity * secondNanos;
-    const auto shift = std::chrono::nanoseconds(static_cast<int64_t>(offset));
-    const auto expiry = now + std::chrono::duration_cast<std::chrono::system_clock::duration>(shift);
-    return {expiry, expiry < now};
+    __extension__ typedef __int128 Wide;  // 64-bit heights times whole seconds times 10^9 fit with room to spare
+    constexpr Wide nanosPerSecond = 1'000'000'000;
+    const Wide seconds = static_cast<Wide>(blockTimeNs / 1'000'000'000);
+    // A registration height below the highest block moves the expiry back.
+    const Wide blocks = static_cast<Wide>(nameHeight) - static_cast<Wide>(highestBlock) + static_cast<Wide>(validity);
+    const Wide offset = blocks * seconds * nanosPerSecond;
+    const Wide nowNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    const Wide expiry = nowNanos + offset;
+    DomainExpiration result;
+    result.expired = offset < 0;
+    using Clock = std::chrono::system_clock;
+    const Wide least = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::time_point::min().time_since_epoch()).count();
+    const Wide most = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::time_point::max().time_since_epoch()).count();
+    if (expiry >= least && expiry <= most) {
+        result.expiry = Clock::time_point(
+            std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(static_cast<int64_t>(expiry))));
+    }
+    return result;
 }
 
-QString FormatExpirationTime(std::chrono::system_clock::time_point when) {
-    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(millis).toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+QString FormatExpirationTime(std::optional<std::chrono::system_clock::time_point> when) {
+    if (!when) {
+        return QStringLiteral("—");
+    }
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(when->time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis).toLocalTime();
+    return local.isValid() ? local.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QStringLiteral("—");
 }
 
 }  // namespace stakeboard::ui

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,6 +34,8 @@ struct ColouredText {
 
 // An amount in coins as the shortest plain decimal ("2.5", "0", "100").
 QString AmountText(double coins);
+// An amount in base units as the exact shortest decimal of coins ("2.5", "0.00000001").
+QString UnitsText(uint64_t units);
 
 // Role code → "见证人", "社区节点", "轻节点", or "普通地址" for 4 and every unknown code.
 QString peerTypeStr(int64_t peerType);
@@ -61,17 +64,19 @@ QString getSelectedPeerGroupTextStr(const Peer& peer);
 QString getSelectedPeerAddrTextStr(const Peer& peer);
 
 struct DomainExpiration {
-    std::chrono::system_clock::time_point expiry;
+    // None when the expiry lies past what the clock can show (beyond about ±292 years from 1970).
+    std::optional<std::chrono::system_clock::time_point> expiry;
     bool expired = false;
 };
 
 // When a name registered at `nameHeight` for `validity` blocks runs out, seen from `highestBlock` with blocks
-// `blockTimeNs` apart (counted in whole seconds).
+// `blockTimeNs` apart (counted in whole seconds). Worked out without overflow: any heights and validity
+// give the true expiry, or none when no date can show it.
 DomainExpiration calculateDomainExpirationTime(uint64_t highestBlock, uint64_t validity, uint64_t nameHeight,
                                                uint64_t blockTimeNs);
 DomainExpiration calculateDomainExpirationTime(uint64_t highestBlock, uint64_t validity, uint64_t nameHeight,
                                                uint64_t blockTimeNs, std::chrono::system_clock::time_point now);
-// Local time as "2025/01/09 09:43:19".
-QString FormatExpirationTime(std::chrono::system_clock::time_point when);
+// Local time as "2025/01/09 09:43:19"; "—" for an expiry no date can show.
+QString FormatExpirationTime(std::optional<std::chrono::system_clock::time_point> when);
 
 }  // namespace stakeboard::ui

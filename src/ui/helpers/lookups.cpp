@@ -59,6 +59,28 @@ std::shared_ptr<AddressInfo> getAddressInfoByIndex(const Peer& peer, int positio
     return entry ? getAddressInfo(peer, entry->Address) : PlaceholderAddress();
 }
 
+std::shared_ptr<AddressInfo> getAddressInfoByLabel(const Peer& peer, const std::string& label) {
+    if (peer.PeerData) {
+        for (const auto& entry : peer.PeerData->AddressNameListOut) {
+            if (entry && entry->Label == label) {
+                return getAddressInfo(peer, entry->Address);
+            }
+        }
+    }
+    return PlaceholderAddress();
+}
+
+std::string getLabelOfAddress(const Peer& peer, const std::string& address) {
+    if (peer.PeerData) {
+        for (const auto& entry : peer.PeerData->AddressNameListOut) {
+            if (entry && entry->Address == address) {
+                return entry->Label;
+            }
+        }
+    }
+    return std::string();
+}
+
 QStringList getNamesTextStrs(const std::vector<rpc::Nameinfo>& names) {
     QStringList texts;
     for (const rpc::Nameinfo& name : names) {

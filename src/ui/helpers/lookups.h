@@ -26,6 +26,10 @@ std::string getAddressByAddressNameOut(const std::string& label, const Peer& pee
 std::shared_ptr<AddressInfo> getAddressInfo(const Peer& peer, const std::string& address);
 // getAddressInfo of the picker entry at `position`; the placeholder outside the list.
 std::shared_ptr<AddressInfo> getAddressInfoByIndex(const Peer& peer, int position);
+// getAddressInfo of the first picker entry labelled `label`; the placeholder when no entry is.
+std::shared_ptr<AddressInfo> getAddressInfoByLabel(const Peer& peer, const std::string& label);
+// The picker label of `address` (the first entry for it); "" when the peer lists no such address.
+std::string getLabelOfAddress(const Peer& peer, const std::string& address);
 // The names of `names`, in order.
 QStringList getNamesTextStrs(const std::vector<rpc::Nameinfo>& names);
 // The first entry named `name`; an empty record when none is.

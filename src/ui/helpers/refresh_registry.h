@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ui/helpers/atomic_value.h"
 #include "ui/widgets/select.h"
@@ -35,6 +36,8 @@ struct PeerRefreshObjects {
     QPointer<TextObject> PeerInfo_AddressDepositBalance;
     QPointer<TextObject> PeerInfo_MasterAddr;
     QPointer<SelectEntry> PeerInfo_AddressSelectEntry;
+    // The detail page's wallet panels, whose shown thresholds follow the peer on every tick.
+    std::vector<QPointer<QWidget>> PeerInfo_Panels;
 };
 
 // Peer index → the peer's registered widgets. Safe to use from several threads. Records are immutable once

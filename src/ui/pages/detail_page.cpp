@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -114,16 +115,16 @@ Chosen chosenAddress(const std::shared_ptr<Peer>& peer) {
     return chosen;
 }
 
-// The address change handler: the chosen position's address becomes the default address, and the
-// sections follow its role.
+// The address change handler: the address the chosen label stands for becomes the default address, and
+// the sections follow its role. The label is looked up in the peer's current list, not by its position
+// among the options, which may date from an earlier poll listing the accounts in another order.
 void addressChosen(QWidget* window, const std::shared_ptr<Peer>& peer, Select* select, QLabel* addrText,
                    Accordion* accordion, const QString& label) {
-    const int position = static_cast<int>(select->options().indexOf(label));
     int64_t index = 0;
     {
         std::lock_guard lock(registryLock);
         if (peer->PeerData) {
-            peer->PeerData->DefaultAddress = getAddressInfoByIndex(*peer, position);
+            peer->PeerData->DefaultAddress = getAddressInfoByLabel(*peer, label.toStdString());
             index = peer->PeerData->DefaultAddress->Index;
         }
     }
@@ -162,18 +163,59 @@ std::vector<Section> sectionsFor(const Chosen& chosen) {
     }
 }
 
+// The address select's lock: while a wallet operation of any panel is out, no other address may replace
+// the panels under it; the select opens again when the last operation has ended. A child of the select.
+class AddressSelectLock : public QObject {
+public:
+    explicit AddressSelectLock(Select* select) : QObject(select), select_(select) { setObjectName(Name); }
+
+    static AddressSelectLock* of(Select* select) {
+        auto* lock = select->findChild<QObject*>(Name, Qt::FindDirectChildrenOnly);
+        return lock != nullptr ? static_cast<AddressSelectLock*>(lock) : new AddressSelectLock(select);
+    }
+
+    void watch(panels::OperationPanel* panel) {
+        connect(panel, &panels::OperationPanel::transactionStateChanged, this,
+                [this, panel](bool running) { changed(panel, running); });
+        connect(panel, &QObject::destroyed, this, [this](QObject* gone) { changed(gone, false); });
+    }
+
+private:
+    void changed(const QObject* panel, bool running) {
+        if (running) {
+            running_.insert(panel);
+        } else {
+            running_.remove(panel);
+        }
+        select_->setEnabled(running_.isEmpty());
+    }
+
+    static inline const QString Name = QStringLiteral("addressSelectLock");
+    Select* select_;
+    QSet<const QObject*> running_;
+};
+
 // While a wallet operation of `panel` is out, no other address may replace the panel under it.
 void lockWhileTransacting(QWidget* panel, Select* addressSelect) {
     auto* operation = qobject_cast<panels::OperationPanel*>(panel);
     if (operation == nullptr || addressSelect == nullptr) {
         return;
     }
-    QPointer<Select> select(addressSelect);
-    QObject::connect(operation, &panels::OperationPanel::transactionStateChanged, addressSelect, [select](bool running) {
-        if (select) {
-            select->setEnabled(!running);
-        }
-    });
+    AddressSelectLock::of(addressSelect)->watch(operation);
+}
+
+// The panels now on the page, for the refresh loop to keep their shown thresholds current.
+void registerPanels(const std::shared_ptr<Peer>& peer, Accordion* accordion) {
+    std::vector<QPointer<QWidget>> panels;
+    for (int i = 0; i < accordion->count(); ++i) {
+        panels.emplace_back(accordion->detail(i));
+    }
+    std::string index;
+    {
+        std::lock_guard lock(registryLock);
+        index = peer->Index;
+    }
+    PeerRefreshObjectMap.Extend(index, [&](PeerRefreshObjects& record) { record.PeerInfo_Panels = panels; });
 }
 
 }  // namespace
@@ -188,6 +230,7 @@ Accordion* getAccordionItemByRole(QWidget* window, Accordion* accordion, const s
         lockWhileTransacting(panel, addressSelect);
         accordion->append(QString::fromUtf8(Sections[section].title), panel);
     }
+    registerPanels(peer, accordion);
     accordion->update();
     return accordion;
 }
@@ -387,6 +430,7 @@ QWidget* showDetailPage(std::stop_token context, QWidget* window, PageContainer*
         record.PeerInfo_AddressDepositBalance = depositBalanceText;
         record.PeerInfo_MasterAddr = masterAddrText;
     });
+    registerPanels(peer, accordionItem);
 
     // 7. The page scrolls as a whole.
     auto* column = new QWidget;

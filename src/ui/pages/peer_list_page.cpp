@@ -29,6 +29,7 @@
 #include "ui/helpers/text_style.h"
 #include "ui/pages/detail_page.h"
 #include "ui/pages/page_container.h"
+#include "ui/panels/operation_panel.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/row.h"
@@ -768,11 +769,29 @@ void RefreshUI(const std::string& index, const PeerRefreshObjectRegistry::Record
                 select->setSelected(view.addressLabels.front());
             }
         } else {
+            // The chosen address is held by its address, not by its position: a node that lists its accounts
+            // in another order keeps it, and its label. An address gone from the list gives the placeholder,
+            // and the choice, no longer among the options, is made anew on the next tick.
+            std::string label;
             {
                 std::lock_guard lock(registryLock);
-                peer->PeerData->DefaultAddress = getAddressInfoByIndex(*peer, position);
+                auto& chosen = peer->PeerData->DefaultAddress;
+                const std::string address = chosen ? chosen->Address : std::string();
+                chosen = getAddressInfo(*peer, address);
+                label = getLabelOfAddress(*peer, address);
             }
             select->setOptions(view.addressLabels);
+            const QString shown = QString::fromStdString(label);
+            if (!label.empty() && shown != select->selected()) {
+                select->setSelectedSilently(shown);  // the same address under the name the node gives it now
+            }
+        }
+    }
+    if (view.actived) {
+        for (const QPointer<QWidget>& panel : record->PeerInfo_Panels) {
+            if (auto* operation = qobject_cast<panels::OperationPanel*>(panel.data())) {
+                operation->followPeer();
+            }
         }
     }
 

@@ -4,7 +4,6 @@
 #include <QSlider>
 
 #include "core/utils/amount.h"
-#include "core/utils/number.h"
 #include "core/utils/text.h"
 #include "ui/panels/panels.h"
 #include "ui/panels/panel_parts.h"
@@ -23,9 +22,9 @@ QString notCommunity(const QString& operation) {
     return QStringLiteral("不是社区节点身份无权限操作") + operation + QStringLiteral("！");
 }
 
-QString coins(uint64_t units) {
-    return QString::fromStdString(utils::FormatFloat(utils::AmountDivCV(units)));
-}
+QString coins(uint64_t units) { return QString::fromStdString(utils::FormatUnits(units)); }
+
+uint64_t communityDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->CommunityPeerMiningDeposit : 0; }
 
 }  // namespace
 
@@ -71,9 +70,8 @@ CommunityPanel::CommunityPanel(QWidget* window, std::shared_ptr<Peer> peer)
     itemWitnessAddr_->setObjectName(QStringLiteral("itemWitnessAddr"));
     itemWitnessAddr_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     itemWitnessAddr_->setMinimumContentsLength(16);
-    const double deposit =
-        readPeer([](const Peer& p) { return p.PeerData ? p.PeerData->CommunityPeerMiningDeposit : 0; });
-    itemMount_ = MakeValueLabel("itemMount", QString::fromStdString(utils::FormatFloat(deposit)), this);
+    itemMount_ = MakeValueLabel("itemMount", QString(), this);
+    followThreshold(itemMount_, communityDeposit);
     communityName_ = MakeValueLabel("communityName", QString(), this);
     itemWitnessAddrLabel_ = MakeValueLabel("itemWitnessAddrLabel", QString(), this);
     itemRewardsMount_ = MakeValueLabel("itemRewardsMount", QString(), this);
@@ -172,18 +170,16 @@ void CommunityPanel::confirm() {
         ShowRoleRefusal(notCommunity(chosen), mainWindow());
         return;
     }
-    Result<double> gas = utils::ParseFiniteFloat(itemGas_->text().toStdString(), "燃料费");
+    Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), "燃料费");
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;
     }
     struct Values {
         std::string address;
-        double deposit = 0;
+        uint64_t deposit = 0;  // as the panel shows it at this moment
     };
-    const Values values = readPeer([](const Peer& p) {
-        return Values{DefaultAddressOf(p), p.PeerData ? p.PeerData->CommunityPeerMiningDeposit : 0};
-    });
+    const Values values{readPeer(DefaultAddressOf), shownThreshold()};
     const std::string password = itemPwd_->text().toStdString();
     const auto describe = [chosen](const Status& done) {
         return done ? Outcome::Success(chosen + QStringLiteral("成功")) : Outcome::Failure(done.error());

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 
 #include "core/utils/amount.h"
-#include "core/utils/number.h"
 #include "core/utils/text.h"
 #include "ui/panels/panels.h"
 #include "ui/panels/panel_parts.h"
@@ -26,9 +25,9 @@ QString notLight(const QString& operation) {
     return QStringLiteral("不是轻节点身份无权限操作") + operation + QStringLiteral("！");
 }
 
-QString amountText(double coins) {
-    return QString::fromStdString(utils::FormatFloat(coins));
-}
+QString amountText(uint64_t units) { return QString::fromStdString(utils::FormatUnits(units)); }
+
+uint64_t lightDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->LightPeerMiningDeposit : 0; }
 
 }  // namespace
 
@@ -105,8 +104,9 @@ int64_t LightPanel::role() const {
     return readPeer([](const Peer& p) { return DefaultRole(p); });
 }
 
-double LightPanel::deposit() const {
-    return readPeer([](const Peer& p) { return p.PeerData ? p.PeerData->LightPeerMiningDeposit : 0; });
+uint64_t LightPanel::deposit() const {
+    // Before a withdrawal's details arrive the label shows no threshold yet: the node's figure of now.
+    return followsThreshold() ? shownThreshold() : readPeer(lightDeposit);
 }
 
 void LightPanel::operationChanged(const QString& chosen) {
@@ -123,13 +123,14 @@ void LightPanel::operationChanged(const QString& chosen) {
     }
     newGeneration();
     nameLabel_->clear();
+    stopFollowing();
     amountLabel_->setText(QStringLiteral("0"));
     tip()->clear();
     addrEntry_->setText(QString());
     voteEntry_->clear();
     communityAddrLabel_->clear();
     if (text == Deposit) {
-        amountLabel_->setText(amountText(deposit()));
+        followThreshold(amountLabel_, lightDeposit);
     } else {
         const std::string address = readPeer([](const Peer& p) { return DefaultAddressOf(p); });
         query<Result<std::optional<rpc::RespLightInfo>>>(
@@ -170,9 +171,9 @@ void LightPanel::detailArrived(const rpc::RespLightInfo& info) {
         communityAddrLabel_->setText(QString::fromStdString(info.CommunityAddr));
     } else if (chosen == Withdraw) {
         nameLabel_->setText(QString::fromStdString(info.Name));
-        amountLabel_->setText(amountText(deposit()));
+        followThreshold(amountLabel_, lightDeposit);
     } else if (chosen == Reward) {
-        amountLabel_->setText(amountText(utils::AmountDivCV(info.FrozenReward)));
+        amountLabel_->setText(amountText(info.FrozenReward));
     }
 }
 
@@ -217,14 +218,14 @@ void LightPanel::confirm() {
         ShowRoleRefusal(notLight(chosen), mainWindow());
         return;
     }
-    Result<double> gas = utils::ParseFiniteFloat(itemGas_->text().toStdString(), "燃料费");
+    Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), "燃料费");
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;
     }
-    double votes = 0;
+    uint64_t votes = 0;
     if (chosen == Vote || chosen == Unvote) {
-        Result<double> count = utils::ParseFiniteFloat(voteEntry_->text().toStdString(), "投票数");
+        Result<uint64_t> count = utils::ParseAmount(voteEntry_->text().toStdString(), "投票数");
         if (!count) {
             tip()->showOutcome(Outcome::Failure(count.error()));
             return;
@@ -233,8 +234,9 @@ void LightPanel::confirm() {
     }
     const std::string address = readPeer([](const Peer& p) { return DefaultAddressOf(p); });
     const std::string password = itemPwd_->text().toStdString();
-    const double fee = *gas;
-    const double amount = chosen == Vote || chosen == Unvote ? votes : deposit();
+    const uint64_t fee = *gas;
+    // A deposit or its withdrawal sends the threshold as the panel shows it at this moment.
+    const uint64_t amount = chosen == Vote || chosen == Unvote ? votes : deposit();
     const auto describe = [chosen](const Status& done) {
         return done ? Outcome::Success(chosen + QStringLiteral("成功")) : Outcome::Failure(done.error());
     };

@@ -41,7 +41,8 @@ public:
 
 private:
     int64_t role() const;
-    double deposit() const;
+    // The deposit threshold a deposit or withdrawal sends: as shown while the label follows it.
+    uint64_t deposit() const;
     void operationChanged(const QString& text);
     void detailArrived(const rpc::RespLightInfo& info);
     void listCommunityNodes();

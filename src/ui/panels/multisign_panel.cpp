@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/utils/number.h"
+#include "core/utils/amount.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/button.h"
@@ -153,7 +153,7 @@ void MultSignPanel::choiceChanged(const QString& choice) {
 }
 
 void MultSignPanel::confirm() {
-    Result<double> gas = utils::ParseFiniteFloat(itemGas_->text().toStdString(), "燃料费");
+    Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), "燃料费");
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;

@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "core/registry.h"
-#include "core/utils/number.h"
+#include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
@@ -40,9 +40,7 @@ QString joined(const std::vector<std::string>& texts) {
     return list.join(QLatin1Char(','));
 }
 
-double nameDeposit(const Peer& peer) {
-    return peer.PeerData ? peer.PeerData->NameDepositMin : 0;
-}
+uint64_t nameDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->NameDepositMin : 0; }
 
 // One name of the list: the name on the left, a details button on the right; both open the name dialog.
 QWidget* nameListRow(QWidget* window, const std::shared_ptr<Peer>& peer, const QString& name, Select* typeSelect,
@@ -83,14 +81,14 @@ QWidget* nameListRow(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
 struct NameFacts {
     QString name;  // as the operator chose it: the dialog's title and the name sent
     rpc::Nameinfo info;
-    double deposit = 0;
+    uint64_t deposit = 0;  // base units
     DomainExpiration expiry;
 };
 
 NameFacts nameFacts(const std::shared_ptr<Peer>& peer, const QString& name, const rpc::Nameinfo& info) {
     uint64_t highest = 0;
     uint64_t blockTime = 0;
-    double deposit = 0;
+    uint64_t deposit = 0;
     {
         std::lock_guard lock(registryLock);
         if (peer->PeerData) {
@@ -167,7 +165,7 @@ QWidget* nameDetails(const NameFacts& facts, QWidget* expiryCaption, QWidget* ex
     details.add(QStringLiteral("注册块高度:"), QString::number(facts.info.Height));
     details.add(QStringLiteral("有效块数量:"), QString::number(facts.info.NameOfValidity));
     details.add(expiryCaption, expiryValue);
-    details.add(QStringLiteral("冻结金额:"), QString::fromStdString(utils::FormatFloat(facts.deposit)));
+    details.add(QStringLiteral("冻结金额:"), QString::fromStdString(utils::FormatUnits(facts.deposit)));
     details.addList(QStringLiteral("节点地址:"), facts.info.NetIds, nullptr, true);
     details.addList(QStringLiteral("收款地址:"), facts.info.AddrCoins, editRow, false);
     return details.widget();
@@ -270,7 +268,7 @@ QDialog* openNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, con
     });
     QObject::connect(foot.confirm, &QPushButton::clicked, dialog, [=, owner = facts.info.Owner,
                                                                    name = facts.name.toStdString()] {
-        Result<double> fee = utils::ParseFiniteFloat(gas->text().toStdString(), "燃料费");
+        Result<uint64_t> fee = utils::ParseAmount(gas->text().toStdString(), "燃料费");
         if (!fee) {
             foot.tip->showOutcome(Outcome::Failure(fee.error()));
             return;
@@ -393,7 +391,7 @@ QDialog* showNamesDismissDialog(QWidget* window, const std::shared_ptr<Peer>& pe
     const DialogFoot foot = dialogFoot(dialog, window, peer, password, layout);
 
     QObject::connect(foot.confirm, &QPushButton::clicked, dialog, [=, owner = info.Owner, name = info.Name] {
-        Result<double> fee = utils::ParseFiniteFloat(gas->text().toStdString(), "燃料费");
+        Result<uint64_t> fee = utils::ParseAmount(gas->text().toStdString(), "燃料费");
         if (!fee) {
             foot.tip->showOutcome(Outcome::Failure(fee.error()));
             return;
@@ -427,9 +425,10 @@ NamesPanel::NamesPanel(QWidget* window, std::shared_ptr<Peer> peer)
     rows_.itemAddrCoins = MakeEntry("itemAddrCoins", QString(), this);
     rows_.itemNameSelect = new Select({}, nullptr, this);
     rows_.itemNameSelect->setObjectName(QStringLiteral("itemNameSelect"));
-    rows_.amountLabel = new QLabel(QString::fromStdString(utils::FormatFloat(readPeer(nameDeposit))), this);
+    rows_.amountLabel = new QLabel(this);
     rows_.amountLabel->setObjectName(QStringLiteral("amountLabel"));
     rows_.amountLabel->setTextFormat(Qt::PlainText);
+    followThreshold(rows_.amountLabel, nameDeposit);
     rows_.itemGas = MakeEntry("itemGas", DefaultGasText(), this);
     rows_.itemPwd = MakePasswordEntry("itemPwd", this);
     form()->keep({rows_.typeSelect, rows_.addrEntry, rows_.itemNameEntry, rows_.itemAddrNodes, rows_.itemAddrCoins,
@@ -499,20 +498,20 @@ void NamesPanel::confirm() {
     if (mode != NamesRegisterMode && mode != NamesCancelMode && mode != NamesTransferMode) {
         return;
     }
-    Result<double> gas = utils::ParseFiniteFloat(rows_.itemGas->text().toStdString(), "燃料费");
+    Result<uint64_t> gas = utils::ParseAmount(rows_.itemGas->text().toStdString(), "燃料费");
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;
     }
     const std::string address = rows_.addrEntry->text().toStdString();
     const std::string password = rows_.itemPwd->text().toStdString();
-    const double fee = *gas;
+    const uint64_t fee = *gas;
     const auto describe = [mode](const Status& done) {
         return done ? Outcome::Success(mode + QStringLiteral("成功")) : Outcome::Failure(done.error());
     };
     if (mode == NamesRegisterMode) {
-        // The deposit the node asks for now, not the figure shown when the panel was built.
-        const double amount = readPeer(nameDeposit);
+        // The deposit as the panel shows it at this moment; the label follows the node's figure tick by tick.
+        const uint64_t amount = shownThreshold();
         transact<Status>(
             [address, password, name = rows_.itemNameEntry->text().toStdString(),
              netIds = rows_.itemAddrNodes->text().toStdString(),

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
 #include "ui/widgets/button.h"
@@ -340,6 +341,33 @@ OperationPanel::OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, cons
     layout->addWidget(tip_);
     layout->addWidget(busy_);
     layout->addWidget(confirm_);
+}
+
+void OperationPanel::followThreshold(QLabel* label, ThresholdReader read) {
+    thresholdLabel_ = label;
+    thresholdRead_ = read;
+    shownThreshold_ = readPeer(read);
+    label->setText(QString::fromStdString(utils::FormatUnits(shownThreshold_)));
+}
+
+void OperationPanel::stopFollowing() { thresholdLabel_ = nullptr; }
+
+uint64_t OperationPanel::shownThreshold() const {
+    if (thresholdLabel_) {
+        return shownThreshold_;
+    }
+    return thresholdRead_ != nullptr ? readPeer(thresholdRead_) : 0;
+}
+
+void OperationPanel::followPeer() {
+    if (!thresholdLabel_) {
+        return;
+    }
+    const uint64_t now = readPeer(thresholdRead_);
+    if (now != shownThreshold_) {
+        shownThreshold_ = now;
+        thresholdLabel_->setText(QString::fromStdString(utils::FormatUnits(now)));
+    }
 }
 
 }  // namespace stakeboard::ui::panels

@@ -227,6 +227,20 @@ public:
     void setOperationSelect(QWidget* select) { calls_->setOperationSelect(select); }
     void newGeneration() { calls_->newGeneration(); }
 
+    // A figure the node sets (a deposit threshold, base units) that `label` shows and a deposit sends back
+    // as shown. While it is followed, followPeer re-reads it with `read` (under the registry lock) and the
+    // label follows; stopFollowing leaves the label to the panel's other texts.
+    using ThresholdReader = uint64_t (*)(const Peer&);
+    void followThreshold(QLabel* label, ThresholdReader read);
+    void stopFollowing();
+    bool followsThreshold() const { return !thresholdLabel_.isNull(); }
+    // What a deposit sends: the figure the label shows now while it is followed; else the peer's figure of
+    // the last reader followed, read now (0 when none was).
+    uint64_t shownThreshold() const;
+    // Brings the followed figure up to the peer's: the refresh loop calls it on every tick while the detail
+    // page is shown. GUI thread.
+    void followPeer();
+
     template <typename Read>
     auto readPeer(Read read) const {
         return calls_->readPeer(std::move(read));
@@ -253,6 +267,9 @@ private:
     QPushButton* confirm_;
     QProgressBar* busy_;
     OperationCalls* calls_;
+    QPointer<QLabel> thresholdLabel_;  // null while nothing is followed
+    ThresholdReader thresholdRead_ = nullptr;
+    uint64_t shownThreshold_ = 0;
 };
 
 template <typename T>

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QSlider>
 
-#include "core/utils/number.h"
+#include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/panels/panels.h"
 #include "ui/panels/panel_parts.h"
@@ -17,6 +17,8 @@ const QString Deposit = QStringLiteral("质押");
 const QString Withdraw = QStringLiteral("取消质押");
 const QString AlreadyWitness = QStringLiteral("已是见证人身份无法质押！");
 const QString NotWitness = QStringLiteral("不是见证人身份无法取消质押！");
+
+uint64_t witnessDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->WitnessPeerMiningDeposit : 0; }
 
 }  // namespace
 
@@ -49,8 +51,8 @@ WitnessPanel::WitnessPanel(QWidget* window, std::shared_ptr<Peer> peer)
     typeSelect_ = new Select({Deposit, Withdraw}, nullptr, this);
     typeSelect_->setObjectName(QStringLiteral("typeSelect"));
     depositinPayload_ = MakeEntry("depositinPayload", QString(), this);
-    const double deposit = readPeer([](const Peer& p) { return p.PeerData ? p.PeerData->WitnessPeerMiningDeposit : 0; });
-    depositinMount_ = MakeValueLabel("depositinMount", QString::fromStdString(utils::FormatFloat(deposit)), this);
+    depositinMount_ = MakeValueLabel("depositinMount", QString(), this);
+    followThreshold(depositinMount_, witnessDeposit);
     depositinGas_ = MakeEntry("depositinGas", DefaultGasText(), this);
     rateLabel_ = InitialRateLabel();
     depositinRate_ = MakeRateSlider("depositinRate", this);
@@ -107,13 +109,13 @@ void WitnessPanel::confirm() {
         return;
     }
     const std::string password = depositinPwd_->text().toStdString();
-    Result<double> gas = utils::ParseFiniteFloat(depositinGas_->text().toStdString(), "燃料费");
+    Result<uint64_t> gas = utils::ParseAmount(depositinGas_->text().toStdString(), "燃料费");
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;
     }
-    // The amount is the deposit the node asks for now, not the figure shown when the panel was built.
-    const double amount = readPeer([](const Peer& p) { return p.PeerData ? p.PeerData->WitnessPeerMiningDeposit : 0; });
+    // The deposit as the panel shows it at this moment; the label follows the node's figure tick by tick.
+    const uint64_t amount = shownThreshold();
     const auto describe = [](const Status& done) {
         return done ? Outcome::Success(QStringLiteral("操作成功")) : Outcome::Failure(done.error());
     };
