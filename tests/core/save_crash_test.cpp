@@ -34,8 +34,9 @@ NodeManagement registryOf(const std::string& tag, int peers) {
     return registry;
 }
 
-// A child process saves two registries in turn, as fast as it can, until it is killed at a random moment.
-// Whatever the moment, the file must hold one of the two documents, whole.
+// A child process saves two registries in turn, as fast as it can, until it is killed at a random moment
+// after a chosen number of its saves has finished (so the kills land at different points of the loop however
+// slow the machine is). Whatever the moment, the file must hold one of the two documents, whole.
 TEST(SaveCrashTest, KilledSaverLeavesTheOldOrTheNewFileWhole) {
     test::TempDir dir;
     PeerRecordFile = dir.file("configure.yaml");
@@ -50,17 +51,29 @@ TEST(SaveCrashTest, KilledSaverLeavesTheOldOrTheNewFileWhole) {
     int sawFirst = 0;
     int sawSecond = 0;
     for (int round = 0; round < 40; ++round) {
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(saved[0]);
             for (unsigned i = 0;; ++i) {
                 (void)(i % 2 == 0 ? second : first).Save();
+                (void)!::write(saved[1], "s", 1);  // one byte per finished save
             }
+        }
+        ::close(saved[1]);
+        // 0 to 3 finished saves: the second document after an odd count, the first after an even one, and
+        // either while the next save is under way.
+        char byte = 0;
+        for (int finished = 0; finished < round % 4; ++finished) {
+            ASSERT_EQ(::read(saved[0], &byte, 1), 1);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(saved[0]);  // only now: the child must not die of a closed pipe before the kill
 
         const std::string content = test::ReadTextFile(PeerRecordFile);
         const bool whole = content == firstText || content == secondText;
