@@ -22,7 +22,8 @@ std::shared_ptr<Peer> findPeer(const std::string& index) {
 // The stored texts of a peer as the dialogs hand them in: none may carry a control character, which would
 // reach a request header (the credentials) or the file raw.
 bool hasControlChar(const Peer& peer) {
-    for (const std::string* text : {&peer.Index, &peer.Name, &peer.Group, &peer.Endpoint, &peer.RpcUser, &peer.RpcPwd}) {
+    for (const std::string* text :
+         {&peer.Index, &peer.Name, &peer.Group, &peer.Endpoint, &peer.RpcUser, &peer.RpcPwd}) {
         if (utils::HasControlChar(*text)) {
             return true;
         }

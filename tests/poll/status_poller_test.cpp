@@ -293,7 +293,8 @@ public:
                 ++accountCalls_;
                 changed_.notify_all();
                 changed_.wait(lock, [this] { return released_; });
-                res.set_content(R"({"code":2000,"result":[{"Name":"","AddrCoin":")" + address_ + R"(","Value":100000000,"Type":4}]})",
+                res.set_content(R"({"code":2000,"result":[{"Name":"","AddrCoin":")" + address_ +
+                                    R"(","Value":100000000,"Type":4}]})",
                                 "application/json");
                 ++answered_;
                 changed_.notify_all();
