@@ -33,6 +33,18 @@ bool hasControlChar(const Peer& peer) {
 
 constexpr std::string_view ControlCharRefusal = "节点配置不能包含控制字符";
 
+// Where a peer taken out of `list` goes back: before the peer that followed it, when that one is still listed
+// (others may have been added or removed meanwhile); else at its old position, or at the end.
+std::vector<std::shared_ptr<Peer>>::iterator placeFor(std::vector<std::shared_ptr<Peer>>& list,
+                                                      const std::shared_ptr<Peer>& follower, std::ptrdiff_t position) {
+    if (follower) {
+        if (const auto found = std::find(list.begin(), list.end(), follower); found != list.end()) {
+            return found;
+        }
+    }
+    return list.begin() + std::min(position, static_cast<std::ptrdiff_t>(list.size()));
+}
+
 }  // namespace
 
 Status PeerAdd(std::shared_ptr<Peer> peer) {
@@ -122,8 +134,10 @@ Status PeerRemove(const std::string& id) {
     const auto first = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p->Index == id; });
     const auto position = first - list.begin();
     std::shared_ptr<Peer> listed;
+    std::shared_ptr<Peer> follower;  // the peer after it, to find its place again should others move
     if (first != list.end()) {
         listed = *first;
+        follower = first + 1 != list.end() ? *(first + 1) : nullptr;
         list.erase(first);
     }
     const Result<PendingSave> pending = PrepareSave();
@@ -134,7 +148,7 @@ Status PeerRemove(const std::string& id) {
         // added again).
         lock.lock();
         if (listed) {
-            list.insert(list.begin() + std::min(position, static_cast<std::ptrdiff_t>(list.size())), listed);
+            list.insert(placeFor(list, follower, position), listed);
         }
         peer->IsDeleting = false;
         peer->Actived = wasActived;
