@@ -6,10 +6,14 @@
 #include <fmt/format.h>
 
 #include "core/registry.h"
+#include "core/utils/text.h"
 
 namespace stakeboard {
 
 namespace {
+
+constexpr std::string_view MissingGroup = "分组不存在";
+constexpr std::string_view ControlCharRefusal = "分组名不能包含控制字符";
 
 bool groupNameTaken(const std::string& name, size_t except) {
     for (size_t i = 0; i < nodeManagement.PeerGroup.size(); ++i) {
@@ -28,9 +32,84 @@ void moveGroupPeers(const std::string& from, const std::string& to) {
     }
 }
 
+// Where the group of this name stands now; past the end when there is none.
+size_t positionOf(const std::string& name) {
+    for (size_t i = 0; i < nodeManagement.PeerGroup.size(); ++i) {
+        if (nodeManagement.PeerGroup[i]->Name == name) {
+            return i;
+        }
+    }
+    return nodeManagement.PeerGroup.size();
+}
+
+// The checks and the change of a deletion, and the text to save in `pending`; with registryLock held. A
+// refusal changes nothing.
+Status deleteAt(size_t position, Result<PendingSave>& pending) {
+    if (position >= nodeManagement.PeerGroup.size()) {
+        return Fail(std::string(MissingGroup));
+    }
+    const std::string name = nodeManagement.PeerGroup[position]->Name;
+    if (name == DefaultGroupName) {
+        return Fail("默认分组无法删除");
+    }
+    moveGroupPeers(name, std::string(DefaultGroupName));
+    nodeManagement.PeerGroup.erase(nodeManagement.PeerGroup.begin() + static_cast<std::ptrdiff_t>(position));
+    pending = PrepareSave();
+    return {};
+}
+
+// The checks and the change of a rename, and the text to save in `pending`; with registryLock held. A
+// refusal changes nothing.
+Status renameAt(size_t position, const std::string& name, Result<PendingSave>& pending) {
+    if (utils::HasControlChar(name)) {
+        return Fail(std::string(ControlCharRefusal));
+    }
+    if (name == DefaultGroupName) {
+        return Fail("默认分组无法修改！");
+    }
+    if (position >= nodeManagement.PeerGroup.size()) {
+        return Fail(std::string(MissingGroup));
+    }
+    if (groupNameTaken(name, position)) {
+        return Fail("分组名重复！");
+    }
+    if (nodeManagement.PeerGroup[position]->Name == DefaultGroupName) {
+        return Fail("默认分组无法修改！");  // the page never offers it; whoever calls, it stays
+    }
+    Group& group = *nodeManagement.PeerGroup[position];
+    moveGroupPeers(group.Name, name);
+    group.Name = name;
+    pending = PrepareSave();
+    return {};
+}
+
+// Writes what a deletion or rename prepared, unless it was refused; without the lock.
+Status commitDelete(const Status& checked, const Result<PendingSave>& pending) {
+    if (!checked) {
+        return checked;
+    }
+    if (Status saved = CommitSave(pending); !saved) {
+        return Fail(fmt::format("PeerGroupDelete Err:{}", saved.error().message));
+    }
+    return {};
+}
+
+Status commitRename(const Status& checked, const Result<PendingSave>& pending) {
+    if (!checked) {
+        return checked;
+    }
+    if (Status saved = CommitSave(pending); !saved) {
+        return Fail(fmt::format("PeerGroupUpdate Err:{}", saved.error().message));
+    }
+    return {};
+}
+
 }  // namespace
 
 Status PeerGroupAdd(const std::string& name) {
+    if (utils::HasControlChar(name)) {
+        return Fail(std::string(ControlCharRefusal));
+    }
     Result<PendingSave> pending;
     {
         std::lock_guard lock(registryLock);
@@ -67,47 +146,42 @@ void PeerGroupIsShowSet(const std::string& name, bool show) {
 
 Status PeerGroupDelete(size_t position) {
     Result<PendingSave> pending;
+    Status checked;
     {
         std::lock_guard lock(registryLock);
-        if (position >= nodeManagement.PeerGroup.size()) {
-            return Fail("分组不存在");
-        }
-        const std::string name = nodeManagement.PeerGroup[position]->Name;
-        if (name == DefaultGroupName) {
-            return Fail("默认分组无法删除");
-        }
-        moveGroupPeers(name, std::string(DefaultGroupName));
-        nodeManagement.PeerGroup.erase(nodeManagement.PeerGroup.begin() + static_cast<std::ptrdiff_t>(position));
-        pending = PrepareSave();
+        checked = deleteAt(position, pending);
     }
-    if (Status saved = CommitSave(pending); !saved) {
-        return Fail(fmt::format("PeerGroupDelete Err:{}", saved.error().message));
+    return commitDelete(checked, pending);
+}
+
+Status PeerGroupDelete(const std::string& name) {
+    Result<PendingSave> pending;
+    Status checked;
+    {
+        std::lock_guard lock(registryLock);
+        checked = deleteAt(positionOf(name), pending);
     }
-    return {};
+    return commitDelete(checked, pending);
 }
 
 Status PeerGroupUpdate(size_t position, const std::string& name) {
     Result<PendingSave> pending;
+    Status checked;
     {
         std::lock_guard lock(registryLock);
-        if (name == DefaultGroupName) {
-            return Fail("默认分组无法修改！");
-        }
-        if (position >= nodeManagement.PeerGroup.size()) {
-            return Fail("分组不存在");
-        }
-        if (groupNameTaken(name, position)) {
-            return Fail("分组名重复！");
-        }
-        Group& group = *nodeManagement.PeerGroup[position];
-        moveGroupPeers(group.Name, name);
-        group.Name = name;
-        pending = PrepareSave();
+        checked = renameAt(position, name, pending);
     }
-    if (Status saved = CommitSave(pending); !saved) {
-        return Fail(fmt::format("PeerGroupUpdate Err:{}", saved.error().message));
+    return commitRename(checked, pending);
+}
+
+Status PeerGroupUpdate(const std::string& current, const std::string& name) {
+    Result<PendingSave> pending;
+    Status checked;
+    {
+        std::lock_guard lock(registryLock);
+        checked = renameAt(positionOf(current), name, pending);
     }
-    return {};
+    return commitRename(checked, pending);
 }
 
 std::vector<std::string> PeerGroupNames() {

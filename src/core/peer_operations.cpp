@@ -8,6 +8,7 @@
 
 #include "core/registry.h"
 #include "core/update_dur.h"
+#include "core/utils/text.h"
 
 namespace stakeboard {
 
@@ -18,9 +19,38 @@ std::shared_ptr<Peer> findPeer(const std::string& index) {
     return found == nodeManagement.PeerMap.end() ? nullptr : found->second;
 }
 
+// The stored texts of a peer as the dialogs hand them in: none may carry a control character, which would
+// reach a request header (the credentials) or the file raw.
+bool hasControlChar(const Peer& peer) {
+    for (const std::string* text :
+         {&peer.Index, &peer.Name, &peer.Group, &peer.Endpoint, &peer.RpcUser, &peer.RpcPwd}) {
+        if (utils::HasControlChar(*text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr std::string_view ControlCharRefusal = "节点配置不能包含控制字符";
+
+// Where a peer taken out of `list` goes back: before the peer that followed it, when that one is still listed
+// (others may have been added or removed meanwhile); else at its old position, or at the end.
+std::vector<std::shared_ptr<Peer>>::iterator placeFor(std::vector<std::shared_ptr<Peer>>& list,
+                                                      const std::shared_ptr<Peer>& follower, std::ptrdiff_t position) {
+    if (follower) {
+        if (const auto found = std::find(list.begin(), list.end(), follower); found != list.end()) {
+            return found;
+        }
+    }
+    return list.begin() + std::min(position, static_cast<std::ptrdiff_t>(list.size()));
+}
+
 }  // namespace
 
 Status PeerAdd(std::shared_ptr<Peer> peer) {
+    if (hasControlChar(*peer)) {
+        return Fail(std::string(ControlCharRefusal));
+    }
     Result<PendingSave> pending;
     {
         std::lock_guard lock(registryLock);
@@ -46,6 +76,9 @@ Status PeerAdd(std::shared_ptr<Peer> peer) {
 }
 
 Status PeerUpdate(const std::string& id, const Peer& values) {
+    if (hasControlChar(values)) {
+        return Fail(std::string(ControlCharRefusal));
+    }
     Result<PendingSave> pending;
     {
         std::lock_guard lock(registryLock);
@@ -86,6 +119,7 @@ Status PeerRemove(const std::string& id) {
     if (!peer) {
         return Fail("节点不存在！");
     }
+    const bool wasActived = peer->Actived;
     peer->Actived = false;  // the poller starts nothing new for it from here
     lock.unlock();
     std::this_thread::sleep_for(UpdateDur);
@@ -98,12 +132,26 @@ Status PeerRemove(const std::string& id) {
     lock.lock();
     auto& list = nodeManagement.PeerList;
     const auto first = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p->Index == id; });
+    const auto position = first - list.begin();
+    std::shared_ptr<Peer> listed;
+    std::shared_ptr<Peer> follower;  // the peer after it, to find its place again should others move
     if (first != list.end()) {
+        listed = *first;
+        follower = first + 1 != list.end() ? *(first + 1) : nullptr;
         list.erase(first);
     }
     const Result<PendingSave> pending = PrepareSave();
     lock.unlock();
     if (Status saved = CommitSave(pending); !saved) {
+        // The file still lists the peer: it goes back where it stood, as it was, so that the page shows it
+        // and it can be removed again (left out of the list but in the map, it could be neither seen nor
+        // added again).
+        lock.lock();
+        if (listed) {
+            list.insert(placeFor(list, follower, position), listed);
+        }
+        peer->IsDeleting = false;
+        peer->Actived = wasActived;
         return Fail(fmt::format("PeerRemove Err :{}", saved.error().message));
     }
     lock.lock();

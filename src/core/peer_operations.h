@@ -12,15 +12,19 @@
 namespace stakeboard {
 
 // Adds `peer` (Index == Endpoint, fresh PeerData) at the end. Fails with "节点已存在" for a taken endpoint
-// and "节点名称已存在" for a taken name.
+// and "节点名称已存在" for a taken name; "节点配置不能包含控制字符" when its name, group, endpoint or
+// credentials hold a control character (utils::HasControlChar), whatever form let it through.
 Status PeerAdd(std::shared_ptr<Peer> peer);
 
 // Gives the peer under `id` the name, group, credentials and endpoint of `values`. A new endpoint re-keys the
-// peer and starts its live data afresh (from `values.PeerData`); its place and switch stay.
+// peer and starts its live data afresh (from `values.PeerData`); its place and switch stay. Values with a
+// control character are refused as by PeerAdd.
 Status PeerUpdate(const std::string& id, const Peer& values);
 
 // Switches the peer off, waits for the poller to let go of it (twice UpdateDur, about a second, without
-// the lock), then removes it and saves. Blocks its caller: never call it on the GUI thread.
+// the lock), then removes it and saves. Blocks its caller: never call it on the GUI thread. When the save
+// fails the peer is put back as the file still has it: at its place in the list, switched as before,
+// not being deleted.
 Status PeerRemove(const std::string& id);
 
 // The peers being polled, in no particular order.

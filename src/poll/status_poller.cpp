@@ -50,15 +50,37 @@ private:
     std::optional<int64_t> value_;
 };
 
-enum class AccountsOutcome { Failed, Empty, Stored };
+// What an update started from. Its results are written only while the peer still has both, and the
+// registry still holds the peer under that endpoint: an answer from the endpoint a peer had before an edit
+// (or from a peer removed meanwhile) must never land in the peer's new live data.
+struct Origin {
+    std::string endpoint;
+    std::shared_ptr<PeerData> data;
+};
+
+// With registryLock held.
+bool stillCurrent(const Peer& peer, const Origin& origin) {
+    if (peer.Endpoint != origin.endpoint || peer.PeerData != origin.data) {
+        return false;
+    }
+    const auto found = nodeManagement.PeerMap.find(origin.endpoint);
+    return found != nodeManagement.PeerMap.end() && found->second.get() == &peer;
+}
+
+// Stale: the peer changed endpoint or left the registry while the call was out; nothing was written.
+enum class AccountsOutcome { Failed, Empty, Stored, Stale };
 
 // Reads the account list into the peer: addresses, labels and total under the lock in one step.
-AccountsOutcome storeAccounts(Peer& peer, const Result<rpc::PostResult>& reply, std::string& error) {
+AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc::PostResult>& reply,
+                              std::string& error) {
     Result<std::vector<rpc::RespListAccounts>> accounts =
         reply ? rpc::DecodeListAccounts(reply->Result) : std::unexpected(reply.error());
     if (!accounts) {
         error = accounts.error().message;
         std::lock_guard lock(registryLock);
+        if (!stillCurrent(peer, origin)) {
+            return AccountsOutcome::Stale;
+        }
         peer.Error = error;
         if (error.find("Offline") != std::string::npos) {
             peer.PeerData->Online = false;
@@ -67,6 +89,9 @@ AccountsOutcome storeAccounts(Peer& peer, const Result<rpc::PostResult>& reply, 
     }
     if (accounts->empty()) {
         std::lock_guard lock(registryLock);
+        if (!stillCurrent(peer, origin)) {
+            return AccountsOutcome::Stale;
+        }
         peer.Error = "缺省地址为空";
         return AccountsOutcome::Empty;
     }
@@ -94,6 +119,9 @@ AccountsOutcome storeAccounts(Peer& peer, const Result<rpc::PostResult>& reply, 
         labels.push_back(std::move(label));
     }
     std::lock_guard lock(registryLock);
+    if (!stillCurrent(peer, origin)) {
+        return AccountsOutcome::Stale;
+    }
     PeerData& data = *peer.PeerData;
     if (data.DefaultAddress->Address.empty()) {
         data.DefaultAddress = addresses.front();
@@ -106,9 +134,12 @@ AccountsOutcome storeAccounts(Peer& peer, const Result<rpc::PostResult>& reply, 
 }
 
 // Reads the chain state into the peer in one step; a failure only leaves its text in `Error`.
-void storeChainState(Peer& peer, const Result<rpc::PostResult>& reply) {
+void storeChainState(Peer& peer, const Origin& origin, const Result<rpc::PostResult>& reply) {
     Result<rpc::RespGetInfo> info = reply ? rpc::DecodeGetInfo(reply->Result) : std::unexpected(reply.error());
     std::lock_guard lock(registryLock);
+    if (!stillCurrent(peer, origin)) {
+        return;
+    }
     if (!info) {
         peer.Error = info.error().message;
         return;
@@ -138,7 +169,7 @@ public:
     void Start() {
         {
             std::lock_guard lock(registryLock);
-            endpoint_ = peer_->Endpoint;
+            origin_ = Origin{peer_->Endpoint, peer_->PeerData};
             user_ = peer_->RpcUser;
             password_ = peer_->RpcPwd;
         }
@@ -160,7 +191,7 @@ private:
     }
 
     void call(const std::string& body, Step next) {
-        transport_.Submit(rpc::RpcCall{endpoint_, user_, password_, body},
+        transport_.Submit(rpc::RpcCall{origin_.endpoint, user_, password_, body},
                           [self = shared_from_this(), next](Result<rpc::PostResult> reply) {
                               if (self->stop_.stop_requested()) {
                                   return;  // the console is closing: nothing more is written
@@ -171,11 +202,12 @@ private:
 
     void onAccounts(const Result<rpc::PostResult>& reply) {
         std::string error;
-        switch (storeAccounts(*peer_, reply, error)) {
+        switch (storeAccounts(*peer_, origin_, reply, error)) {
             case AccountsOutcome::Failed:
                 finish(error);
                 return;
             case AccountsOutcome::Empty:
+            case AccountsOutcome::Stale:
                 finish(std::nullopt);
                 return;
             case AccountsOutcome::Stored:
@@ -185,7 +217,7 @@ private:
     }
 
     void onChainState(const Result<rpc::PostResult>& reply) {
-        storeChainState(*peer_, reply);
+        storeChainState(*peer_, origin_, reply);
         finish(std::nullopt);
     }
 
@@ -193,7 +225,9 @@ private:
         const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startedAt_);
         {
             std::lock_guard lock(registryLock);
-            peer_->POSTUsedTime = used.count();
+            if (stillCurrent(*peer_, origin_)) {
+                peer_->POSTUsedTime = used.count();
+            }
         }
         SetActived(peer_);
         if (error) {
@@ -208,7 +242,7 @@ private:
     std::shared_ptr<Countdown> countdown_;
     rpc::SocketTransport& transport_;
     std::stop_token stop_;
-    std::string endpoint_;
+    Origin origin_;
     std::string user_;
     std::string password_;
     Clock::time_point startedAt_;

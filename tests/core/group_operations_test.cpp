@@ -125,6 +125,55 @@ TEST_F(GroupOperationsTest, RenameCarriesPeersAndRefusesTakenOrDefaultNames) {
     EXPECT_EQ(groupOf("10.0.0.2:1"), "h");
 }
 
+// The dialogs name the group the operator clicked; their operations run later on the save queue, after an
+// earlier deletion may have moved every group behind it up by one. By name, each acts on the clicked group
+// wherever it stands by then; a group gone meanwhile is refused and nothing changes.
+TEST_F(GroupOperationsTest, RenameAndDeleteByNameFollowTheGroupAfterAnEarlierDeletion) {
+    for (const char* name : {"A", "B", "D"}) {
+        ASSERT_TRUE(PeerGroupAdd(name));
+    }
+    test::InsertPeer("b", "10.0.0.2:1", false, "B");
+    test::InsertPeer("d", "10.0.0.4:1", false, "D");
+    // The operator clicks delete on A (position 1) and rename on B (position 2), in that order.
+    ASSERT_TRUE(PeerGroupDelete(std::string("A")));
+    ASSERT_TRUE(PeerGroupUpdate(std::string("B"), "C"));
+    EXPECT_EQ(PeerGroupNames(), (std::vector<std::string>{"默认分组", "C", "D"})) << "D stands at position 2 now";
+    EXPECT_EQ(groupOf("10.0.0.2:1"), "C");
+    EXPECT_EQ(groupOf("10.0.0.4:1"), "D");
+
+    // Asked for a group that is gone by the time the operation runs: refused, nothing changes.
+    const std::string onDisk = test::ReadTextFile(PeerRecordFile);
+    for (Status status : {PeerGroupUpdate(std::string("A"), "X"), PeerGroupDelete(std::string("B"))}) {
+        ASSERT_FALSE(status);
+        EXPECT_EQ(status.error().message, "分组不存在");
+    }
+    EXPECT_EQ(PeerGroupNames(), (std::vector<std::string>{"默认分组", "C", "D"}));
+    EXPECT_EQ(test::ReadTextFile(PeerRecordFile), onDisk);
+
+    // The default group stays, by name as by position.
+    for (Status status : {PeerGroupDelete(std::string("默认分组")), PeerGroupUpdate(std::string("默认分组"), "X")}) {
+        ASSERT_FALSE(status);
+    }
+    EXPECT_EQ(PeerGroupNames(), (std::vector<std::string>{"默认分组", "C", "D"}));
+    restart();
+    EXPECT_EQ(PeerGroupNames(), (std::vector<std::string>{"默认分组", "C", "D"}));
+}
+
+TEST_F(GroupOperationsTest, ControlCharactersInANameAreRefused) {
+    ASSERT_TRUE(PeerGroupAdd("g"));
+    const std::string onDisk = test::ReadTextFile(PeerRecordFile);
+    const std::string names[] = {"a\rb", "a\nb", "\tg", "g\x7F", std::string("n\0ul", 4), "\x1B[31mred"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        for (Status status : {PeerGroupAdd(name), PeerGroupUpdate(1, name), PeerGroupUpdate(std::string("g"), name)}) {
+            ASSERT_FALSE(status);
+            EXPECT_EQ(status.error().message, "分组名不能包含控制字符");
+        }
+    }
+    EXPECT_EQ(PeerGroupNames(), (std::vector<std::string>{"默认分组", "g"}));
+    EXPECT_EQ(test::ReadTextFile(PeerRecordFile), onDisk);
+}
+
 TEST_F(GroupOperationsTest, NamesAreACopy) {
     std::vector<std::string> names = PeerGroupNames();
     EXPECT_EQ(names, std::vector<std::string>{"默认分组"});

@@ -8,6 +8,7 @@
 #include "core/peer_operations.h"
 #include "core/registry.h"
 #include "support/registry_fixture.h"
+#include "support/temp_dir.h"
 
 namespace stakeboard {
 namespace {
@@ -74,10 +75,90 @@ TEST_F(PeerOperationsTest, FailedSavesKeepChangesInMemory) {
     Status removed = PeerRemove("10.0.0.1:80");
     ASSERT_FALSE(removed);
     EXPECT_EQ(removed.error().message.rfind("PeerRemove Err :保存文件失败1:", 0), 0u) << removed.error().message;
-    EXPECT_TRUE(listNames().empty());
+    // The file still has the peer, so the registry keeps it as it was (see FailedRemovalPutsThePeerBack).
+    EXPECT_EQ(listNames(), std::vector<std::string>{"b"});
     ASSERT_TRUE(nodeManagement.PeerMap.contains("10.0.0.1:80"));
-    EXPECT_FALSE(nodeManagement.PeerMap.at("10.0.0.1:80")->Actived);
-    EXPECT_TRUE(nodeManagement.PeerMap.at("10.0.0.1:80")->IsDeleting);
+    EXPECT_FALSE(nodeManagement.PeerMap.at("10.0.0.1:80")->IsDeleting);
+}
+
+// A removal whose save fails: the file still lists the peer, so the registry must too — at its place, switched
+// as it was — or the page would lose a peer that cannot be added again ("节点已存在") nor removed. Once saving
+// works again the same removal goes through.
+TEST_F(PeerOperationsTest, FailedRemovalPutsThePeerBackAsTheFileHasIt) {
+    ASSERT_TRUE(PeerAdd(newPeer("a", "10.0.0.1:80")));
+    ASSERT_TRUE(PeerAdd(newPeer("b", "10.0.0.2:80")));
+    ASSERT_TRUE(PeerAdd(newPeer("c", "10.0.0.3:80")));
+    SetActivedOff("10.0.0.3:80");
+    const std::string goodFile = PeerRecordFile;
+    const std::string onDisk = test::ReadTextFile(goodFile);
+    std::shared_ptr<Peer> b = nodeManagement.PeerMap.at("10.0.0.2:80");
+
+    test::WriteTextFile(dir.file("plain"), "x");
+    PeerRecordFile = dir.file("plain/configure.yaml");
+    for (const char* index : {"10.0.0.2:80", "10.0.0.3:80", "10.0.0.1:80"}) {
+        SCOPED_TRACE(index);
+        std::shared_ptr<Peer> peer = nodeManagement.PeerMap.at(index);
+        const bool wasOn = peer->Actived;
+        Status removed = PeerRemove(index);
+        ASSERT_FALSE(removed);
+        EXPECT_EQ(removed.error().message.rfind("PeerRemove Err :保存文件失败1:", 0), 0u) << removed.error().message;
+        EXPECT_EQ(listNames(), (std::vector<std::string>{"a", "b", "c"})) << "back at its place";
+        EXPECT_EQ(nodeManagement.PeerMap.at(index), peer) << "the same record";
+        EXPECT_EQ(peer->Actived, wasOn);
+        EXPECT_FALSE(peer->IsDeleting);
+        EXPECT_EQ(ListActived().size(), 2u);
+    }
+    Status again = PeerAdd(newPeer("b2", "10.0.0.2:80"));
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().message, "节点已存在") << "still listed, so still taken";
+    EXPECT_EQ(test::ReadTextFile(goodFile), onDisk);
+
+    PeerRecordFile = goodFile;
+    ASSERT_TRUE(PeerRemove("10.0.0.2:80"));
+    EXPECT_EQ(listNames(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_FALSE(nodeManagement.PeerMap.contains("10.0.0.2:80"));
+    ASSERT_TRUE(LoadNodeManagement());
+    EXPECT_EQ(listNames(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_FALSE(b->Actived);
+}
+
+// Whatever form let it through, a control character never reaches the registry or its file: it would end
+// up raw in a request header (the credentials) or make the file unreadable to standard YAML readers.
+TEST_F(PeerOperationsTest, ControlCharactersAreRefusedInEveryStoredText) {
+    ASSERT_TRUE(PeerAdd(newPeer("a", "10.0.0.1:80")));
+    const std::string onDisk = test::ReadTextFile(PeerRecordFile);
+    using Field = std::string Peer::*;
+    const std::pair<const char*, Field> fields[] = {
+        {"Name", &Peer::Name},       {"Group", &Peer::Group},     {"Endpoint", &Peer::Endpoint},
+        {"RpcUser", &Peer::RpcUser}, {"RpcPwd", &Peer::RpcPwd},
+    };
+    const std::string controls[] = {"\r", "\n", "\r\nX-Injected: 1", "\t", "\x7F", std::string(1, '\0'), "\x1B[2J"};
+    for (const std::string& control : controls) {
+        for (const auto& [label, field] : fields) {
+            SCOPED_TRACE(std::string(label) + " with byte " + std::to_string(static_cast<int>(control[0])));
+            auto peer = newPeer("n", "10.0.0.2:80");
+            (*peer).*field += control;
+            if (field == &Peer::Endpoint) {
+                peer->Index = peer->Endpoint;
+            }
+            Status added = PeerAdd(peer);
+            ASSERT_FALSE(added);
+            EXPECT_EQ(added.error().message, "节点配置不能包含控制字符");
+
+            Peer values = *newPeer("a", "10.0.0.1:80");
+            values.*field += control;
+            if (field == &Peer::Endpoint) {
+                values.Index = values.Endpoint;
+            }
+            Status updated = PeerUpdate("10.0.0.1:80", values);
+            ASSERT_FALSE(updated);
+            EXPECT_EQ(updated.error().message, "节点配置不能包含控制字符");
+        }
+    }
+    EXPECT_EQ(listNames(), std::vector<std::string>{"a"});
+    EXPECT_EQ(nodeManagement.PeerMap.size(), 1u);
+    EXPECT_EQ(nodeManagement.PeerMap.at("10.0.0.1:80")->RpcPwd, "pass");
+    EXPECT_EQ(test::ReadTextFile(PeerRecordFile), onDisk) << "nothing was saved";
 }
 
 TEST_F(PeerOperationsTest, EditChecksBeforeChangingAnything) {

@@ -174,6 +174,32 @@ TEST(TruncateTest, RightCutCountsCharactersNotBytes) {
     EXPECT_EQ(TruncateRightString("ab链c", 3), "ab链...");
 }
 
+TEST(ControlCharTest, C0AndDelAreFoundAnywhereAndNothingElse) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        bool control;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"plain name", false},
+        {"节点一", false},
+        {"\u00A0\u0085\u2028", false},  // blanks and breaks outside C0 are text, not control bytes
+        {"\U0001F600", false},
+        {"~", false},                    // 0x7E, just below DEL
+        {"a\rb", true},
+        {"a\nb", true},
+        {"\tab", true},
+        {"end\x7F", true},
+        {"nul\0inside"s, true},
+        {"\x1F", true},
+        {"user\r\nX-Injected: 1", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasControlChar(c.text), c.control) << c.text.size() << " bytes: " << c.text;
+    }
+}
+
 TEST(TruncateTest, CentreCutKeepsEightAndNineBytes) {
     const std::string address34 = "1BvBMSEYstWetqTFn5Au4m4GFg7xJaNVN2";
     ASSERT_EQ(address34.size(), 34u);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <iostream>
 #include <chrono>
 #include <mutex>
@@ -279,6 +280,107 @@ TEST_F(StatusPollerTest, EditedEndpointIsPolledUnderItsNewIndexAtOnce) {
         std::lock_guard lock(registryLock);
         return peer->PeerData->BlockHeight == 100u;
     }));
+}
+
+// A node that holds its "listaccounts" reply until the test lets it go, answering with one address of its own.
+class HeldNode {
+public:
+    explicit HeldNode(std::string address) : address_(std::move(address)) {
+        node.setReply([this](const httplib::Request& req, httplib::Response& res) {
+            const std::string method = nlohmann::json::parse(req.body).at("method");
+            std::unique_lock lock(mutex_);
+            if (method == "listaccounts") {
+                ++accountCalls_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+                res.set_content(R"({"code":2000,"result":[{"Name":"","AddrCoin":")" + address_ +
+                                    R"(","Value":100000000,"Type":4}]})",
+                                "application/json");
+                ++answered_;
+                changed_.notify_all();
+            } else {
+                ++infoCalls_;
+                res.set_content(R"({"code":2000,"result":{"CurrentBlock":7,"HighestBlock":7}})", "application/json");
+            }
+        });
+    }
+    ~HeldNode() { release(); }  // before the server stops, so that it can
+
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool waitForAccountCall() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 5s, [this] { return accountCalls_ > 0; });
+    }
+    bool waitForAnswer() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 5s, [this] { return answered_ > 0; });
+    }
+    int infoCalls() {
+        std::lock_guard lock(mutex_);
+        return infoCalls_;
+    }
+
+private:
+    std::string address_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+    int accountCalls_ = 0;
+    int answered_ = 0;
+    int infoCalls_ = 0;
+
+public:
+    test::FakeNode node;  // last: it stops serving before the members its handler uses go away
+};
+
+// An update still out for a peer's old endpoint when the endpoint is edited finishes on the record, but
+// writes nothing into it: node A's address must not become the default address of the peer that is node B now.
+TEST_F(StatusPollerTest, UpdateForTheOldEndpointDoesNotLandAfterTheEndpointWasEdited) {
+    HeldNode a("address-of-a");
+    HeldNode b("address-of-b");
+    auto peer = test::InsertPeer("p", a.node.endpoint(), true);
+    startPoller();
+    ASSERT_TRUE(a.waitForAccountCall());  // the update for A is out, its reply held
+
+    Peer values;
+    {
+        std::lock_guard lock(registryLock);
+        values = *peer;
+    }
+    values.Endpoint = values.Index = b.node.endpoint();
+    values.PeerData = std::make_shared<PeerData>();
+    ASSERT_TRUE(PeerUpdate(a.node.endpoint(), values));
+    ASSERT_TRUE(b.waitForAccountCall()) << "the new endpoint is polled at once";
+
+    // A answers now, while B still holds its reply: nothing of A may reach the peer's new live data.
+    a.release();
+    ASSERT_TRUE(a.waitForAnswer());
+    std::this_thread::sleep_for(300ms);  // the client has long read A's reply by then
+    {
+        std::lock_guard lock(registryLock);
+        const PeerData& data = *peer->PeerData;
+        EXPECT_EQ(data.DefaultAddress->Address, "");
+        EXPECT_TRUE(data.Addresses.empty());
+        EXPECT_FALSE(data.Online);
+        EXPECT_EQ(peer->POSTUsedTime, 0);
+        EXPECT_EQ(peer->Error, "");
+    }
+    EXPECT_EQ(a.infoCalls(), 0) << "the stale update ends instead of asking A for its chain state";
+
+    b.release();
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard lock(registryLock);
+        return peer->PeerData->BlockHeight == 7u;
+    }));
+    std::lock_guard lock(registryLock);
+    EXPECT_EQ(peer->PeerData->DefaultAddress->Address, "address-of-b");
+    ASSERT_EQ(peer->PeerData->Addresses.size(), 1u);
+    EXPECT_EQ(peer->PeerData->Addresses[0]->Address, "address-of-b");
+    EXPECT_TRUE(peer->Actived);
 }
 
 TEST_F(StatusPollerTest, UpdateRunningDuringRemovalDoesNotSwitchThePeerOnAgain) {

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ui/helpers/refresh_registry.h"
 #include "ui/panels/transfer_panel.h"
@@ -195,6 +196,36 @@ TEST_F(DetailPage, NewAddressDialogSendsNameAndPasswordAndShowsTheOutcome) {
     ASSERT_NE(dialog, nullptr);
     dialog->confirmButton()->click();
     test::ExpectInformation(QStringLiteral("错误"), QStringLiteral("wallet is full"));
+}
+
+// The new address's name and password refuse control characters (the empty password stays allowed), and a
+// node's refusal is cut as the panels' tips cut node text.
+TEST_F(DetailPage, NewAddressRefusesControlCharactersAndCutsTheNodesRefusal) {
+    test::WalletNode node;
+    auto peer = walletPeer(node.endpoint(), {{"a", "A", 0, 4}});
+    ASSERT_NE(openPage(peer), nullptr);
+    child<QPushButton>("createAddrBtn")->click();
+    auto* dialog = test::FindTopLevel<FormDialog>(QStringLiteral("newAddrDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("name"));
+    auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("password"));
+    ASSERT_TRUE(dialog->confirmButton()->isEnabled()) << "an empty password is allowed";
+    for (const QString& bad : {QStringLiteral("pw\r\n"), QStringLiteral("\tpw"), QStringLiteral("pw\x7F")}) {
+        password->setText(bad);
+        EXPECT_FALSE(dialog->confirmButton()->isEnabled()) << bad.toStdString();
+        EXPECT_EQ(dialog->errorText(password), QStringLiteral("不能包含控制字符"));
+        name->setText(QStringLiteral("地址") + bad);
+        password->setText(QString());
+        EXPECT_FALSE(dialog->confirmButton()->isEnabled()) << bad.toStdString();
+        EXPECT_EQ(dialog->errorText(name), QStringLiteral("不能包含控制字符"));
+        name->setText(QStringLiteral("地址"));
+    }
+    password->setText(QStringLiteral("p w<&>"));
+    ASSERT_TRUE(dialog->confirmButton()->isEnabled());
+    const std::string refusal = "<b>" + std::string(1 << 20, 'r') + "</b>";
+    node.setReply("getnewaddress", nlohmann::json{{"code", 5006}, {"message", refusal}}.dump());
+    dialog->confirmButton()->click();
+    test::ExpectInformation(QStringLiteral("错误"), QString::fromStdString(refusal.substr(0, 60) + "..."));
 }
 
 TEST_F(DetailPage, BackReturnsToTheNodePageAndReopeningBuildsAnew) {

@@ -2,11 +2,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <future>
 #include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "core/registry.h"
+#include "ui/helpers/background.h"
 #include "ui/pages/group_page.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/button.h"
@@ -210,6 +212,99 @@ TEST_F(GroupPageTest, RenameKeepsTheCountAndDeleteMovesPeersToTheDefaultGroup) {
     test::DialogButton(confirm, QStringLiteral("确定"))->click();
     test::SettleSaves();
     EXPECT_EQ(rows(), QStringList{"默认分组 (3)"});
+}
+
+// Holds the save queue until it goes out of scope (or release()), so that the operations the dialogs ask for
+// queue up behind each other as they would behind a slow save.
+class HeldSaveQueue {
+public:
+    HeldSaveQueue() : gate_(open_.get_future().share()) {
+        SaveQueue().Submit([gate = gate_] { gate.wait(); });
+    }
+    ~HeldSaveQueue() { release(); }
+    void release() {
+        if (!released_) {
+            released_ = true;
+            open_.set_value();
+        }
+    }
+
+private:
+    std::promise<void> open_;
+    std::shared_future<void> gate_;
+    bool released_ = false;
+};
+
+// Deletes and renames asked for one after the other run later, in turn, on the save queue: each acts on the
+// group the operator clicked, even though an earlier deletion has moved every group behind it by then; one
+// asked for a group deleted meanwhile is refused and changes nothing.
+TEST_F(GroupPageTest, QueuedRenameAndDeleteActOnTheClickedGroupNotItsPosition) {
+    for (const char* name : {"甲", "乙", "丁"}) {
+        addGroup(QString::fromUtf8(name));
+    }
+    addPeer("10.0.0.1:80", "乙");
+    addPeer("10.0.0.2:80", "丁");
+    build();
+    ASSERT_EQ(rows(), (QStringList{"默认分组 (0)", "甲 (0)", "乙 (1)", "丁 (1)"}));
+    const auto confirmDelete = [this](int row) {
+        list_->deleteButton(row)->click();
+        QDialog* confirm = test::FindTopLevel<QDialog>(QStringLiteral("confirmation"));
+        ASSERT_NE(confirm, nullptr);
+        test::DialogButton(confirm, QStringLiteral("确定"))->click();
+        ASSERT_TRUE(WaitUntil([] { return test::CountTopLevel(QStringLiteral("confirmation")) == 0; }));
+    };
+    const auto confirmRename = [this](int row, const QString& name) {
+        list_->editButton(row)->click();
+        auto* edit = test::FindTopLevel<FormDialog>(QStringLiteral("editGroupDialog"));
+        ASSERT_NE(edit, nullptr);
+        edit->findChild<QLineEdit*>()->setText(name);
+        edit->confirmButton()->click();
+        ASSERT_TRUE(WaitUntil([] { return test::CountTopLevel(QStringLiteral("editGroupDialog")) == 0; }));
+    };
+    {
+        HeldSaveQueue held;
+        confirmDelete(1);                      // 甲
+        confirmRename(2, QStringLiteral("丙"));  // 乙, at position 1 once 甲 is gone
+        confirmDelete(3);                      // 丁, at position 2 once 甲 is gone
+    }
+    test::SettleSaves();
+    EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
+    EXPECT_EQ(rows(), (QStringList{"默认分组 (1)", "丙 (1)"}));
+    EXPECT_EQ(peerGroups(), (std::vector<std::string>{"丙", "默认分组"}));
+
+    // A rename asked for while the group's deletion waits on the queue: the group is gone when it runs.
+    {
+        HeldSaveQueue held;
+        confirmDelete(1);
+        confirmRename(1, QStringLiteral("戊"));
+    }
+    test::SettleSaves();
+    test::ExpectInformation(QStringLiteral("错误"), QStringLiteral("分组不存在"));
+    EXPECT_EQ(rows(), QStringList{"默认分组 (2)"});
+    EXPECT_EQ(test::ReadTextFile(configFile()).find("戊"), std::string::npos);
+}
+
+TEST_F(GroupPageTest, NamesWithControlCharactersKeepTheConfirmButtonDisabled) {
+    addGroup(QStringLiteral("矿池"));
+    FormDialog* add = pressAdd();
+    ASSERT_NE(add, nullptr);
+    auto* entry = add->findChild<QLineEdit*>();
+    for (const QString& bad : {QStringLiteral("a\rb"), QStringLiteral("a\nb"), QStringLiteral("a\tb"),
+                               QStringLiteral("ab\x7F"), QStringLiteral("a") + QChar(0) + QStringLiteral("b")}) {
+        entry->setText(bad);
+        EXPECT_FALSE(add->confirmButton()->isEnabled()) << bad.toStdString();
+        EXPECT_EQ(add->errorText(entry), QStringLiteral("不能包含控制字符"));
+    }
+    add->dismissButton()->click();
+
+    list_->editButton(1)->click();
+    auto* edit = test::FindTopLevel<FormDialog>(QStringLiteral("editGroupDialog"));
+    ASSERT_NE(edit, nullptr);
+    entry = edit->findChild<QLineEdit*>();
+    entry->setText(QStringLiteral("矿池\n2"));
+    EXPECT_FALSE(edit->confirmButton()->isEnabled());
+    EXPECT_EQ(edit->errorText(entry), QStringLiteral("不能包含控制字符"));
+    edit->dismissButton()->click();
 }
 
 }  // namespace

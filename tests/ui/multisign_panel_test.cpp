@@ -2,9 +2,13 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include "ui/helpers/outside_text.h"
 #include "ui/panels/multisign_panel.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/select.h"
@@ -168,6 +172,36 @@ TEST_F(MultSignPanelTest, KeyLookupFailureShowsInTheTipAndLeavesTheKeyEmpty) {
     EXPECT_EQ(panel->tip()->text(), QStringLiteral("address A is not in this wallet"));
     EXPECT_EQ(panel->tip()->colour(), Red);
     EXPECT_TRUE(panel->pukLabel()->text().isEmpty());
+}
+
+// The node's key is outside text: the label shows it as typed and the tooltip too, however much it looks
+// like markup (Qt would render a tip that looks like HTML, and load the file an <img> names, on hover).
+TEST_F(MultSignPanelTest, KeyIsShownAsTypedInTheLabelAndTheTooltip) {
+    const QString keys[] = {
+        QStringLiteral("<img src=\"/dev/zero\">"),
+        QStringLiteral("<b>K</b> &amp; &lt;i&gt;"),
+        QStringLiteral("K1\nK2\tK3\x1B[2J"),
+        QString(1 << 20, QLatin1Char('k')),
+    };
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.left(40).toStdString());
+        test::WalletNode node;
+        node.setReply("getpublickey",
+                      nlohmann::json{{"code", 2000}, {"result", {{"puk", key.toStdString()}}}}.dump());
+        MultSignPanel* panel = openMultSign(node.endpoint());
+        ASSERT_TRUE(WaitUntil([&] { return !panel->pukLabel()->text().isEmpty(); }));
+        const QString shown = CutText(key, OutsideTextLimit);
+        EXPECT_EQ(panel->pukLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(panel->pukLabel()->text(), shown);
+
+        const QString tip = panel->pukLabel()->toolTip();
+        ASSERT_TRUE(Qt::mightBeRichText(tip)) << "read as rich text, so the escapes show as typed";
+        QTextDocument rendered;
+        rendered.setHtml(tip);
+        EXPECT_EQ(rendered.toPlainText(), shown);
+        EXPECT_FALSE(rendered.toHtml().contains(QStringLiteral("<img"))) << "nothing is loaded";
+        delete panel;
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "rpc/stats_client.h"
 #include "support/fake_node.h"
 #include "ui/dialogs/server_dialog.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/helpers/refresh_registry.h"
 #include "ui/main_window.h"
 #include "ui/pages/overview_page.h"
@@ -225,7 +226,8 @@ TEST_F(OverviewTest, AFailingServerLeavesTheOldEndpoint) {
         dialog->confirmButton()->click();
         // curl's refusal text carries how many milliseconds the attempt took ("after 0 ms"), which can
         // differ between two attempts: the text up to there must match.
-        const QString expected = QString::fromStdString(message);
+        // The server's text is cut as node text is (a decoding error quotes what the server sent).
+        const QString expected = NodeText(message);
         const QString stable = expected.left(expected.indexOf(QStringLiteral(" after ")));
         test::ExpectInformation(
             QStringLiteral("错误"), [&stable](const QString& shown) { return shown.startsWith(stable); }, expected);

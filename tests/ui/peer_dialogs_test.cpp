@@ -10,11 +10,13 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/group_operations.h"
 #include "core/peer_operations.h"
 #include "rpc/client.h"
 #include "ui/dialogs/peer_dialogs.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/form_dialog.h"
@@ -196,7 +198,8 @@ TEST_F(PeerDialogsTest, AddRefusedByTheCredentialTestAddsNothing) {
     const Status expected = rpc::CheckPeerRpcPass(dead, "user", "pwd");
     ASSERT_FALSE(expected);
     form.dialog->confirmButton()->click();
-    test::ExpectInformation(QStringLiteral("坏节点:连接异常"), QString::fromStdString(expected.error().message));
+    // Cut as the panels' tips cut node text.
+    test::ExpectInformation(QStringLiteral("坏节点:连接异常"), NodeText(expected.error().message));
     EXPECT_TRUE(closed("addPeerDialog"));
     EXPECT_EQ(peerCount(), 0u);
     EXPECT_EQ(table_->cardCount(), 0);
@@ -436,7 +439,7 @@ TEST_F(PeerDialogsTest, EditToADeadEndpointStaysInForceAndReportsTheConnection) 
     form.dialog->confirmButton()->click();
     const Status expected = rpc::CheckPeerRpcPass(dead, "user", "pwd");
     ASSERT_FALSE(expected);
-    test::ExpectInformation(QStringLiteral("p:连接异常"), QString::fromStdString(expected.error().message));
+    test::ExpectInformation(QStringLiteral("p:连接异常"), NodeText(expected.error().message));
     EXPECT_EQ(cardIndexes(), (Indexes{dead}));
     ASSERT_TRUE(LoadNodeManagement());
     EXPECT_NE(peerAt(dead), nullptr);
@@ -533,6 +536,110 @@ TEST_F(PeerDialogsTest, RemovalCancelledChangesNothingAndAFailedOneStillDropsThe
     test::ExpectInformation(QStringLiteral("错误"), QStringLiteral("节点不存在！"));
     EXPECT_EQ(PeerRefreshObjectMap.Load("127.0.0.1:1001"), nullptr);
     EXPECT_EQ(table_->cardCount(), 0);
+}
+
+// A node's refusal reaches the connection dialog as the node wrote it, however it looks, but cut as the
+// panels' tips cut node text: a megabyte of it must not hold the window up.
+TEST_F(PeerDialogsTest, NodeMessagesInTheConnectionDialogArePlainAndCut) {
+    const std::string messages[] = {
+        "<b>refused</b> <img src=\"/dev/zero\">",
+        "&lt;i&gt; &amp; %1",
+        "line1\nline2\r\tend\x1B[2J",
+        std::string(1 << 20, 'm'),
+    };
+    build();
+    int port = 2001;
+    for (const std::string& message : messages) {
+        SCOPED_TRACE(message.substr(0, 40));
+        test::FakeNode node;
+        node.setBody(nlohmann::json{{"code", 5001}, {"message", message}}.dump());
+        Form form = openAdd();
+        ASSERT_TRUE(form.complete());
+        form.fill(QStringLiteral("n%1").arg(port++), QStringLiteral("127.0.0.1"), QString::number(node.port()));
+        ASSERT_TRUE(form.dialog->confirmButton()->isEnabled());
+        form.dialog->confirmButton()->click();
+        const QString expected = QString::fromStdString(message.size() > 60 ? message.substr(0, 60) + "..." : message);
+        test::ExpectInformation(QStringLiteral("n%1:连接异常").arg(port - 1), expected);
+    }
+    EXPECT_EQ(peerCount(), 0u);
+}
+
+// Names and credentials with a control character never leave the form: the confirm button stays off with
+// the entry's refusal, in the add dialog as in the edit dialog.
+TEST_F(PeerDialogsTest, ControlCharactersKeepTheConfirmButtonDisabled) {
+    addPeer("p", "127.0.0.1:1001");
+    build();
+    const QString bad[] = {QStringLiteral("x\r\nX-Injected: 1"), QStringLiteral("x\n"), QStringLiteral("x\ty"),
+                           QStringLiteral("x\x7F"), QStringLiteral("x") + QChar(0)};
+    for (const bool editing : {false, true}) {
+        Form form = editing ? openEdit("127.0.0.1:1001") : openAdd();
+        ASSERT_TRUE(form.complete());
+        if (!editing) {
+            form.fill(QStringLiteral("n"), QStringLiteral("127.0.0.1"), QStringLiteral("1002"));
+        }
+        ASSERT_TRUE(form.dialog->confirmButton()->isEnabled());
+        for (QLineEdit* entry : {form.name, form.rpcUser, form.rpcPwd, form.ip, form.port}) {
+            const QString good = entry->text();
+            for (const QString& text : bad) {
+                SCOPED_TRACE((editing ? "edit: " : "add: ") + entry->objectName().toStdString() + " " +
+                             text.toStdString());
+                entry->setText(entry == form.name ? QStringLiteral("n") + text : text);
+                EXPECT_FALSE(form.dialog->confirmButton()->isEnabled());
+                EXPECT_FALSE(form.dialog->errorText(entry).isEmpty());
+                if (entry == form.name || entry == form.rpcUser || entry == form.rpcPwd) {
+                    EXPECT_EQ(form.dialog->errorText(entry), QStringLiteral("不能包含控制字符"));
+                }
+            }
+            entry->setText(good);
+            EXPECT_TRUE(form.dialog->confirmButton()->isEnabled());
+        }
+        form.dialog->dismissButton()->click();
+        ASSERT_TRUE(WaitUntil([&] { return closed(editing ? "editPeerDialog" : "addPeerDialog"); }));
+    }
+    EXPECT_EQ(peerCount(), 1u);
+    EXPECT_EQ(peerAt("127.0.0.1:1001")->RpcPwd, "pwd");
+}
+
+// A removal whose save fails leaves the peer as the file still has it: its card comes back, usable, and the
+// same removal goes through once saving works again.
+TEST_F(PeerDialogsTest, FailedRemovalBringsTheCardBackAndCanBeRepeated) {
+    addPeer("a", "127.0.0.1:1001");
+    auto b = addPeer("b", "127.0.0.1:1002", std::string(DefaultGroupName), true);
+    addPeer("c", "127.0.0.1:1003");
+    build();
+    const std::string goodFile = PeerRecordFile;
+    test::WriteTextFile(dir_.file("plain"), "x");
+    PeerRecordFile = dir_.file("plain/configure.yaml");
+
+    cardOf("127.0.0.1:1002").remove->click();
+    QDialog* confirm = test::FindTopLevel<QDialog>(QStringLiteral("confirmation"));
+    ASSERT_NE(confirm, nullptr);
+    test::DialogButton(confirm, QStringLiteral("确定"))->click();
+    test::ExpectInformation(
+        QStringLiteral("错误"),
+        [](const QString& shown) { return shown.startsWith(QStringLiteral("PeerRemove Err :保存文件失败1:")); },
+        QStringLiteral("the failed save"));
+    ASSERT_TRUE(WaitUntil([&] { return !peerui::IsRemoving("127.0.0.1:1002") && table_->find("127.0.0.1:1002"); }));
+    EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001", "127.0.0.1:1002", "127.0.0.1:1003"}));
+    const peerui::PeerCard& card = cardOf("127.0.0.1:1002");
+    EXPECT_TRUE(card.remove->isEnabled());
+    EXPECT_TRUE(card.edit->isEnabled());
+    EXPECT_TRUE(card.actived->isEnabled());
+    EXPECT_TRUE(card.actived->isChecked()) << "switched as it was";
+    EXPECT_EQ(peerAt("127.0.0.1:1002"), b);
+    EXPECT_NE(PeerRefreshObjectMap.Load("127.0.0.1:1002"), nullptr) << "its card is kept current again";
+
+    PeerRecordFile = goodFile;
+    cardOf("127.0.0.1:1002").remove->click();
+    confirm = test::FindTopLevel<QDialog>(QStringLiteral("confirmation"));
+    ASSERT_NE(confirm, nullptr);
+    test::DialogButton(confirm, QStringLiteral("确定"))->click();
+    ASSERT_TRUE(WaitUntil([&] { return table_->find("127.0.0.1:1002") == nullptr; }, 4000));
+    EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001", "127.0.0.1:1003"}));
+    EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
+    ASSERT_TRUE(LoadNodeManagement());
+    EXPECT_EQ(peerAt("127.0.0.1:1002"), nullptr);
+    EXPECT_EQ(peerCount(), 2u);
 }
 
 }  // namespace

@@ -93,6 +93,45 @@ TEST(Validators, IpAddressShape) {
     });
 }
 
+// Every entry that takes a name, a credential or an address refuses a control character: C0 (CR, LF and TAB
+// among them) and DEL. A pasted line break would otherwise end up in a request header or raw in the file.
+TEST(Validators, ControlCharactersAreRefusedInNamesCredentialsAndAddresses) {
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    check(InputValidateName(30), {
+        {QStringLiteral("a\rb"), "不能包含控制字符"},
+        {QStringLiteral("a\nb"), "不能包含控制字符"},
+        {QStringLiteral("a\tb"), "不能包含控制字符"},
+        {QStringLiteral("ab\x7F"), "不能包含控制字符"},
+        {nul, "不能包含控制字符"},
+        {QStringLiteral("a\x1B[2J"), "不能包含控制字符"},
+        {QStringLiteral("a\u0085b"), nullptr},  // not C0: the name validator lets later characters be
+        {QStringLiteral("a~b"), nullptr},
+    });
+    check(InputValidateName(10), {{QStringLiteral("新地址\n1"), "不能包含控制字符"}});
+    // Passwords: only control characters are refused; the empty password stays allowed.
+    check(InputValidateNoControl(), {
+        {QString(), nullptr},
+        {QStringLiteral("p@ss word<>&\"'"), nullptr},
+        {QStringLiteral("密码"), nullptr},
+        {QStringLiteral("pwd\r\nX-Injected: 1"), "不能包含控制字符"},
+        {QStringLiteral("pwd\n"), "不能包含控制字符"},
+        {QStringLiteral("\tpwd"), "不能包含控制字符"},
+        {QStringLiteral("pwd\x7F"), "不能包含控制字符"},
+        {nul, "不能包含控制字符"},
+    });
+    // The peer dialogs' RPC user and password: not empty, then no control character.
+    check(InputValidateBoth(InputValidateNotEmpty(), InputValidateNoControl()), {
+        {QString(), "不能为空"},
+        {QStringLiteral("user"), nullptr},
+        {QStringLiteral("user\r\nX-Injected: 1"), "不能包含控制字符"},
+        {QStringLiteral("\x7F"), "不能包含控制字符"},
+    });
+    // Addresses and ports refuse them by their shape.
+    check(InputValidateIP(),
+          {{QStringLiteral("127.0.0.1\n"), "ip格式不对"}, {QStringLiteral("127.0.0.1\t"), "ip格式不对"}});
+    check(InputValidatePort(), {{QStringLiteral("80\r"), "端口格式错误"}, {QStringLiteral("\t80"), "端口格式错误"}});
+}
+
 TEST(TextStyle, SetsBoldAndKeepsTheThemeSize) {
     TextObject text(QStringLiteral("L1"));
     const int themeSize = text.textSize();

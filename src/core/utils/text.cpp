@@ -61,4 +61,14 @@ bool EqualFoldAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool HasControlChar(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace stakeboard::utils

@@ -19,4 +19,8 @@ std::string TruncateCentreString(const std::string& text, int limit);
 // Equal when compared with ASCII letters folded to lower case; other bytes must match exactly.
 bool EqualFoldAscii(std::string_view a, std::string_view b);
 
+// True when the text holds a C0 control character (U+0000 to U+001F: NUL, TAB, LF, CR...) or DEL (U+007F).
+// Such bytes never occur inside a multi-byte UTF-8 sequence, so the text's bytes are read as they are.
+bool HasControlChar(std::string_view text);
+
 }  // namespace stakeboard::utils

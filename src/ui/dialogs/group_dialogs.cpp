@@ -81,18 +81,20 @@ FormDialog* showEditGroupDialog(QWidget* window, int position, GroupList* list) 
     auto* dialog = new FormDialog(QStringLiteral("编辑分组") + TitlePadding, QStringLiteral("保存"),
                                   QStringLiteral("取消"), window);
     dialog->setObjectName(QStringLiteral("editGroupDialog"));
-    auto* entry = new QLineEdit(QString::fromStdString(groupNameAt(position)), dialog);
+    // The group is the one shown now, by its name: the rename runs on the save queue after whatever was asked
+    // before it, by which time another group may stand at this position.
+    const std::string current = groupNameAt(position);
+    auto* entry = new QLineEdit(QString::fromStdString(current), dialog);
     dialog->addRow(GroupNameRow, entry, InputValidateName(30));
     QPointer<QWidget> guardedWindow(window);
     QPointer<GroupList> guardedList(list);
-    QObject::connect(dialog, &FormDialog::confirmed, dialog, [entry, position, guardedWindow, guardedList] {
+    QObject::connect(dialog, &FormDialog::confirmed, dialog, [entry, current, guardedWindow, guardedList] {
         const QString name = entry->text();
         if (name.isEmpty()) {
             return;
         }
         SaveThen(
-            guardedWindow,
-            [position, name = name.toStdString()] { return PeerGroupUpdate(static_cast<size_t>(position), name); },
+            guardedWindow, [current, name = name.toStdString()] { return PeerGroupUpdate(current, name); },
             [guardedWindow, guardedList](const Status& updated) { groupChanged(updated, guardedWindow, guardedList); });
     });
     dialog->open();
@@ -101,18 +103,20 @@ FormDialog* showEditGroupDialog(QWidget* window, int position, GroupList* list) 
 }
 
 QDialog* showRemoveGroupDialog(QWidget* window, int position, GroupList* list) {
-    const QString name = QString::fromStdString(groupNameAt(position));
+    // By name, as for the rename: the group the operator confirmed, wherever it stands when the deletion runs.
+    const std::string current = groupNameAt(position);
+    const QString name = QString::fromStdString(current);
     QPointer<QWidget> guardedWindow(window);
     QPointer<GroupList> guardedList(list);
     QDialog* dialog = ShowConfirm(
         QStringLiteral("操作分组"), QStringLiteral("确定移除(%1)?删除后该组节点会分配到默认分组中！").arg(name),
         QStringLiteral("确定"), QStringLiteral("取消"),
-        [position, guardedWindow, guardedList](bool confirmed) {
+        [current, guardedWindow, guardedList](bool confirmed) {
             if (!confirmed) {
                 return;
             }
             SaveThen(
-                guardedWindow, [position] { return PeerGroupDelete(static_cast<size_t>(position)); },
+                guardedWindow, [current] { return PeerGroupDelete(current); },
                 [guardedWindow, guardedList](const Status& deleted) { groupChanged(deleted, guardedWindow, guardedList); });
         },
         window);

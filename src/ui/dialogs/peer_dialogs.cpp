@@ -17,6 +17,7 @@
 #include "rpc/client.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/helpers/refresh_registry.h"
 #include "ui/helpers/validators.h"
 #include "ui/pages/page_container.h"
@@ -136,8 +137,11 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
     form.dialog->addRow(QStringLiteral("分组"), form.group);
     form.dialog->addRow(QStringLiteral("IP地址"), form.ip, InputValidateIP());
     form.dialog->addRow(QStringLiteral("端口"), form.port, InputValidatePort());
-    form.dialog->addRow(QStringLiteral("RPC账号"), form.rpcUser, InputValidateNotEmpty());
-    form.dialog->addRow(QStringLiteral("RPC密码"), form.rpcPwd, InputValidateNotEmpty());
+    // The credentials travel in request headers: a pasted line break must never reach one.
+    form.dialog->addRow(QStringLiteral("RPC账号"), form.rpcUser,
+                        InputValidateBoth(InputValidateNotEmpty(), InputValidateNoControl()));
+    form.dialog->addRow(QStringLiteral("RPC密码"), form.rpcPwd,
+                        InputValidateBoth(InputValidateNotEmpty(), InputValidateNoControl()));
     return form;
 }
 
@@ -149,7 +153,7 @@ void showError(const Status& status, QWidget* window) {
 
 void showConnectionError(const std::string& name, const Status& status, QWidget* window) {
     ShowInformation(QStringLiteral("%1:连接异常").arg(QString::fromStdString(name)),
-                    QString::fromStdString(status.error().message), window);
+                    NodeText(status.error().message), window);
 }
 
 // Runs the credential test in the background; `done` gets its result on the GUI thread unless `owner` is

@@ -7,6 +7,7 @@
 #include "core/all_network.h"
 #include "core/registry.h"
 #include "ui/helpers/background.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/helpers/validators.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/message_dialogs.h"
@@ -98,7 +99,7 @@ void ServerDialog::finishTest(const QString& endpoint, const Result<rpc::L1Block
     setBusy(false);
     if (!fetched) {
         accept();
-        ShowInformation(ErrorTitle, QString::fromStdString(fetched.error().message), window_);
+        ShowInformation(ErrorTitle, NodeText(fetched.error().message), window_);
         return;
     }
     store(endpoint);

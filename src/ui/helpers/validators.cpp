@@ -4,11 +4,29 @@
 
 namespace stakeboard::ui {
 
+namespace {
+
+const QString ControlCharRefusal = QStringLiteral("不能包含控制字符");
+
+}  // namespace
+
+bool HasControlChar(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Validator InputValidateName(int maxChars) {
     const int limit = maxChars == 0 ? 30 : maxChars;
     return [limit](const QString& text) -> std::optional<QString> {
         if (text.isEmpty()) {
             return QStringLiteral("不能为空");
+        }
+        if (HasControlChar(text)) {
+            return ControlCharRefusal;
         }
         // Code points, not UTF-16 units: a character outside the BMP counts once.
         if (text.toUcs4().size() > limit) {
@@ -43,6 +61,24 @@ Validator InputValidateNotEmpty() {
             return QStringLiteral("不能为空");
         }
         return std::nullopt;
+    };
+}
+
+Validator InputValidateNoControl() {
+    return [](const QString& text) -> std::optional<QString> {
+        if (HasControlChar(text)) {
+            return ControlCharRefusal;
+        }
+        return std::nullopt;
+    };
+}
+
+Validator InputValidateBoth(Validator first, Validator second) {
+    return [first = std::move(first), second = std::move(second)](const QString& text) -> std::optional<QString> {
+        if (std::optional<QString> rejected = first(text)) {
+            return rejected;
+        }
+        return second(text);
     };
 }
 

@@ -18,6 +18,7 @@
 #include "ui/helpers/background.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/lookups.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/helpers/refresh_registry.h"
 #include "ui/helpers/validators.h"
 #include "ui/pages/page_container.h"
@@ -251,7 +252,7 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
     password->setObjectName(QStringLiteral("password"));
     password->setEchoMode(QLineEdit::Password);
     dialog->addRow(QStringLiteral("地址名称"), name, InputValidateName(10));
-    dialog->addRow(QStringLiteral("密码"), password);
+    dialog->addRow(QStringLiteral("密码"), password, InputValidateNoControl());
 
     QPointer<QWidget> guardedWindow(window);
     QPointer<FormDialog> guardedDialog(dialog);
@@ -280,7 +281,7 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
                 if (created) {
                     ShowInformation(QStringLiteral("提示"), QStringLiteral("新建地址成功！"), guardedWindow);
                 } else {
-                    ShowInformation(QStringLiteral("错误"), QString::fromStdString(created.error().message),
+                    ShowInformation(QStringLiteral("错误"), NodeText(created.error().message),
                                     guardedWindow);
                 }
             });

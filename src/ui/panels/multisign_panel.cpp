@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/amount.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/button.h"
@@ -147,8 +148,8 @@ void MultSignPanel::choiceChanged(const QString& choice) {
             } else if (const auto found = keys->find("puk"); found != keys->end()) {
                 puk = QString::fromStdString(found->second);
             }
-            pukLabel_->setText(puk);
-            pukLabel_->setToolTip(puk);
+            pukLabel_->setText(CutText(puk, OutsideTextLimit));
+            pukLabel_->setToolTip(PlainToolTip(puk));  // a key that looks like markup is shown, not rendered
         });
 }
 

@@ -17,6 +17,7 @@
 #include "ui/helpers/background.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/lookups.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/button.h"
@@ -368,7 +369,7 @@ void showNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
                 guardedOrigin->setEnabled(true);
             }
             if (!found) {
-                ShowInformation(QStringLiteral("错误"), QString::fromStdString(found.error().message), guardedWindow);
+                ShowInformation(QStringLiteral("错误"), NodeText(found.error().message), guardedWindow);
                 return;
             }
             openNamesDialog(guardedWindow, peer, nameFacts(peer, name, *found), typeSelect);

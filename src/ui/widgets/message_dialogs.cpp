@@ -6,14 +6,22 @@
 #include <QVBoxLayout>
 
 #include "ui/custom_theme.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/widgets/button.h"
 
 namespace stakeboard::ui {
 
 namespace {
 
-QDialog* makeDialog(const QString& objectName, const QString& title, const QString& message, QWidget* parent,
-                    QHBoxLayout*& buttons) {
+// Callers cut outside text themselves (node text to 60 characters); these bounds only keep a text that
+// slipped through from holding the window up while a label lays out megabytes.
+constexpr int TitleLimit = 200;
+constexpr int MessageLimit = 2000;
+
+QDialog* makeDialog(const QString& objectName, const QString& fullTitle, const QString& fullMessage,
+                    QWidget* parent, QHBoxLayout*& buttons) {
+    const QString title = CutText(fullTitle, TitleLimit);
+    const QString message = CutText(fullMessage, MessageLimit);
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

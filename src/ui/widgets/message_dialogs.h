@@ -10,11 +10,13 @@ class QWidget;
 namespace stakeboard::ui {
 
 // A notice with one "OK" button, opened window-modal over `parent` and deleted when closed. Its object
-// name is "information".
+// name is "information". Title and message are shown as plain text; past 200 and 2,000 characters they are
+// cut (callers cut node text to 60 themselves, NodeText in ui/helpers/outside_text.h).
 QDialog* ShowInformation(const QString& title, const QString& message, QWidget* parent);
 
 // A question with a confirm and a dismiss button; `answered` gets true for confirm, false for dismiss
 // (Escape included). Opened window-modal over `parent`, deleted when closed; object name "confirmation".
+// Texts as for ShowInformation.
 QDialog* ShowConfirm(const QString& title, const QString& message, const QString& confirmText,
                      const QString& dismissText, std::function<void(bool)> answered, QWidget* parent);
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+// Outside text — node replies and errors, names, keys, addresses — as the console shows it: exactly as it
+// came, never read as markup, and cut before it can swamp a widget. GUI thread only, no lock taken.
+namespace stakeboard::ui {
+
+// Node text in a dialog is cut as the panels' tips cut it: 60 characters and "...".
+inline constexpr int NodeTextLimit = 60;
+// Any other outside text shown whole (a key, an address) is cut past this many characters, far beyond any
+// real one, so that a reply of megabytes cannot hold the window up while it is laid out.
+inline constexpr int OutsideTextLimit = 512;
+
+// The first `limit` characters (code points: a surrogate pair counts once) and "..." when the text is longer;
+// else the text.
+QString CutText(const QString& text, int limit);
+
+// A node's message (UTF-8) for a dialog: cut to NodeTextLimit characters.
+QString NodeText(const std::string& text);
+
+// A tooltip that shows `text` as typed. Qt takes a tooltip for rich text when it looks like markup (and
+// would then load what an <img> names); this one is always rich text whose content is `text` escaped, its
+// blanks and line breaks kept. Cut to OutsideTextLimit characters; empty for an empty text (no tooltip).
+QString PlainToolTip(const QString& text);
+
+}  // namespace stakeboard::ui
