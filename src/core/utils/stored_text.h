@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace stakeboard::utils {
+
+// Whether `text` holds a C0 control character (U+0000 to U+001F) or DEL: such text cannot stand in a
+// name, a credential or an address (it would break a header line, a file line or a terminal).
+bool HasControlCharacter(std::string_view text);
+
+// Whether the configuration file keeps `text` byte for byte: well-formed UTF-8 (no stray or missing
+// continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF) without Unicode
+// noncharacters (U+FDD0 to U+FDEF and the last two code points of every plane), which the writer replaces.
+bool IsStorableText(std::string_view text);
+
+// `text` for an error message: control characters and bytes that are not well-formed UTF-8 written as
+// \xNN, and cut after 40 characters with "..." — an operator reads it, a terminal never interprets it.
+std::string QuoteForMessage(std::string_view text);
+
+}  // namespace stakeboard::utils
