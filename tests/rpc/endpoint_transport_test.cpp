@@ -26,11 +26,13 @@ using nlohmann::json;
 class LoopbackServer {
 public:
     LoopbackServer(const std::string& address, int port) {
+        // A node answers POST with code 2000; the statistics server answers GET with code 0.
         auto answer = [this](const httplib::Request& req, httplib::Response& res) {
             ++requests;
             std::lock_guard lock(mutex);
             host = req.get_header_value("Host");
-            res.set_content(R"({"code":2000,"blockBaseInfo":{"bc":1}})", "application/json");
+            res.set_content(req.method == "GET" ? R"({"code":0,"blockBaseInfo":{"bc":1}})" : R"({"code":2000})",
+                            "application/json");
         };
         server.Post(".*", answer);
         server.Get(".*", answer);
