@@ -8,6 +8,8 @@
 
 #include "core/registry.h"
 #include "core/update_dur.h"
+#include "core/utils/endpoint.h"
+#include "core/utils/stored_text.h"
 
 namespace stakeboard {
 
@@ -16,6 +18,36 @@ namespace {
 std::shared_ptr<Peer> findPeer(const std::string& index) {
     const auto found = nodeManagement.PeerMap.find(index);
     return found == nodeManagement.PeerMap.end() ? nullptr : found->second;
+}
+
+// Whether a peer other than `self` is at the address `endpoint` reaches, however its text is written
+// ("127.0.0.1:80" and "127.000.000.001:80" are one node). With registryLock held.
+bool addressTaken(const utils::Endpoint& endpoint, const Peer* self) {
+    const std::string canonical = endpoint.Canonical();
+    for (const auto& [index, peer] : nodeManagement.PeerMap) {
+        if (peer.get() == self) {
+            continue;
+        }
+        const Result<utils::Endpoint> other = utils::ParseEndpoint(index);
+        if (other && other->Canonical() == canonical) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the configuration file could not take back at the next start: a control character in a text, a
+// credential it would not keep byte for byte.
+Status checkStoredTexts(const Peer& peer) {
+    for (const std::string* text : {&peer.Name, &peer.Group, &peer.RpcUser, &peer.RpcPwd}) {
+        if (utils::HasControlCharacter(*text)) {
+            return Fail("节点信息含有控制字符");
+        }
+    }
+    if (!utils::IsStorableText(peer.RpcUser) || !utils::IsStorableText(peer.RpcPwd)) {
+        return Fail("RPC用户名或密码含有无效字符");
+    }
+    return {};
 }
 
 }  // namespace
@@ -27,10 +59,20 @@ Status PeerAdd(std::shared_ptr<Peer> peer) {
         if (nodeManagement.PeerMap.contains(peer->Index)) {
             return Fail("节点已存在");
         }
+        const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(peer->Index);
+        if (!endpoint) {
+            return Fail("节点地址无效：" + endpoint.error().message);
+        }
+        if (addressTaken(*endpoint, nullptr)) {
+            return Fail("节点已存在");
+        }
         for (const auto& [index, existing] : nodeManagement.PeerMap) {
             if (existing->Name == peer->Name) {
                 return Fail("节点名称已存在");
             }
+        }
+        if (Status storable = checkStoredTexts(*peer); !storable) {
+            return storable;
         }
         if (!peer->PeerData) {
             peer->PeerData = std::make_shared<PeerData>();
@@ -58,8 +100,18 @@ Status PeerUpdate(const std::string& id, const Peer& values) {
                 return Fail("节点名称已存在");
             }
         }
+        if (Status storable = checkStoredTexts(values); !storable) {
+            return storable;
+        }
         if (values.Index != existing->Index) {
             if (nodeManagement.PeerMap.contains(values.Index)) {
+                return Fail("节点不能重复！");
+            }
+            const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(values.Index);
+            if (!endpoint) {
+                return Fail("节点地址无效：" + endpoint.error().message);
+            }
+            if (addressTaken(*endpoint, existing.get())) {
                 return Fail("节点不能重复！");
             }
             nodeManagement.PeerMap[values.Index] = existing;
