@@ -151,9 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(sameStored(*loaded, *reloaded), "saving and loading keeps every group, peer and endpoint");
         return 0;
     }
-    // A file with text the writer cannot keep (not well-formed UTF-8, a noncharacter: hand-edited, damaged) is
-    // repaired by the first save: the writer puts U+FFFD there, as the window shows it. From then on the file
-    // is stable.
+    // Names are repaired as they are read and credentials that are not kept are refused, so this is a safety
+    // net only: a file whose text the writer cannot keep is repaired by the first save and stable from then on.
     const Result<std::string> resaved = EncodeNodeManagement(*reloaded);
     FUZZ_CHECK(resaved.has_value() && *resaved == *saved, "a repaired file saves as it was loaded");
     return 0;

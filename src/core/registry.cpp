@@ -99,6 +99,7 @@ Status decodeGroup(const YAML::Node& entry, NodeManagement& registry) {
     auto group = std::make_shared<Group>();
     if (Status s = readText(entry, "name", group->Name); !s) return s;
     if (Status s = readBool(entry, "show", group->Show); !s) return s;
+    group->Name = utils::RepairText(group->Name);
     if (utils::HasControlCharacter(group->Name)) {
         return std::unexpected(errorAt(markOf(entry, "name"),
                                        fmt::format("分组“{}”的名称含有控制字符", utils::QuoteForMessage(group->Name))));
@@ -109,7 +110,7 @@ Status decodeGroup(const YAML::Node& entry, NodeManagement& registry) {
 
 // A peer's texts as the console can use and keep them: no control characters anywhere, credentials exactly as
 // the file will hold them again (a changed password would stop working unnoticed), an endpoint that is an
-// address and a port. Names that are not well-formed UTF-8 are kept and repaired by the next save.
+// address and a port. Names come here repaired (utils::RepairText).
 Status checkPeer(const YAML::Node& entry, const Peer& peer) {
     const std::string who = fmt::format("节点“{}”", utils::QuoteForMessage(peer.Name));
     const struct {
@@ -152,6 +153,10 @@ Status decodePeer(const YAML::Node& entry, NodeManagement& registry,
     if (Status s = readText(entry, "endpoint", peer->Endpoint); !s) return s;
     if (Status s = readText(entry, "rpcuser", peer->RpcUser); !s) return s;
     if (Status s = readText(entry, "rpcpwd", peer->RpcPwd); !s) return s;
+    // A damaged name is repaired as it is read, strictly: the file's writer would decode it more loosely (an
+    // overlong form can become a line feed there), and the window shows U+FFFD for it anyway.
+    peer->Group = utils::RepairText(peer->Group);
+    peer->Name = utils::RepairText(peer->Name);
     if (Status s = checkPeer(entry, *peer); !s) return s;
     // Two peers at one address would share one key of the map; one of them could never be removed.
     const YAML::Mark mark = markOf(entry, "endpoint");

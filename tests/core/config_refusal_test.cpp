@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 
+#include "core/all_network.h"
 #include "core/registry.h"
 #include "support/temp_dir.h"
 
@@ -140,17 +142,44 @@ TEST_F(ConfigRefusalTest, TheSameFilesWithoutTheFaultLoadAndSave) {
     }
 }
 
-// A name that is not well-formed UTF-8 keeps the repair it had: loaded, and written with U+FFFD by the next
-// save. Only credentials, which must stay byte for byte, are refused.
-TEST_F(ConfigRefusalTest, InvalidUtf8InANameIsStillRepairedBySaving) {
-    WriteTextFile(PeerRecordFile, "peer_list:\n  - name: a\xff\n    endpoint: \"10.0.0.1:80\"\n");
+// A name that is not well-formed UTF-8 is still loaded, repaired to U+FFFD as the window shows it, and the file
+// takes the repaired name at the next save; an overlong line feed stays two U+FFFD, never a line feed. Only
+// credentials, which must stay byte for byte, are refused.
+TEST_F(ConfigRefusalTest, InvalidUtf8InANameIsRepairedAsItIsRead) {
+    WriteTextFile(PeerRecordFile, "peer_group:\n  - name: g\xff\npeer_list:\n  - name: a\xff\n    group: g\xff\n"
+                                  "    endpoint: \"10.0.0.1:80\"\n  - name: b\xc0\x8a\n    endpoint: \"10.0.0.2:80\"\n");
     ASSERT_TRUE(LoadNodeManagement());
     std::lock_guard lock(registryLock);
-    ASSERT_EQ(nodeManagement.PeerList.size(), 1u);
-    EXPECT_EQ(nodeManagement.PeerList[0]->Name, "a\xff");
+    ASSERT_EQ(nodeManagement.PeerList.size(), 2u);
+    EXPECT_EQ(nodeManagement.PeerGroup[0]->Name, "g\xef\xbf\xbd");
+    EXPECT_EQ(nodeManagement.PeerList[0]->Name, "a\xef\xbf\xbd");
+    EXPECT_EQ(nodeManagement.PeerList[0]->Group, "g\xef\xbf\xbd");
+    EXPECT_EQ(nodeManagement.PeerList[1]->Name, "b\xef\xbf\xbd\xef\xbf\xbd");
     ASSERT_TRUE(nodeManagement.Save());
-    EXPECT_NE(ReadTextFile(PeerRecordFile).find("name: \"a\xef\xbf\xbd\""), std::string::npos)
-        << ReadTextFile(PeerRecordFile);
+    const std::string saved = ReadTextFile(PeerRecordFile);
+    EXPECT_NE(saved.find("name: \"a\xef\xbf\xbd\""), std::string::npos) << saved;
+    Result<NodeManagement> reloaded = DecodeNodeManagement(saved);
+    ASSERT_TRUE(reloaded) << reloaded.error().message;
+    EXPECT_EQ(reloaded->PeerList[1]->Name, "b\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+// The statistics endpoint is saved only when the next start can load it; a padded one is kept as typed.
+TEST_F(ConfigRefusalTest, StatisticsEndpointIsSavedOnlyWhenTheFileCanLoadIt) {
+    ASSERT_TRUE(LoadNodeManagement());
+    for (const char* endpoint : {"1.2.3.4:80/v1", "u@1.2.3.4:80", "1.2.3.4:+80", "1.2.3.4:80\n"}) {
+        auto allNetwork = std::make_shared<AllNetworkData>();
+        allNetwork->L1->Endpoint = endpoint;
+        const Status status = ServerUpdate(allNetwork);
+        ASSERT_FALSE(status) << endpoint;
+        EXPECT_EQ(status.error().message.rfind("统计服务器地址无效：", 0), 0u) << status.error().message;
+        EXPECT_FALSE(std::filesystem::exists(PeerRecordFile)) << endpoint;
+    }
+    auto padded = std::make_shared<AllNetworkData>();
+    padded->L1->Endpoint = "010.000.000.001:21900";
+    ASSERT_TRUE(ServerUpdate(padded));
+    ASSERT_TRUE(LoadNodeManagement());
+    std::lock_guard lock(registryLock);
+    EXPECT_EQ(nodeManagement.AllNetwork->L1->Endpoint, "010.000.000.001:21900");
 }
 
 }  // namespace

@@ -73,6 +73,23 @@ bool IsStorableText(std::string_view text) {
     return true;
 }
 
+std::string RepairText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        uint32_t code = 0;
+        const size_t length = sequenceAt(text, code);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            text.remove_prefix(1);
+            continue;
+        }
+        out += isNoncharacter(code) ? std::string_view("\xEF\xBF\xBD") : text.substr(0, length);
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
 std::string QuoteForMessage(std::string_view text) {
     constexpr size_t MaxCharacters = 40;
     std::string out;

@@ -14,6 +14,10 @@ bool HasControlCharacter(std::string_view text);
 // noncharacters (U+FDD0 to U+FDEF and the last two code points of every plane), which the writer replaces.
 bool IsStorableText(std::string_view text);
 
+// `text` as the file will keep it: every byte that does not start a well-formed UTF-8 sequence, and every
+// noncharacter, replaced by U+FFFD (what the window shows there too). Storable text comes back unchanged.
+std::string RepairText(std::string_view text);
+
 // `text` for an error message: control characters and bytes that are not well-formed UTF-8 written as
 // \xNN, and cut after 40 characters with "..." — an operator reads it, a terminal never interprets it.
 std::string QuoteForMessage(std::string_view text);
