@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include <fmt/format.h>
