@@ -46,7 +46,8 @@ void checkWhole(const NodeManagement& registry, const char* what) {
         FUZZ_CHECK(!utils::HasControlCharacter(group->Name), "no control character in a group name");
     }
     const std::string& statistics = registry.AllNetwork->L1->Endpoint;
-    FUZZ_CHECK(statistics.empty() || utils::ParseEndpoint(statistics).has_value(), "the statistics endpoint is an address");
+    FUZZ_CHECK(statistics.empty() || utils::ParseEndpoint(statistics).has_value(),
+               "the statistics endpoint is an address");
 }
 
 bool sameStored(const NodeManagement& a, const NodeManagement& b) {
