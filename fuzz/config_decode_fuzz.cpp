@@ -1,11 +1,16 @@
 // The configuration file (configure.yaml) as the console loads it: whatever the text, a loaded registry is whole
-// (the default group, every peer keyed by its endpoint) and saves to a file that loads back to the same registry.
+// (the default group, every peer keyed by its endpoint, no two peers at one address, every endpoint an address,
+// no control character in any text, credentials the file keeps byte for byte) and saves to a file that loads
+// back to the same registry. A text over the size cap, or one with an anchor or alias, is never loaded.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
 #include "core/registry.h"
+#include "core/utils/endpoint.h"
+#include "core/utils/stored_text.h"
+#include "core/utils/text.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -19,18 +24,31 @@ void checkWhole(const NodeManagement& registry, const char* what) {
         hasDefault = hasDefault || group->Name == DefaultGroupName;
     }
     FUZZ_CHECK(hasDefault, what);
-    std::unordered_map<std::string, const Peer*> last;
+    std::unordered_map<std::string, const Peer*> addresses;
     for (const auto& peer : registry.PeerList) {
         FUZZ_CHECK(peer != nullptr && peer->PeerData != nullptr, what);
         FUZZ_CHECK(peer->Index == peer->Endpoint, what);
-        last[peer->Endpoint] = peer.get();
+        const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(peer->Endpoint);
+        FUZZ_CHECK(endpoint.has_value(), "every loaded endpoint is an address and a port");
+        FUZZ_CHECK(addresses.emplace(endpoint->Canonical(), peer.get()).second, "no two peers at one address");
+        for (const std::string* text : {&peer->Group, &peer->Name, &peer->Endpoint, &peer->RpcUser, &peer->RpcPwd}) {
+            FUZZ_CHECK(!utils::HasControlChar(*text), "no control character in a loaded text");
+        }
+        FUZZ_CHECK(utils::IsStorableText(peer->RpcUser) && utils::IsStorableText(peer->RpcPwd),
+                   "credentials load only when the file keeps them byte for byte");
     }
-    FUZZ_CHECK(registry.PeerMap.size() == last.size(), what);
-    for (const auto& [endpoint, peer] : last) {
-        const auto found = registry.PeerMap.find(endpoint);
-        FUZZ_CHECK(found != registry.PeerMap.end() && found->second.get() == peer, "a later twin wins the key");
+    FUZZ_CHECK(registry.PeerMap.size() == registry.PeerList.size(), what);
+    for (const auto& peer : registry.PeerList) {
+        const auto found = registry.PeerMap.find(peer->Index);
+        FUZZ_CHECK(found != registry.PeerMap.end() && found->second == peer, "every peer under its own key");
     }
     FUZZ_CHECK(registry.AllNetwork != nullptr && registry.AllNetwork->L1 != nullptr, what);
+    for (const auto& group : registry.PeerGroup) {
+        FUZZ_CHECK(!utils::HasControlChar(group->Name), "no control character in a group name");
+    }
+    const std::string& statistics = registry.AllNetwork->L1->Endpoint;
+    FUZZ_CHECK(statistics.empty() || utils::ParseEndpoint(statistics).has_value(),
+               "the statistics endpoint is an address");
 }
 
 bool sameStored(const NodeManagement& a, const NodeManagement& b) {
@@ -119,6 +137,7 @@ bool allTextWellFormed(const NodeManagement& registry) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const Result<NodeManagement> loaded = DecodeNodeManagement(text);
+    FUZZ_CHECK(!loaded || text.size() <= MaxConfigBytes, "a text over the cap is never loaded");
     if (!loaded) {
         FUZZ_CHECK(!loaded.error().message.empty(), "a refused file says why");
         return 0;
@@ -134,9 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(sameStored(*loaded, *reloaded), "saving and loading keeps every group, peer and endpoint");
         return 0;
     }
-    // A file with text the writer cannot keep (not well-formed UTF-8, a noncharacter: hand-edited, damaged) is
-    // repaired by the first save: the writer puts U+FFFD there, as the window shows it. From then on the file
-    // is stable.
+    // Names are repaired as they are read and credentials that are not kept are refused, so this is a safety
+    // net only: a file whose text the writer cannot keep is repaired by the first save and stable from then on.
     const Result<std::string> resaved = EncodeNodeManagement(*reloaded);
     FUZZ_CHECK(resaved.has_value() && *resaved == *saved, "a repaired file saves as it was loaded");
     return 0;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/app_metadata.h"
+#include "app/core_dumps.h"
 #include "app/diagnostics_server.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
@@ -45,6 +46,10 @@ QString storageDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (Status noDumps = app::DisableCoreDumps(); !noDumps) {
+        const std::string line = FormatLogLine(noDumps.error().message);
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    }
     // Before any thread exists, so that every thread inherits the mask and only the watcher sees them.
     app::BlockTerminationSignals();
 

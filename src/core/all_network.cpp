@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/registry.h"
+#include "core/utils/endpoint.h"
 
 namespace stakeboard {
 
@@ -14,6 +15,11 @@ Status ServerUpdate(std::shared_ptr<AllNetworkData> allNetwork) {
     }
     if (!allNetwork->L1) {
         allNetwork->L1 = std::make_shared<L1Data>();
+    }
+    // The file must load again at the next start, and loading refuses an endpoint that is no address.
+    const std::string& endpoint = allNetwork->L1->Endpoint;
+    if (Result<utils::Endpoint> parsed = utils::ParseEndpoint(endpoint); !endpoint.empty() && !parsed) {
+        return Fail(fmt::format("统计服务器地址无效：{}", parsed.error().message));
     }
     Result<PendingSave> pending;
     {

@@ -8,6 +8,8 @@
 
 #include "core/registry.h"
 #include "core/update_dur.h"
+#include "core/utils/endpoint.h"
+#include "core/utils/stored_text.h"
 #include "core/utils/text.h"
 
 namespace stakeboard {
@@ -31,6 +33,22 @@ bool hasControlChar(const Peer& peer) {
     return false;
 }
 
+// Whether a peer other than `self` is at the address `endpoint` reaches, however its text is written
+// ("127.0.0.1:80" and "127.000.000.001:80" are one node). With registryLock held.
+bool addressTaken(const utils::Endpoint& endpoint, const Peer* self) {
+    const std::string canonical = endpoint.Canonical();
+    for (const auto& [index, peer] : nodeManagement.PeerMap) {
+        if (peer.get() == self) {
+            continue;
+        }
+        const Result<utils::Endpoint> other = utils::ParseEndpoint(index);
+        if (other && other->Canonical() == canonical) {
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr std::string_view ControlCharRefusal = "节点配置不能包含控制字符";
 
 // Where a peer taken out of `list` goes back: before the peer that followed it, when that one is still listed
@@ -45,6 +63,14 @@ std::vector<std::shared_ptr<Peer>>::iterator placeFor(std::vector<std::shared_pt
     return list.begin() + std::min(position, static_cast<std::ptrdiff_t>(list.size()));
 }
 
+// Credentials the configuration file would not keep byte for byte (control characters are refused before).
+Status checkStoredTexts(const Peer& peer) {
+    if (!utils::IsStorableText(peer.RpcUser) || !utils::IsStorableText(peer.RpcPwd)) {
+        return Fail("RPC用户名或密码含有无效字符");
+    }
+    return {};
+}
+
 }  // namespace
 
 Status PeerAdd(std::shared_ptr<Peer> peer) {
@@ -57,10 +83,20 @@ Status PeerAdd(std::shared_ptr<Peer> peer) {
         if (nodeManagement.PeerMap.contains(peer->Index)) {
             return Fail("节点已存在");
         }
+        const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(peer->Index);
+        if (!endpoint) {
+            return Fail("节点地址无效：" + endpoint.error().message);
+        }
+        if (addressTaken(*endpoint, nullptr)) {
+            return Fail("节点已存在");
+        }
         for (const auto& [index, existing] : nodeManagement.PeerMap) {
             if (existing->Name == peer->Name) {
                 return Fail("节点名称已存在");
             }
+        }
+        if (Status storable = checkStoredTexts(*peer); !storable) {
+            return storable;
         }
         if (!peer->PeerData) {
             peer->PeerData = std::make_shared<PeerData>();
@@ -91,8 +127,18 @@ Status PeerUpdate(const std::string& id, const Peer& values) {
                 return Fail("节点名称已存在");
             }
         }
+        if (Status storable = checkStoredTexts(values); !storable) {
+            return storable;
+        }
         if (values.Index != existing->Index) {
             if (nodeManagement.PeerMap.contains(values.Index)) {
+                return Fail("节点不能重复！");
+            }
+            const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(values.Index);
+            if (!endpoint) {
+                return Fail("节点地址无效：" + endpoint.error().message);
+            }
+            if (addressTaken(*endpoint, existing.get())) {
                 return Fail("节点不能重复！");
             }
             nodeManagement.PeerMap[values.Index] = existing;

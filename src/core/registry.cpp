@@ -2,9 +2,15 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <unordered_map>
+
 #include <fmt/format.h>
 
+#include "core/utils/endpoint.h"
 #include "core/utils/file.h"
+#include "core/utils/stored_text.h"
+#include "core/utils/text.h"
+#include "core/yaml_structure.h"
 
 namespace stakeboard {
 
@@ -21,6 +27,19 @@ void emitText(YAML::Emitter& out, const std::string& text) {
 // The reader's complaint about one node, with the line it stands on.
 Error shapeError(const YAML::Node& node, std::string_view what) {
     const YAML::Mark mark = node.Mark();
+    if (mark.is_null()) {
+        return Error{fmt::format("配置文件格式错误：{}", what)};
+    }
+    return Error{fmt::format("配置文件格式错误（第{}行第{}列）：{}", mark.line + 1, mark.column + 1, what)};
+}
+
+// The node under `key` of `map`, or `map` itself when the key is missing: where a complaint points.
+YAML::Mark markOf(const YAML::Node& map, const char* key) {
+    const YAML::Node node = map[key];
+    return node.IsDefined() ? node.Mark() : map.Mark();
+}
+
+Error errorAt(const YAML::Mark& mark, std::string_view what) {
     if (mark.is_null()) {
         return Error{fmt::format("配置文件格式错误：{}", what)};
     }
@@ -81,17 +100,74 @@ Status decodeGroup(const YAML::Node& entry, NodeManagement& registry) {
     auto group = std::make_shared<Group>();
     if (Status s = readText(entry, "name", group->Name); !s) return s;
     if (Status s = readBool(entry, "show", group->Show); !s) return s;
+    group->Name = utils::RepairText(group->Name);
+    if (utils::HasControlChar(group->Name)) {
+        return std::unexpected(errorAt(markOf(entry, "name"),
+                                       fmt::format("分组“{}”的名称含有控制字符", utils::QuoteForMessage(group->Name))));
+    }
     registry.PeerGroup.push_back(std::move(group));
     return {};
 }
 
-Status decodePeer(const YAML::Node& entry, NodeManagement& registry) {
+// A peer's texts as the console can use and keep them: no control characters anywhere, credentials exactly as
+// the file will hold them again (a changed password would stop working unnoticed), an endpoint that is an
+// address and a port. Names come here repaired (utils::RepairText).
+Status checkPeer(const YAML::Node& entry, const Peer& peer) {
+    const std::string who = fmt::format("节点“{}”", utils::QuoteForMessage(peer.Name));
+    const struct {
+        const char* key;
+        const std::string& text;
+        bool credential;
+    } fields[] = {
+        {"group", peer.Group, false},      {"name", peer.Name, false},     {"endpoint", peer.Endpoint, false},
+        {"rpcuser", peer.RpcUser, true}, {"rpcpwd", peer.RpcPwd, true},
+    };
+    for (const auto& field : fields) {
+        if (utils::HasControlChar(field.text)) {
+            return std::unexpected(
+                errorAt(markOf(entry, field.key), fmt::format("{}的 \"{}\" 含有控制字符", who, field.key)));
+        }
+        if (field.credential && !utils::IsStorableText(field.text)) {
+            return std::unexpected(errorAt(markOf(entry, field.key),
+                                           fmt::format("{}的 \"{}\" 含有无效的 UTF-8 字节或非字符，无法原样保存",
+                                                       who, field.key)));
+        }
+    }
+    if (Result<utils::Endpoint> endpoint = utils::ParseEndpoint(peer.Endpoint); !endpoint) {
+        return std::unexpected(
+            errorAt(markOf(entry, "endpoint"), fmt::format("{}的地址无效：{}", who, endpoint.error().message)));
+    }
+    return {};
+}
+
+// Where each endpoint of the file was first seen, by the address it reaches.
+struct SeenEndpoint {
+    std::string name;
+    int line = 0;
+};
+
+Status decodePeer(const YAML::Node& entry, NodeManagement& registry,
+                  std::unordered_map<std::string, SeenEndpoint>& seen) {
     auto peer = std::make_shared<Peer>();
     if (Status s = readText(entry, "group", peer->Group); !s) return s;
     if (Status s = readText(entry, "name", peer->Name); !s) return s;
     if (Status s = readText(entry, "endpoint", peer->Endpoint); !s) return s;
     if (Status s = readText(entry, "rpcuser", peer->RpcUser); !s) return s;
     if (Status s = readText(entry, "rpcpwd", peer->RpcPwd); !s) return s;
+    // A damaged name is repaired as it is read, strictly: the file's writer would decode it more loosely (an
+    // overlong form can become a line feed there), and the window shows U+FFFD for it anyway.
+    peer->Group = utils::RepairText(peer->Group);
+    peer->Name = utils::RepairText(peer->Name);
+    if (Status s = checkPeer(entry, *peer); !s) return s;
+    // Two peers at one address would share one key of the map; one of them could never be removed.
+    const YAML::Mark mark = markOf(entry, "endpoint");
+    const auto [first, added] = seen.try_emplace(utils::ParseEndpoint(peer->Endpoint)->Canonical(),
+                                                 SeenEndpoint{peer->Name, mark.line + 1});
+    if (!added) {
+        return std::unexpected(errorAt(mark, fmt::format("节点“{}”的地址与第{}行的节点“{}”相同",
+                                                         utils::QuoteForMessage(peer->Name), first->second.line,
+                                                         utils::QuoteForMessage(first->second.name))));
+    }
     registry.PeerList.push_back(std::move(peer));
     return {};
 }
@@ -111,7 +187,18 @@ Status decodeAllNetwork(const YAML::Node& root, NodeManagement& registry) {
     if (!l1.IsMap()) {
         return std::unexpected(shapeError(l1, "\"l1\" 应为映射"));
     }
-    return readText(l1, "endpoint", registry.AllNetwork->L1->Endpoint);
+    std::string& endpoint = registry.AllNetwork->L1->Endpoint;
+    if (Status s = readText(l1, "endpoint", endpoint); !s) {
+        return s;
+    }
+    if (endpoint.empty()) {
+        return {};  // no statistics server
+    }
+    if (Result<utils::Endpoint> parsed = utils::ParseEndpoint(endpoint); !parsed) {
+        return std::unexpected(
+            errorAt(markOf(l1, "endpoint"), fmt::format("统计服务器地址无效：{}", parsed.error().message)));
+    }
+    return {};
 }
 
 Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
@@ -126,8 +213,9 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
         !s) {
         return s;
     }
+    std::unordered_map<std::string, SeenEndpoint> seen;
     if (Status s = forEachMapping(root, "peer_list",
-                                  [&](const YAML::Node& e) { return decodePeer(e, registry); });
+                                  [&](const YAML::Node& e) { return decodePeer(e, registry, seen); });
         !s) {
         return s;
     }
@@ -191,6 +279,12 @@ Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
 }
 
 Result<NodeManagement> DecodeNodeManagement(const std::string& yaml) {
+    if (yaml.size() > MaxConfigBytes) {
+        return Fail(fmt::format("配置文件过大：超过 {} MiB", MaxConfigBytes / (1024 * 1024)));
+    }
+    if (Status structure = CheckYamlStructure(yaml); !structure) {
+        return std::unexpected(structure.error());
+    }
     NodeManagement registry;
     try {
         const YAML::Node root = YAML::Load(yaml);
@@ -211,15 +305,23 @@ Result<NodeManagement> DecodeNodeManagement(const std::string& yaml) {
     for (const auto& peer : registry.PeerList) {
         peer->PeerData = std::make_shared<PeerData>();
         peer->Index = peer->Endpoint;
-        registry.PeerMap[peer->Index] = peer;  // a later peer with the same endpoint wins the key
+        registry.PeerMap[peer->Index] = peer;  // no two peers share an endpoint: the decoder refused that
     }
     return registry;
 }
 
-Status LoadNodeManagement() {
-    std::lock_guard lock(registryLock);
-    nodeManagement = NodeManagement{};
+namespace {
+// The file whose load was refused: this process never writes over it (guarded by registryLock).
+std::string refusedFile;
 
+Status refuseAfterFailedLoad(const std::string& path) {
+    if (!refusedFile.empty() && path == refusedFile) {
+        return Fail("配置文件读取失败，不会保存，以免覆盖原文件");
+    }
+    return {};
+}
+
+Status loadFromFile() {
     Result<bool> exists = utils::PathExists(PeerRecordFile);
     if (!exists) {
         return std::unexpected(exists.error());
@@ -229,7 +331,8 @@ Status LoadNodeManagement() {
             std::make_shared<Group>(Group{std::string(DefaultGroupName), true}));
         return {};
     }
-    Result<std::string> text = utils::ReadFile(PeerRecordFile);
+    // One byte past the cap is enough to know the file is too large.
+    Result<std::string> text = utils::ReadFile(PeerRecordFile, MaxConfigBytes + 1);
     if (!text) {
         return std::unexpected(text.error());
     }
@@ -240,6 +343,15 @@ Status LoadNodeManagement() {
     nodeManagement = std::move(*loaded);
     return {};
 }
+}  // namespace
+
+Status LoadNodeManagement() {
+    std::lock_guard lock(registryLock);
+    nodeManagement = NodeManagement{};
+    Status loaded = loadFromFile();
+    refusedFile = loaded ? std::string() : PeerRecordFile;
+    return loaded;
+}
 
 namespace {
 uint64_t lastPrepared = 0;  // guarded by registryLock
@@ -248,6 +360,9 @@ uint64_t lastWritten = 0;   // guarded by writeLock
 }  // namespace
 
 Result<PendingSave> PrepareSave() {
+    if (Status allowed = refuseAfterFailedLoad(PeerRecordFile); !allowed) {
+        return std::unexpected(allowed.error());
+    }
     Result<std::string> text = EncodeNodeManagement(nodeManagement);
     if (!text) {
         return std::unexpected(text.error());
@@ -271,6 +386,9 @@ Status CommitSave(const Result<PendingSave>& pending) {
 }
 
 Status NodeManagement::Save() const {
+    if (Status allowed = refuseAfterFailedLoad(PeerRecordFile); !allowed) {
+        return allowed;
+    }
     Result<std::string> text = EncodeNodeManagement(*this);
     if (!text) {
         return std::unexpected(text.error());

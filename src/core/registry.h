@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -33,8 +34,12 @@ struct PendingSave {
 Result<PendingSave> PrepareSave();  // with registryLock held
 Status CommitSave(const Result<PendingSave>& pending);  // without it
 
+// The largest configuration file the console reads; a larger one is refused before it is parsed.
+inline constexpr size_t MaxConfigBytes = 16 * 1024 * 1024;
+
 // Builds a fresh `nodeManagement` from the file at `PeerRecordFile`; a missing file gives the default
-// group alone. Takes the registry lock itself.
+// group alone. Takes the registry lock itself. After a refused file, no save of this process writes over
+// that file (PrepareSave and Save fail): the operator's file stays as it was for them to mend.
 Status LoadNodeManagement();
 
 // The configuration file's text for `registry`: block style, every text double-quoted so that a standard
@@ -43,6 +48,10 @@ Result<std::string> EncodeNodeManagement(const NodeManagement& registry);
 
 // Reads a configuration file's text into a fresh registry: groups, peers (with fresh live data, `Index`
 // set, the map filled) and the statistics endpoint, plus the default group when the file lacks it.
+// Refused, with a message naming the line (and the peer): a text over MaxConfigBytes; YAML anchors or
+// aliases; a key twice in one mapping; a control character in a name, credential or address; a credential
+// the file would not keep byte for byte (not well-formed UTF-8, a noncharacter); an endpoint that is not an
+// address and port (utils::ParseEndpoint); two peers whose endpoints reach the same address and port.
 Result<NodeManagement> DecodeNodeManagement(const std::string& yaml);
 
 }  // namespace stakeboard

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/utils/endpoint.h"
+
 namespace stakeboard::rpc {
 
 namespace {
@@ -25,7 +27,12 @@ void InitCurlOnce() {
 }
 
 HttpExchange::HttpExchange(RpcCall call) : call_(std::move(call)) {
-    url_ = fmt::format("http://{}/rpc", call_.endpoint);
+    // The URL holds the parsed address, never the typed text: libcurl would read "010.0.0.1" as octal.
+    if (Result<utils::Endpoint> endpoint = utils::ParseEndpoint(call_.endpoint)) {
+        url_ = fmt::format("http://{}/rpc", endpoint->Canonical());
+    } else {
+        endpointError_ = fmt::format("节点地址无效：{}", endpoint.error().message);
+    }
     headers_ = curl_slist_append(headers_, headerLine("user", call_.rpcUser).c_str());
     headers_ = curl_slist_append(headers_, headerLine("password", call_.rpcPwd).c_str());
     // libcurl adds these to a POST by itself; the node gets none of them.
@@ -43,7 +50,7 @@ void HttpExchange::Prepare(CURL* easy) {
     overflow_ = false;
     refusedBody_ = false;
 
-    curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());  // empty for an invalid endpoint: curl sends nothing
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, call_.body.data());
@@ -102,6 +109,11 @@ HttpOutcome HttpExchange::Finish(CURL* easy, CURLcode code) {
     const std::string transportText = errorBuffer_[0] != '\0' ? std::string(errorBuffer_)
                                                                 : std::string(curl_easy_strerror(code));
     if (status == 0) {
+        if (!endpointError_.empty()) {
+            outcome.kind = HttpOutcome::Kind::BadRequest;
+            outcome.error = endpointError_;
+            return outcome;
+        }
         if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) {
             outcome.kind = HttpOutcome::Kind::BadRequest;
         } else {

@@ -10,7 +10,7 @@ namespace stakeboard::rpc {
 
 // Everything one node call needs: where, who, and the body already written.
 struct RpcCall {
-    std::string endpoint;  // "ip:port"; port 80 when none
+    std::string endpoint;  // "ip:port" as typed; port 80 when none. Connected to as parsed (utils::ParseEndpoint)
     std::string rpcUser;
     std::string rpcPwd;
     std::string body;
@@ -41,7 +41,8 @@ private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
 
     RpcCall call_;
-    std::string url_;
+    std::string url_;            // from the parsed endpoint; empty when it does not parse
+    std::string endpointError_;  // why the endpoint does not parse
     curl_slist* headers_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     std::string statusLine_;

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "core/utils/endpoint.h"
 #include "rpc/http_reply_reader.h"
 #include "rpc/multi_transport.h"
 #include "rpc/wire_format.h"
@@ -35,28 +36,13 @@ bool fitsHeaderLine(const std::string& value) {
     return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
-// "ip:port" or "ip" (port 80), with an IPv4 address and the port a plain number from 1 to 65535; anything
-// else is left to libcurl, which resolves names and gives its own texts for what is no URL.
-std::optional<std::string_view> splitHostPort(std::string_view endpoint, std::string_view& port) {
-    const size_t colon = endpoint.find(':');
-    if (colon == std::string_view::npos) {
-        port = {};
-        return endpoint;
-    }
-    port = endpoint.substr(colon + 1);
-    if (port.empty() || port.find(':') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    return endpoint.substr(0, colon);
-}
-
 }  // namespace
 
 // Where an endpoint's calls go: straight to an address, or through the fallback.
 struct SocketTransport::Target {
     bool direct = false;
     sockaddr_in address{};
-    std::string host;        // the address as written in the endpoint
+    std::string host;        // the parsed address, "127.0.0.10" for "127.000.000.010:21000"
     unsigned port = 0;
     std::string hostHeader;  // "127.0.0.1:21000"; the port is left out when it is 80
 };
@@ -90,28 +76,19 @@ const SocketTransport::Target& SocketTransport::targetFor(const std::string& end
     if (auto known = targets_.find(endpoint); known != targets_.end()) {
         return known->second;
     }
+    // Only the parsed address is ever connected to: zero-padded parts are decimal here, whatever a resolver
+    // would make of the text. Host names and IPv6 go to the fallback, which connects to the parsed form too.
     Target target;
-    std::string_view portText;
-    const std::optional<std::string_view> host = splitHostPort(endpoint, portText);
-    unsigned port = 80;
-    bool valid = host.has_value() && portText.size() <= 5;
-    if (valid && !portText.empty()) {
-        port = 0;
-        for (const char c : portText) {
-            valid = valid && c >= '0' && c <= '9';
-            port = port * 10 + static_cast<unsigned>(c - '0');
-        }
-        valid = valid && port >= 1 && port <= 65535;
-    }
-    if (valid) {
-        target.host.assign(*host);
+    const Result<utils::Endpoint> parsed = utils::ParseEndpoint(endpoint);
+    if (parsed && parsed->kind == utils::Endpoint::Kind::IPv4) {
+        target.direct = true;
+        target.host = parsed->host;
+        target.port = parsed->port;
+        target.hostHeader = parsed->HostHeader();
         target.address.sin_family = AF_INET;
-        target.address.sin_port = htons(static_cast<uint16_t>(port));
-        valid = ::inet_pton(AF_INET, target.host.c_str(), &target.address.sin_addr) == 1;
+        target.address.sin_port = htons(parsed->port);
+        std::memcpy(&target.address.sin_addr, parsed->ipv4.data(), parsed->ipv4.size());
     }
-    target.direct = valid;
-    target.port = port;
-    target.hostHeader = port == 80 ? target.host : fmt::format("{}:{}", target.host, port);
     return targets_.emplace(endpoint, std::move(target)).first->second;
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/task_pool.h"
+#include "core/utils/endpoint.h"
 #include "rpc/decode.h"
 #include "rpc/http_exchange.h"
 #include "rpc/wire_format.h"
@@ -52,7 +53,12 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
     download.stop = std::move(stop);
     download.taskStop = CurrentTaskStopToken();
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    const std::string target = fmt::format("http://{}{}", addr, url);
+    // The parsed address, never the typed text: libcurl would read "010.0.0.1" as octal.
+    const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(addr);
+    if (!endpoint) {
+        return Fail(fmt::format("统计服务器地址无效：{}", endpoint.error().message));
+    }
+    const std::string target = fmt::format("http://{}{}", endpoint->Canonical(), url);
     CURL* handle = easy.get();
     curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");

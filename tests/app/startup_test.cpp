@@ -121,6 +121,23 @@ TEST_F(StartupTest, BrokenConfigurationEndsWithOneDatedLineAndStatusOne) {
     EXPECT_NE(err.find("yaml-cpp: error at line"), std::string::npos) << err;
 }
 
+// Two peers at one address, written differently: refused like any bad file, naming the line and the peers, and
+// the operator's file is left exactly as it was.
+TEST_F(StartupTest, TwinEndpointsEndWithOneDatedLineAndStatusOneAndTheFileUntouched) {
+    std::filesystem::create_directories(storage());
+    const std::string content =
+        "peer_list:\n"
+        "- {name: a, endpoint: \"127.0.0.1:1\", rpcuser: u, rpcpwd: p}\n"
+        "- {name: b, endpoint: \"127.000.000.001:1\", rpcuser: u, rpcpwd: p}\n";
+    test::WriteTextFile(storage() + "/configure.yaml", content);
+    test::ChildProcess console(consoleBinary, {}, test::IsolatedEnvironment(home.path()), stderrPath());
+    EXPECT_EQ(console.waitFor(20s), 1);
+    const std::string err = test::ReadTextFile(stderrPath());
+    EXPECT_TRUE(std::regex_match(err, datedLine)) << err;
+    EXPECT_NE(err.find("（第3行第23列）：节点“b”的地址与第2行的节点“a”相同"), std::string::npos) << err;
+    EXPECT_EQ(test::ReadTextFile(storage() + "/configure.yaml"), content);
+}
+
 TEST_F(StartupTest, TakenDiagnosticsPortEndsWithOneDatedLineAndStatusOne) {
     // Another program holds 127.0.0.1:6061, as a first running copy would.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -58,6 +58,58 @@ TEST_F(PeerOperationsTest, AddRefusesATakenEndpointOrNameAndSavesTheRest) {
     EXPECT_FALSE(nodeManagement.PeerMap.at("10.0.0.1:80")->Actived) << "every peer starts switched off";
 }
 
+// Two texts of one address would be two peers polling one node, under two keys; the next start would refuse
+// the file. Whatever the form lets through that the file could not take back is refused here too.
+TEST_F(PeerOperationsTest, AddRefusesTheSameAddressWrittenDifferentlyAndTextsTheFileCannotKeep) {
+    ASSERT_TRUE(PeerAdd(newPeer("a", "127.0.0.1:80")));
+    struct Case {
+        std::shared_ptr<Peer> peer;
+        const char* error;
+    };
+    auto withUser = [](std::string user) {
+        auto peer = newPeer("x", "10.0.0.9:80");
+        peer->RpcUser = std::move(user);
+        return peer;
+    };
+    const Case refusals[] = {
+        {newPeer("b", "127.000.000.001:80"), "节点已存在"},
+        {newPeer("b", "127.0.0.1"), "节点已存在"},
+        {newPeer("b", "127.0.0.1:0080"), "节点已存在"},
+        {newPeer("b", "u:p@127.0.0.1:81"), "节点地址无效：地址不能含有用户信息"},
+        {newPeer("b", "127.0.0.1:81/x"), "节点地址无效：地址不能含有路径"},
+        {newPeer("b", "0x7f.0.0.1:81"), "节点地址无效：IP地址格式错误"},
+        {newPeer("b", "127.0.0.1:+81"), "节点地址无效：端口格式错误"},
+        {newPeer("b\x7f", "127.0.0.2:80"), "节点配置不能包含控制字符"},
+        {withUser("u\r\nX: y"), "节点配置不能包含控制字符"},
+        {withUser("u\xff"), "RPC用户名或密码含有无效字符"},
+    };
+    for (const Case& c : refusals) {
+        Status status = PeerAdd(c.peer);
+        ASSERT_FALSE(status) << c.peer->Endpoint;
+        EXPECT_EQ(status.error().message, c.error) << c.peer->Endpoint;
+    }
+    EXPECT_EQ(listNames(), std::vector<std::string>{"a"});
+    ASSERT_TRUE(PeerAdd(newPeer("b", "127.000.000.002:80")));  // padded, another address: kept as typed
+    ASSERT_TRUE(LoadNodeManagement());
+    EXPECT_TRUE(nodeManagement.PeerMap.contains("127.000.000.002:80"));
+}
+
+TEST_F(PeerOperationsTest, EditRefusesAnotherPeersAddressWrittenDifferentlyButNotItsOwn) {
+    ASSERT_TRUE(PeerAdd(newPeer("a", "10.0.0.1:80")));
+    ASSERT_TRUE(PeerAdd(newPeer("b", "10.0.0.2:80")));
+    Status taken = PeerUpdate("10.0.0.1:80", *newPeer("a", "010.000.000.002:80"));
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error().message, "节点不能重复！");
+    Status invalid = PeerUpdate("10.0.0.1:80", *newPeer("a", "10.0.0.1:80/rpc"));
+    ASSERT_FALSE(invalid);
+    EXPECT_EQ(invalid.error().message, "节点地址无效：地址不能含有路径");
+    EXPECT_TRUE(nodeManagement.PeerMap.contains("10.0.0.1:80"));
+
+    ASSERT_TRUE(PeerUpdate("10.0.0.1:80", *newPeer("a", "010.000.000.001:80")));  // its own address, padded
+    EXPECT_EQ(nodeManagement.PeerMap.at("010.000.000.001:80")->Name, "a");
+    EXPECT_EQ(nodeManagement.PeerMap.size(), 2u);
+}
+
 TEST_F(PeerOperationsTest, FailedSavesKeepChangesInMemory) {
     test::WriteTextFile(dir.file("plain"), "x");
     PeerRecordFile = dir.file("plain/configure.yaml");

@@ -96,16 +96,17 @@ TEST_F(RegistryTest, StoredDefaultGroupKeepsItsPlaceAndFlag) {
     EXPECT_FALSE(nodeManagement.PeerGroup[0]->Show);
 }
 
-TEST_F(RegistryTest, PeersGetTheirIndexAndFreshLiveDataAndTheLaterDuplicateWinsTheMap) {
+// Two peers at one address are refused at load (see config_refusal_test); zero-padded endpoints stay as typed.
+TEST_F(RegistryTest, PeersGetTheirIndexAndFreshLiveData) {
     WriteTextFile(PeerRecordFile,
                   "peer_list:\n"
                   "- {group: 默认分组, name: first, endpoint: \"10.0.0.1:8080\", rpcuser: u, rpcpwd: p}\n"
                   "- {group: 默认分组, name: other, endpoint: \"10.0.0.2:8080\"}\n"
-                  "- {group: 默认分组, name: second, endpoint: \"10.0.0.1:8080\", rpcuser: u2, rpcpwd: p2}\n");
+                  "- {group: 默认分组, name: second, endpoint: \"010.000.000.003:8080\", rpcuser: u2, rpcpwd: p2}\n");
     ASSERT_TRUE(load());
     ASSERT_EQ(nodeManagement.PeerList.size(), 3u);
-    ASSERT_EQ(nodeManagement.PeerMap.size(), 2u);
-    EXPECT_EQ(nodeManagement.PeerMap.at("10.0.0.1:8080")->Name, "second");
+    ASSERT_EQ(nodeManagement.PeerMap.size(), 3u);
+    EXPECT_EQ(nodeManagement.PeerMap.at("010.000.000.003:8080")->Name, "second");
     for (const auto& peer : nodeManagement.PeerList) {
         EXPECT_EQ(peer->Index, peer->Endpoint);
         EXPECT_FALSE(peer->Actived);
@@ -116,12 +117,13 @@ TEST_F(RegistryTest, PeersGetTheirIndexAndFreshLiveDataAndTheLaterDuplicateWinsT
     }
     EXPECT_EQ(nodeManagement.PeerList[1]->RpcUser, "");  // missing keys stay empty
 
-    // Both duplicates are written back.
+    // Written back as typed.
     ASSERT_TRUE(save());
     ASSERT_TRUE(load());
     ASSERT_EQ(nodeManagement.PeerList.size(), 3u);
     EXPECT_EQ(nodeManagement.PeerList[0]->Name, "first");
     EXPECT_EQ(nodeManagement.PeerList[2]->Name, "second");
+    EXPECT_EQ(nodeManagement.PeerList[2]->Endpoint, "010.000.000.003:8080");
 }
 
 TEST_F(RegistryTest, MissingOrNullStatisticsSectionGivesAnEmptyEndpoint) {
@@ -165,9 +167,10 @@ TEST_F(RegistryTest, UnreadableFileIsAnError) {
 }
 
 // Texts that a plain YAML writer would leave unquoted and a reader would take as another type.
+// Control characters are refused at load (see config_refusal_test), so none stands here.
 const std::vector<std::string> trickyTexts = {
     "123456", "true", "", "默认分组", "yes", "No", "null", "~", "0x1F", "1e3", "0o17", ".inf", "a: b",
-    "- x", "#c", " lead", "trail ", "line\nbreak", "tab\there", "quote\"s'", "back\\slash", "[x]", "{y}",
+    "- x", "#c", " lead", "trail ", "accent\u00e9", "nbsp\u00a0here", "quote\"s'", "back\\slash", "[x]", "{y}",
     "*star", "&amp", "!tag", "%pct", "@at", "`tick", "| bar", "> gt", "2026-12-16", "=", "<<",
 };
 

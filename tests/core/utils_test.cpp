@@ -220,14 +220,16 @@ TEST(FileTest, PathExistsTellsMissingFromFailure) {
     EXPECT_NE(underFile.error().message.find("Not a directory"), std::string::npos) << underFile.error().message;
 }
 
-TEST(FileTest, MkdirMakesParentsAndHonoursTheMask) {
+TEST(FileTest, MkdirMakesParentsOwnerOnlyWhateverTheMask) {
     test::TempDir dir;
-    const mode_t old = ::umask(027);
+    const mode_t old = ::umask(0);  // would let everyone write to a folder made 0777
     ASSERT_TRUE(Mkdir(dir.file("a/b/c")));
     ::umask(old);
-    struct stat info {};
-    ASSERT_EQ(::stat(dir.file("a/b/c").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0750u);
+    for (const char* made : {"a", "a/b", "a/b/c"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(dir.file(made).c_str(), &info), 0) << made;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+    }
     CheckCreateDir(dir.file("a/b/c"));  // existing: nothing happens
     CheckCreateDir(dir.file("x/y"));
     EXPECT_EQ(PathExists(dir.file("x/y")), true);

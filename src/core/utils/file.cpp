@@ -1,15 +1,19 @@
 #include "core/utils/file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#include "core/log_line.h"
 
 namespace stakeboard::utils {
 
@@ -63,7 +67,35 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+// 16 random hexadecimal digits.
+std::string randomSuffix() {
+    uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+        std::random_device device;
+        value = (uint64_t{device()} << 32) ^ device();
+    }
+    return fmt::format("{:016x}", value);
+}
+
+// Creates a new owner-only file beside `path` under a name nobody can guess, and never through a link:
+// whatever another process has put into the folder (a symbolic link to elsewhere, a file of its own) is
+// never opened. Sets `name` to the last name tried; the descriptor, or -1 with errno set.
+int openTemporary(const std::string& path, std::string& name) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        name = fmt::format("{}.{}.tmp", path, randomSuffix());
+        const int fd = OpenNewFile(name);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;  // errno is EEXIST
+}
+
 }  // namespace
+
+int OpenNewFile(const std::string& name) {
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
 
 std::string OsErrorText(std::string_view op, std::string_view path, int errnum) {
     return fmt::format("{} {}: {}", op, path, std::generic_category().message(errnum));
@@ -81,10 +113,14 @@ Result<bool> PathExists(const std::string& path) {
 }
 
 Status Mkdir(const std::string& dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);  // mode 0777, reduced by the umask
-    if (ec) {
-        return Fail(fmt::format("mkdir {}: {}", dir, ec.message()));
+    // One component at a time, each owner-only: the folder holds a file of RPC passwords, and a folder
+    // others can write to would let them plant names there.
+    std::filesystem::path partial;
+    for (const std::filesystem::path& component : std::filesystem::path(dir)) {
+        partial /= component;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            return Fail(OsErrorText("mkdir", partial.string(), errno));
+        }
     }
     return {};
 }
@@ -96,15 +132,15 @@ void CheckCreateDir(const std::string& dir) {
     }
 }
 
-Result<std::string> ReadFile(const std::string& path) {
+Result<std::string> ReadFile(const std::string& path, size_t limit) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         return Fail(OsErrorText("open", path, errno));
     }
     std::string content;
     char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    while (content.size() < limit) {
+        const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - content.size()));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -116,18 +152,27 @@ Result<std::string> ReadFile(const std::string& path) {
         }
         content.append(buffer, static_cast<size_t>(n));
     }
+    return content;
+}
+
+Status SyncDirectory(const std::string& dir) {
+    FileDescriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() < 0) {
+        return Fail(OsErrorText("open", dir, errno));
+    }
+    // Some file systems cannot sync a directory (EINVAL); the rename has still happened there.
+    if (::fsync(dirFd.get()) != 0 && errno != EINVAL) {
+        return Fail(OsErrorText("sync", dir, errno));
+    }
+    return {};
 }
 
 Status SaveFile(const std::string& path, std::string_view bytes) {
     const std::string dir = directoryOf(path);
     CheckCreateDir(dir);
 
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-    const std::string temporary = fmt::format("{}.{}", path, seconds);
-
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    std::string temporary;
+    FileDescriptor fd(openTemporary(path, temporary));
     if (fd.get() < 0) {
         return Fail(fmt::format("保存文件失败1:{}", OsErrorText("open", temporary, errno)));
     }
@@ -137,7 +182,7 @@ Status SaveFile(const std::string& path, std::string_view bytes) {
         ::unlink(temporary.c_str());
         return Fail(std::move(text));
     };
-    // A leftover temporary file keeps its old mode through O_CREAT; the registry holds RPC passwords.
+    // The mode asked of open is reduced by the umask; the registry holds RPC passwords.
     if (::fchmod(fd.get(), 0600) != 0) {
         return discard(fmt::format("保存文件失败1:{}", OsErrorText("chmod", temporary, errno)));
     }
@@ -156,14 +201,11 @@ Status SaveFile(const std::string& path, std::string_view bytes) {
         return discard(fmt::format("保存文件失败5:{}", OsErrorText("rename", temporary, errno)));
     }
 
-    // Make the rename itself durable. Some file systems cannot sync a directory (EINVAL); the rename
-    // has still happened there.
-    FileDescriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() < 0) {
-        return Fail(fmt::format("保存文件失败6:{}", OsErrorText("open", dir, errno)));
-    }
-    if (::fsync(dirFd.get()) != 0 && errno != EINVAL) {
-        return Fail(fmt::format("保存文件失败6:{}", OsErrorText("sync", dir, errno)));
+    // Make the rename itself durable. The new file is in place whatever comes of it, so a failure here is no
+    // failed save: the operator hears of it on standard error.
+    if (Status synced = SyncDirectory(dir); !synced) {
+        const std::string line = FormatLogLine(fmt::format("配置文件已保存，但同步目录失败：{}", synced.error().message));
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     }
     return {};
 }
