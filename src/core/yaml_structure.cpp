@@ -41,13 +41,13 @@ public:
     void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                          YAML::EmitterStyle::value) override {
         node(mark, anchor, nullptr, false);
-        frames_.push_back(Frame{false});
+        frames_.emplace_back().mapping = false;
     }
     void OnSequenceEnd() override { frames_.pop_back(); }
     void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                     YAML::EmitterStyle::value) override {
         node(mark, anchor, nullptr, false);
-        frames_.push_back(Frame{true});
+        frames_.emplace_back().mapping = true;
     }
     void OnMapEnd() override { frames_.pop_back(); }
 

@@ -25,7 +25,7 @@ using nlohmann::json;
 // An HTTP server on one loopback address that counts what reaches it and remembers the last Host header.
 class LoopbackServer {
 public:
-    LoopbackServer(const std::string& address, int port) {
+    LoopbackServer(const std::string& address, int wanted) {
         // A node answers POST with code 2000; the statistics server answers GET with code 0.
         auto answer = [this](const httplib::Request& req, httplib::Response& res) {
             ++requests;
@@ -37,7 +37,7 @@ public:
         server.Post(".*", answer);
         server.Get(".*", answer);
         server.set_keep_alive_timeout(1);
-        this->port = port == 0 ? server.bind_to_any_port(address) : (server.bind_to_port(address, port) ? port : -1);
+        port = wanted == 0 ? server.bind_to_any_port(address) : (server.bind_to_port(address, wanted) ? wanted : -1);
         if (this->port > 0) {
             thread = std::thread([this] { server.listen_after_bind(); });
             while (!server.is_running()) {
