@@ -16,6 +16,7 @@
 #include "app/diagnostics_server.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
+#include "core/open_files.h"
 #include "core/registry.h"
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
@@ -45,6 +46,8 @@ QString storageDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each switched-on peer keeps a connection open: a login's soft limit of 1,024 is too few for a fleet.
+    RaiseOpenFileLimit();
     // Before any thread exists, so that every thread inherits the mask and only the watcher sees them.
     app::BlockTerminationSignals();
 

@@ -1,5 +1,7 @@
 #include "core/utils/json_depth.h"
 
+#include <vector>
+
 namespace stakeboard::utils {
 
 bool NestsDeeperThan(std::string_view text, size_t limit) {
@@ -36,6 +38,50 @@ bool NestsDeeperThan(std::string_view text, size_t limit) {
         }
     }
     return false;
+}
+
+JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t entryLimit) {
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    // separators[d]: commas met so far in the open container at depth d (entries = commas + 1).
+    std::vector<size_t> separators(1, 0);
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const size_t depth = separators.size() - 1;
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+                if (depth == 0) {
+                    return JsonShapeFault::None;
+                }
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (depth + 1 > depthLimit) {
+                return JsonShapeFault::TooDeep;
+            }
+            separators.push_back(0);
+        } else if (c == ']' || c == '}') {
+            if (depth <= 1) {
+                return JsonShapeFault::None;  // the first value ends here, or the text is no JSON
+            }
+            separators.pop_back();
+        } else if (c == ',' && depth > 0) {
+            if (++separators.back() >= entryLimit) {
+                return JsonShapeFault::TooManyEntries;
+            }
+        } else if (depth == 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return JsonShapeFault::None;
+        }
+    }
+    return JsonShapeFault::None;
 }
 
 }  // namespace stakeboard::utils

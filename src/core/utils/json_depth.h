@@ -12,4 +12,13 @@ namespace stakeboard::utils {
 // JSON gives false, for the parser to name.
 bool NestsDeeperThan(std::string_view text, size_t limit);
 
+enum class JsonShapeFault { None, TooDeep, TooManyEntries };
+
+// The same pass, which also counts the entries (elements of an array, members of an object) of every
+// container in the first value of `text`: TooDeep past `depthLimit` levels, TooManyEntries when one
+// container holds more than `entryLimit`, whichever the pass meets first. So a reply of millions of tiny
+// entries is refused before the parser builds a value for each. Text that is no JSON gives None, for the
+// parser to name.
+JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t entryLimit);
+
 }  // namespace stakeboard::utils
