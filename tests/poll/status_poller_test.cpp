@@ -349,16 +349,19 @@ TEST_F(StatusPollerTest, NodeMessagesReachStandardOutputEscapedAndCut) {
         {huge, "updata: " + huge.substr(0, 512 - 8 - 3) + "...\n", huge.substr(0, 512)},
     };
     std::vector<std::unique_ptr<ScriptedNode>> nodes;
+    std::vector<std::shared_ptr<Peer>> peers;
     for (size_t i = 0; i < std::size(cases); ++i) {
         auto node = std::make_unique<ScriptedNode>();
         node->set(nlohmann::json{{"code", 5009}, {"message", cases[i].message}}.dump(), "{}");
-        test::InsertPeer("p" + std::to_string(i), node->node.endpoint(), true);
+        peers.push_back(test::InsertPeer("p" + std::to_string(i), node->node.endpoint(), true));
         nodes.push_back(std::move(node));
     }
     startPoller();
+    // A failure is handled once its text is in `Error`; its line follows in the same reply handler.
     ASSERT_TRUE(Eventually([&] {
-        for (const auto& node : nodes) {
-            if (node->count("listaccounts") == 0) {
+        std::lock_guard lock(registryLock);
+        for (const auto& peer : peers) {
+            if (peer->Error.empty()) {
                 return false;
             }
         }
