@@ -67,8 +67,18 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-// The request line and headers of a whole head; a status other than 200 when they do not make a request.
-int parseHead(std::string_view head, PageRequest& request) {
+bool holdsControl(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int ParsePageHead(std::string_view head, PageRequest& request) {
     const size_t lineEnd = head.find('\n');
     const std::string_view line = trim(head.substr(0, lineEnd));
     const size_t firstBlank = line.find(' ');
@@ -78,7 +88,7 @@ int parseHead(std::string_view head, PageRequest& request) {
         return 400;
     }
     const std::string_view target = line.substr(firstBlank + 1, lastBlank - firstBlank - 1);
-    if (!target.starts_with('/')) {
+    if (!target.starts_with('/') || holdsControl(target)) {
         return 400;
     }
     request.path.assign(target.substr(0, target.find('?')));
@@ -100,13 +110,15 @@ int parseHead(std::string_view head, PageRequest& request) {
                 return 400;  // two hosts: which one the request meant is anyone's guess
             }
             hostSeen = true;
-            request.host.assign(trim(header.substr(colon + 1)));
+            const std::string_view host = trim(header.substr(colon + 1));
+            if (holdsControl(host)) {
+                return 400;
+            }
+            request.host.assign(host);
         }
     }
     return 200;
 }
-
-}  // namespace
 
 struct PageListener::Connection {
     enum class Phase { Reading, Writing, Lingering };
@@ -273,7 +285,7 @@ void PageListener::readHead(Connection& connection) {
         end = end == std::string::npos ? connection.head.find("\n\n", searchFrom > 0 ? searchFrom - 1 : 0) : end;
         if (end != std::string::npos && end < MaxHeadBytes) {
             PageRequest request;
-            const int status = parseHead(std::string_view(connection.head).substr(0, end), request);
+            const int status = ParsePageHead(std::string_view(connection.head).substr(0, end), request);
             if (status != 200) {
                 answer(connection, PageReply{status, "text/plain; charset=utf-8", "bad request\n"});
                 return;

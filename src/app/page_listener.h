@@ -30,6 +30,11 @@ struct PageReply {
     std::string body;
 };
 
+// Reads a request head (request line and headers, without the blank line that ends it) into `request`:
+// 200 when it makes a request, 400 when it does not (no "METHOD /target HTTP/1.x" line, a header without a
+// colon, two Host headers). Pure; the listener's only reader of outside bytes.
+int ParsePageHead(std::string_view head, PageRequest& request);
+
 class PageListener {
 public:
     using Handler = std::function<PageReply(const PageRequest&)>;
