@@ -9,6 +9,7 @@
 #include "fuzz_check.h"
 #include "json_oracle.h"
 #include "record_specs.h"
+#include "core/utils/json_depth.h"
 #include "core/utils/utf8.h"
 #include "rpc/stats_client.h"
 #include "rpc/wire_format.h"
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string raw(reinterpret_cast<const char*>(data), size);
     const Result<rpc::L1BlockBaseInfo> info = rpc::ReadBlockBase(raw);
     // Bytes that are not well-formed UTF-8 are read as U+FFFD: the oracle reads the repaired text.
-    const std::string body = utils::IsWellFormedUtf8(raw) ? raw : utils::RepairUtf8(raw);
+    std::string body = utils::IsWellFormedUtf8(raw) ? raw : utils::RepairUtf8(raw);
+    body = utils::ReplaceLoneSurrogateEscapes(body).value_or(body);
 
     const FirstValue probe = ProbeFirstValue(body, false, rpc::MaxReplyDepth + 1);
     if (probe.depth > rpc::MaxReplyDepth || probe.entries > rpc::MaxReplyEntries) {

@@ -10,6 +10,7 @@
 #include "fuzz_check.h"
 #include "json_oracle.h"
 #include "record_specs.h"
+#include "core/utils/json_depth.h"
 #include "core/utils/utf8.h"
 #include "rpc/decode.h"
 #include "rpc/wire_format.h"
@@ -27,7 +28,8 @@ const std::string EntriesRefused = fmt::format("回复格式错误：列表超�
 std::optional<json> checkFirstValue(const std::string& rawBody) {
     const Result<json> read = rpc::ReadFirstValue(rawBody);
     // Bytes that are not well-formed UTF-8 are read as U+FFFD: the oracle reads the repaired text.
-    const std::string body = utils::IsWellFormedUtf8(rawBody) ? rawBody : utils::RepairUtf8(rawBody);
+    std::string body = utils::IsWellFormedUtf8(rawBody) ? rawBody : utils::RepairUtf8(rawBody);
+    body = utils::ReplaceLoneSurrogateEscapes(body).value_or(body);
     FUZZ_CHECK(utils::IsWellFormedUtf8(body), "the repaired text is well-formed");
     const FirstValue probe = ProbeFirstValue(body, false, rpc::MaxReplyDepth + 1);
     if (probe.depth > rpc::MaxReplyDepth || probe.entries > rpc::MaxReplyEntries) {

@@ -124,12 +124,16 @@ Result<nlohmann::json> ReadFirstValue(const std::string& body) {
             break;
     }
     // The JSON reader refuses a string that is not well-formed UTF-8; a node's label may hold one.
+    // An escaped lone surrogate ("\ud800") is refused the same way.
     std::string repaired;
     const bool wellFormed = utils::IsWellFormedUtf8(body);
     if (!wellFormed) {
         repaired = utils::RepairUtf8(body);
     }
-    const std::string& text = wellFormed ? body : repaired;
+    if (std::optional<std::string> escaped = utils::ReplaceLoneSurrogateEscapes(wellFormed ? body : repaired)) {
+        repaired = std::move(*escaped);
+    }
+    const std::string& text = repaired.empty() ? body : repaired;
     // A body holding exactly one value (the usual case) parses from memory; only a body with something
     // after its first value takes the slower stream reader, which stops after that value.
     json value = json::parse(text, nullptr, false);

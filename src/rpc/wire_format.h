@@ -65,8 +65,8 @@ Status CheckCredentials(std::string_view rpcUser, std::string_view rpcPwd);
 
 // The first JSON value of `body`; anything after it is ignored. A body that does not start with a value
 // gives the reader's text; a value nested deeper than MaxReplyDepth, or holding a list longer than
-// MaxReplyEntries, is refused before it is parsed. Bytes that are not well-formed UTF-8 become U+FFFD, so
-// one bad label does not fail the whole reply.
+// MaxReplyEntries, is refused before it is parsed. Bytes that are not well-formed UTF-8, and escapes of
+// lone surrogates, become U+FFFD, so one bad label does not fail the whole reply.
 Result<nlohmann::json> ReadFirstValue(const std::string& body);
 
 // The envelope held by the first JSON value of `body`; anything after it is ignored.

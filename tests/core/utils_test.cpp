@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -217,6 +218,23 @@ TEST(JsonShapeTest, DepthAndEntriesAreCountedBeforeParsing) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckJsonShape(c.text, 3, 3), c.fault) << c.text;
+    }
+}
+
+TEST(JsonShapeTest, LoneSurrogateEscapesBecomeReplacementCharacters) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {R"(["\ud800"])", R"(["\ufffd"])"},
+        {R"(["\uDBFFx\uDC00"])", R"(["\ufffdx\ufffd"])"},
+        {R"(["\ud83d\ude00"])", std::nullopt},           // a pair
+        {R"(["\ud800\ud800\udc00"])", R"(["\ufffd\ud800\udc00"])"},
+        {R"(["\\ud800"])", std::nullopt},                // an escaped backslash, then text
+        {R"(["\u00e9", "\n"])", std::nullopt},
+        {R"({"\ud800":1})", R"({"\ufffd":1})"},          // in a key too
+        {R"([1, \ud800])", std::nullopt},                // outside a string: for the parser to refuse
+        {R"(["\ud80"])", std::nullopt},                  // not an escape the parser takes anyway
+    };
+    for (const auto& [text, repaired] : cases) {
+        EXPECT_EQ(ReplaceLoneSurrogateEscapes(text), repaired) << text;
     }
 }
 

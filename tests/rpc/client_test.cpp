@@ -256,6 +256,9 @@ TEST(ClientTest, BadUtf8InsideAReplyIsReplacedNotFatal) {
         {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
         {"\xe4\xb8", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // a cut sequence
         {"主账户", "主账户"},                                 // well-formed stays as sent
+        {"\\ud800x", "\xEF\xBF\xBDx"},                         // an escaped lone high surrogate
+        {"\\udc00", "\xEF\xBF\xBD"},                           // an escaped lone low surrogate
+        {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},                 // an escaped pair stays what it is
     };
     for (const auto& [sent, read] : cases) {
         node.setBody("{\"code\":2000,\"result\":[{\"Name\":\"" + sent +

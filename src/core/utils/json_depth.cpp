@@ -84,4 +84,73 @@ JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t e
     return JsonShapeFault::None;
 }
 
+namespace {
+
+// The value of the four hex digits of the "\uXXXX" escape at `at`, or -1 when there is none there.
+int escapedUnit(std::string_view text, size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+        return -1;
+    }
+    int value = 0;
+    for (size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) {
+            return -1;
+        }
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+bool isHigh(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLow(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::optional<std::string> ReplaceLoneSurrogateEscapes(std::string_view text) {
+    std::optional<std::string> repaired;
+    size_t copied = 0;  // bytes of `text` already in `repaired`
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inString) {
+            inString = c == '"';
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            continue;
+        }
+        if (c != '\\') {
+            continue;
+        }
+        const int unit = escapedUnit(text, i);
+        if (unit < 0) {
+            ++i;  // another escape: its second character is no quote
+            continue;
+        }
+        if (isHigh(unit) && isLow(escapedUnit(text, i + 6))) {
+            i += 11;  // a whole pair
+            continue;
+        }
+        if (isHigh(unit) || isLow(unit)) {
+            if (!repaired) {
+                repaired.emplace();
+                repaired->reserve(text.size());
+            }
+            repaired->append(text.substr(copied, i - copied)).append("\\ufffd");
+            copied = i + 6;
+        }
+        i += 5;
+    }
+    if (repaired) {
+        repaired->append(text.substr(copied));
+    }
+    return repaired;
+}
+
 }  // namespace stakeboard::utils
