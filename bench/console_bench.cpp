@@ -5,7 +5,10 @@
 // (the work MainWindow::updateUI does, timed around the refresh timer's event), the summary line's refresh
 // on its own, the resident memory at the end and how many peers are online by then.
 //
-//   console_bench [--peers 1000,5000] [--seconds 20] [--sim PATH] [--base-port 21000]
+//   console_bench [--peers 1000,5000] [--seconds 20] [--sim PATH] [--base-port 21000] [--nofile SOFT[:HARD]]
+// --nofile starts the console with that open-file limit (a desktop login's 1024, say), set once the
+// simulator runs, and the console raises it as src/app/main.cpp does; the limits and the summary line's
+// tooltip are reported under the row.
 // PATH defaults to the simulator of the same build (tools/sim/stakeboard-sim beside bench/). The simulator
 // runs as a child process pinned to the last CPU, the console on the others (with two CPUs or more), so this
 // process's CPU is the console's own. Each fleet size runs in a fresh process (the bench starts itself
@@ -50,6 +53,7 @@
 #include <vector>
 
 #include "app/process_figures.h"
+#include "core/open_files.h"
 #include "core/registry.h"
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
@@ -72,6 +76,7 @@ struct Options {
     std::string sim;
     int basePort = 21000;  // below the ephemeral range, where client connections take their ports
     bool row = false;      // one fleet size, its row only (how the bench runs itself per size)
+    std::string nofile;    // "SOFT" or "SOFT:HARD": the open-file limit the console starts with
 };
 
 std::vector<int> parseList(const std::string& text) {
@@ -112,9 +117,12 @@ Options parse(int argc, char** argv) {
             options.sim = argv[++i];
         } else if (i + 1 < argc && name == "--base-port") {
             options.basePort = std::atoi(argv[++i]);
+        } else if (i + 1 < argc && name == "--nofile") {
+            options.nofile = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: console_bench [--peers 1000,5000] [--seconds 20] [--sim PATH] [--base-port 21000]\n");
+                         "usage: console_bench [--peers 1000,5000] [--seconds 20] [--sim PATH] [--base-port 21000] "
+                         "[--nofile SOFT[:HARD]]\n");
             std::exit(2);
         }
     }
@@ -438,6 +446,21 @@ FleetCount countFleet() {
     return count;
 }
 
+// Sets the open-file limit of "SOFT" or "SOFT:HARD" (the hard limit kept when not given); the limits
+// before the console raises them.
+OpenFileLimits startWithLimit(const std::string& nofile) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const size_t colon = nofile.find(':');
+    limit.rlim_cur = std::strtoull(nofile.substr(0, colon).c_str(), nullptr, 10);
+    if (colon != std::string::npos) {
+        limit.rlim_max = std::strtoull(nofile.substr(colon + 1).c_str(), nullptr, 10);
+    }
+    limit.rlim_cur = std::min(limit.rlim_cur, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    return CurrentOpenFileLimits();
+}
+
 int runOne(TimedApplication& app, const Options& options, int nodes) {
     const Simulator sim(options, nodes);
     if (!sim.ready()) {
@@ -445,6 +468,12 @@ int runOne(TimedApplication& app, const Options& options, int nodes) {
                      options.basePort);
         return 1;
     }
+    // The simulator has its own limits by now; the console starts with the one asked for and raises it.
+    OpenFileLimits atStart = CurrentOpenFileLimits();
+    if (!options.nofile.empty()) {
+        atStart = startWithLimit(options.nofile);
+    }
+    const OpenFileLimits raised = RaiseOpenFileLimit();
     // As the console starts: the registry from the profile, every peer switched off as loaded.
     PeerRecordFile = sim.configuration().string();
     if (Status loaded = LoadNodeManagement(); !loaded) {
@@ -500,6 +529,9 @@ int runOne(TimedApplication& app, const Options& options, int nodes) {
                  "simulator %.0f%% of a core -->\n",
                  static_cast<int>(app.ticks.size()), app.changedSummaries, built, fleet.stalled,
                  static_cast<long long>(fleet.medianLatencyMs), 100 * simCpu / elapsed);
+    std::fprintf(stderr, "<!-- open files: soft %llu at start, %llu after raising (hard %llu); summary tooltip: \"%s\" -->\n",
+                 static_cast<unsigned long long>(atStart.soft), static_cast<unsigned long long>(raised.soft),
+                 static_cast<unsigned long long>(raised.hard), page.summary->toolTip().toStdString().c_str());
     return 0;
 }
 
@@ -514,10 +546,13 @@ int main(int argc, char** argv) {
                      "|---|---|---|---|---|---|---|---|\n");
         // One fresh process per fleet size.
         for (const int nodes : options.peers) {
-            const pid_t child =
-                spawn("/proc/self/exe", {"--row", "--peers", std::to_string(nodes), "--seconds",
-                                         std::to_string(options.seconds), "--sim", options.sim, "--base-port",
-                                         std::to_string(options.basePort)});
+            std::vector<std::string> args{"--row", "--peers", std::to_string(nodes), "--seconds",
+                                          std::to_string(options.seconds), "--sim", options.sim, "--base-port",
+                                          std::to_string(options.basePort)};
+            if (!options.nofile.empty()) {
+                args.insert(args.end(), {"--nofile", options.nofile});
+            }
+            const pid_t child = spawn("/proc/self/exe", std::move(args));
             int status = 0;
             if (child <= 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 return 1;

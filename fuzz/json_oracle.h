@@ -56,38 +56,50 @@ inline size_t DepthOf(const json& value) {
 struct FirstValue {
     bool valid = false;
     size_t depth = 0;
+    size_t entries = 0;  // the most entries (array elements, object members) of one container
 };
 
 class DepthProbe : public nlohmann::json_sax<json> {
 public:
     explicit DepthProbe(size_t cap) : cap_(cap) {}
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return enter(); }
-    bool key(string_t&) override { return true; }
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return value() && enter(false); }
+    bool key(string_t&) override { return count(); }
     bool end_object() override { return leave(); }
-    bool start_array(std::size_t) override { return enter(); }
+    bool start_array(std::size_t) override { return value() && enter(true); }
     bool end_array() override { return leave(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
     size_t deepest() const { return deepest_; }
+    size_t mostEntries() const { return mostEntries_; }
 
 private:
-    bool enter() {
+    // A value counts as an entry of the array it stands in; an object's entries are counted by their keys.
+    bool value() { return open_.empty() || !open_.back().first || count(); }
+    bool count() {
+        mostEntries_ = std::max(mostEntries_, ++open_.back().second);
+        return true;
+    }
+    bool enter(bool array) {
+        open_.emplace_back(array, 0);
         deepest_ = std::max(deepest_, ++depth_);
         return depth_ <= cap_;
     }
     bool leave() {
+        open_.pop_back();
         --depth_;
         return true;
     }
     size_t cap_;
     size_t depth_ = 0;
     size_t deepest_ = 0;
+    size_t mostEntries_ = 0;
+    std::vector<std::pair<bool, size_t>> open_;  // per open container: whether an array, entries so far
 };
 
 // `strict`: the whole text must be the one value (json::parse); otherwise the value is the first one and
@@ -95,7 +107,7 @@ private:
 inline FirstValue ProbeFirstValue(std::string_view text, bool strict, size_t cap) {
     DepthProbe probe(cap);
     const bool valid = json::sax_parse(text.begin(), text.end(), &probe, json::input_format_t::json, strict);
-    return FirstValue{valid, probe.deepest()};
+    return FirstValue{valid, probe.deepest(), probe.mostEntries()};
 }
 
 enum class Kind { Unsigned, Signed, Double, Text, TextList, Vouts };

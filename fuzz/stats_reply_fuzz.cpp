@@ -9,6 +9,8 @@
 #include "fuzz_check.h"
 #include "json_oracle.h"
 #include "record_specs.h"
+#include "core/utils/json_depth.h"
+#include "core/utils/utf8.h"
 #include "rpc/stats_client.h"
 #include "rpc/wire_format.h"
 
@@ -29,12 +31,19 @@ void expectDecodeError(const Result<rpc::L1BlockBaseInfo>& info, std::string_vie
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string body(reinterpret_cast<const char*>(data), size);
-    const Result<rpc::L1BlockBaseInfo> info = rpc::ReadBlockBase(body);
+    const std::string raw(reinterpret_cast<const char*>(data), size);
+    const Result<rpc::L1BlockBaseInfo> info = rpc::ReadBlockBase(raw);
+    // Bytes that are not well-formed UTF-8 are read as U+FFFD: the oracle reads the repaired text.
+    std::string body = utils::IsWellFormedUtf8(raw) ? raw : utils::RepairUtf8(raw);
+    body = utils::ReplaceLoneSurrogateEscapes(body).value_or(body);
 
     const FirstValue probe = ProbeFirstValue(body, false, rpc::MaxReplyDepth + 1);
-    if (probe.depth > rpc::MaxReplyDepth) {
-        expectDecodeError(info, fmt::format("回复嵌套超过 {} 层，已拒绝", rpc::MaxReplyDepth), "too deep");
+    if (probe.depth > rpc::MaxReplyDepth || probe.entries > rpc::MaxReplyEntries) {
+        FUZZ_CHECK(!info, "too deep or too long");
+        const std::string reason = info.error().message.substr(std::min(DecodeErr.size(), info.error().message.size()));
+        FUZZ_CHECK(reason.starts_with(fmt::format("回复嵌套超过 {} 层，已拒绝", rpc::MaxReplyDepth)) ||
+                       reason.starts_with(fmt::format("回复格式错误：列表超过 {} 项，已拒绝", rpc::MaxReplyEntries)),
+                   "the refusal names the limit");
         return 0;
     }
     if (!probe.valid) {

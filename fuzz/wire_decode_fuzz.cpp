@@ -10,6 +10,8 @@
 #include "fuzz_check.h"
 #include "json_oracle.h"
 #include "record_specs.h"
+#include "core/utils/json_depth.h"
+#include "core/utils/utf8.h"
 #include "rpc/decode.h"
 #include "rpc/wire_format.h"
 
@@ -20,12 +22,20 @@ using namespace stakeboard::fuzz;
 
 const std::string DepthRefused = fmt::format("回复嵌套超过 {} 层，已拒绝", rpc::MaxReplyDepth);
 
+const std::string EntriesRefused = fmt::format("回复格式错误：列表超过 {} 项，已拒绝", rpc::MaxReplyEntries);
+
 // The first value of `body`, or nothing when the reader must refuse the body.
-std::optional<json> checkFirstValue(const std::string& body) {
-    const Result<json> read = rpc::ReadFirstValue(body);
+std::optional<json> checkFirstValue(const std::string& rawBody) {
+    const Result<json> read = rpc::ReadFirstValue(rawBody);
+    // Bytes that are not well-formed UTF-8 are read as U+FFFD: the oracle reads the repaired text.
+    std::string body = utils::IsWellFormedUtf8(rawBody) ? rawBody : utils::RepairUtf8(rawBody);
+    body = utils::ReplaceLoneSurrogateEscapes(body).value_or(body);
+    FUZZ_CHECK(utils::IsWellFormedUtf8(body), "the repaired text is well-formed");
     const FirstValue probe = ProbeFirstValue(body, false, rpc::MaxReplyDepth + 1);
-    if (probe.depth > rpc::MaxReplyDepth) {
-        FUZZ_CHECK(!read, "a value nested past the limit is refused");
+    if (probe.depth > rpc::MaxReplyDepth || probe.entries > rpc::MaxReplyEntries) {
+        FUZZ_CHECK(!read, "a value nested past the limit, or a list past its cap, is refused");
+        FUZZ_CHECK(read.error().message == DepthRefused || read.error().message == EntriesRefused,
+                   "the refusal names the limit");
         return std::nullopt;
     }
     if (!probe.valid) {

@@ -9,11 +9,11 @@
 
 #include "core/error.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace stakeboard::app {
+
+class PageListener;
+struct PageReply;
+struct PageRequest;
 
 inline constexpr std::string_view DiagnosticsHost = "127.0.0.1";
 inline constexpr int DiagnosticsPort = 6061;
@@ -24,7 +24,9 @@ bool DiagnosticsHostAllowed(std::string_view host);
 
 // The console's runtime pages on loopback: an index, the process's figures as JSON ("/vars") and as
 // Prometheus text ("/metrics", with each peer's figures under its group and name: app/fleet_metrics.h).
-// The pages never show a peer's endpoint or credentials.
+// The pages never show a peer's endpoint or credentials. Served by a PageListener (app/page_listener.h):
+// GET only, a head of at most 8 KiB, a deadline per request and a cap on open connections, so no local
+// process or web page can starve it or make it grow.
 class DiagnosticsServer {
 public:
     DiagnosticsServer();
@@ -35,15 +37,17 @@ public:
     // Binds and listens on host:port; a taken port is an error ("listen tcp 127.0.0.1:6061: bind: ...").
     Status Listen(std::string_view host, int port);
 
-    // Serves on a background thread. `onFailure` runs there if serving ends with an error before `Stop`.
+    // Serves on a background thread, which also builds the pages. `onFailure` runs there if serving ends
+    // with an error before `Stop`.
     void Start(std::function<void(const std::string&)> onFailure);
 
     void Stop();
 
 private:
-    void route();
+    PageReply page(const PageRequest& request) const;
+    std::string metrics() const;
 
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<PageListener> listener_;
     std::chrono::steady_clock::time_point startedAt_;
     std::string address_;
     std::thread thread_;

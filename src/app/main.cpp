@@ -17,6 +17,7 @@
 #include "app/diagnostics_server.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
+#include "core/open_files.h"
 #include "core/registry.h"
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
@@ -46,6 +47,8 @@ QString storageDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each switched-on peer keeps a connection open: a login's soft limit of 1,024 is too few for a fleet.
+    RaiseOpenFileLimit();
     if (Status noDumps = app::DisableCoreDumps(); !noDumps) {
         const std::string line = FormatLogLine(noDumps.error().message);
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());

@@ -1,6 +1,7 @@
 #include "poll/status_poller.h"
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "core/log_line.h"
+#include "core/open_files.h"
 #include "core/peer_operations.h"
 #include "core/registry.h"
 #include "core/update_dur.h"
@@ -248,10 +251,28 @@ private:
     Clock::time_point startedAt_;
 };
 
+// Says once, on standard error, that the switched-on fleet needs more open files than the process may
+// have; the peers are still polled, in turns (rpc/socket_transport.h).
+void warnIfShortOfFiles(size_t activePeers, uint64_t limit, bool& warned) {
+    if (warned) {
+        return;
+    }
+    const std::string text = OpenFilesShortText(activePeers, limit);
+    if (text.empty()) {
+        return;
+    }
+    warned = true;
+    const std::string line = FormatLogLine(text);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 void Run(std::stop_token stop, std::atomic<uint64_t>* ticks, StallClock clock) {
     rpc::SocketTransport transport;
+    const uint64_t fileLimit = CurrentOpenFileLimits().soft;
+    bool warnedOfFiles = false;
     std::unordered_map<std::string, std::shared_ptr<Countdown>> countdowns;
     std::mutex mutex;
     std::condition_variable_any wakeup;
@@ -266,7 +287,9 @@ void Run(std::stop_token stop, std::atomic<uint64_t>* ticks, StallClock clock) {
         if (ticks != nullptr) {
             ++*ticks;
         }
-        for (const std::shared_ptr<Peer>& peer : ListActived()) {
+        const std::vector<std::shared_ptr<Peer>> active = ListActived();
+        warnIfShortOfFiles(active.size(), fileLimit, warnedOfFiles);
+        for (const std::shared_ptr<Peer>& peer : active) {
             std::string index;
             {
                 std::lock_guard lock(registryLock);

@@ -12,7 +12,9 @@
 // The status poller: every 450 ms it starts an update of each active peer whose previous update has
 // finished and whose back-off has run out; a failed account query makes the peer sit out ten ticks. Then it
 // looks for stalled peers.
-// Updates travel over one event-driven transport, so thousands of peers cost a few threads.
+// Updates travel over one event-driven transport, so thousands of peers cost a few threads. When the
+// switched-on peers need more open files than the process may have, one line says so on standard error,
+// once (core/open_files.h), and the peers are polled in turns.
 namespace stakeboard::peer {
 
 // Runs until `stop` is requested; returns within one tick of it. `ticks`, when given, counts the passes

@@ -41,6 +41,10 @@ void EventTransport::Submit(const std::string& endpoint, const std::string& rpcU
 }
 
 void EventTransport::Submit(RpcCall call, Done done) {
+    if (Status usable = CheckCredentials(call.rpcUser, call.rpcPwd); !usable) {
+        done(std::unexpected(usable.error()));
+        return;
+    }
     bool needsWake = false;
     {
         std::lock_guard lock(mutex_);

@@ -21,6 +21,9 @@ int onProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, const std::string& rpcPwd,
                         const nlohmann::json& request) {
+    if (Status usable = CheckCredentials(rpcUser, rpcPwd); !usable) {
+        return std::unexpected(usable.error());
+    }
     Result<std::string> body = WriteRequestBody(request);
     if (!body) {
         return std::unexpected(body.error());

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "core/open_files.h"
 #include "core/utils/endpoint.h"
 #include "rpc/http_reply_reader.h"
 #include "rpc/multi_transport.h"
@@ -31,10 +32,6 @@ constexpr auto IdleLimit = 60s;
 constexpr size_t ReadBufferBytes = 64 * 1024;
 
 std::string errnoText(int error) { return std::strerror(error); }
-
-bool fitsHeaderLine(const std::string& value) {
-    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
-}
 
 }  // namespace
 
@@ -92,7 +89,14 @@ const SocketTransport::Target& SocketTransport::targetFor(const std::string& end
     return targets_.emplace(endpoint, std::move(target)).first->second;
 }
 
-SocketTransport::SocketTransport() : readBuffer_(ReadBufferBytes) {
+size_t SocketTransport::DefaultConnectionBudget() {
+    const uint64_t soft = CurrentOpenFileLimits().soft;
+    const uint64_t budget = soft > 2 * OpenFileReserve ? soft - OpenFileReserve : soft / 2;
+    return static_cast<size_t>(std::clamp<uint64_t>(budget, 1, 1u << 30));
+}
+
+SocketTransport::SocketTransport(size_t connectionBudget)
+    : budget_(std::max<size_t>(1, connectionBudget)), readBuffer_(ReadBufferBytes) {
     startLoop([this] { loop(); });
 }
 
@@ -107,16 +111,44 @@ void SocketTransport::startQueued() {
     const Clock::time_point now = Clock::now();
     for (auto& [rpc, done] : takeQueued()) {
         const Target& target = targetFor(rpc.endpoint);
-        if (!target.direct || !fitsHeaderLine(rpc.rpcUser) || !fitsHeaderLine(rpc.rpcPwd)) {
+        if (!target.direct) {
             if (!fallback_) {
                 fallback_ = std::make_unique<MultiTransport>();
             }
             fallback_->Submit(std::move(rpc), std::move(done));
             continue;
         }
-        dispatch(Call{std::move(rpc), std::move(done), now + std::chrono::milliseconds(CallTimeoutMs), ++nextCall_},
-                 target, false);
+        // Calls already waiting for a descriptor go first.
+        Call call{std::move(rpc), std::move(done), now + std::chrono::milliseconds(CallTimeoutMs), ++nextCall_};
+        if (!parked_.empty()) {
+            parked_.push_back(std::move(call));
+            continue;
+        }
+        if (std::optional<Call> waiting = dispatch(std::move(call), target, false)) {
+            parked_.push_back(std::move(*waiting));
+        }
     }
+}
+
+void SocketTransport::startParked() {
+    while (!parked_.empty()) {
+        Call call = std::move(parked_.front());
+        parked_.pop_front();
+        call.deadline = Clock::now() + std::chrono::milliseconds(CallTimeoutMs);
+        const Target& target = targetFor(call.rpc.endpoint);
+        if (std::optional<Call> waiting = dispatch(std::move(call), target, false)) {
+            parked_.push_front(std::move(*waiting));
+            return;
+        }
+    }
+}
+
+bool SocketTransport::evictOldestIdle() {
+    if (idleOrder_.empty()) {
+        return false;
+    }
+    close(*connections_.at(idleOrder_.begin()->second));
+    return true;
 }
 
 SocketTransport::Connection* SocketTransport::takeIdle(const std::string& endpoint) {
@@ -126,14 +158,17 @@ SocketTransport::Connection* SocketTransport::takeIdle(const std::string& endpoi
     }
     Connection* connection = idle->second.back();
     idle->second.pop_back();
+    idleOrder_.erase({connection->idleSince, connection->id});
     connection->reused = true;
     return connection;
 }
 
 SocketTransport::Connection* SocketTransport::open(const std::string& endpoint, const Target& target,
-                                                   std::string& error) {
+                                                   std::string& error, bool& exhausted) {
+    exhausted = false;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
+        exhausted = errno == EMFILE || errno == ENFILE;
         error = "Could not open a socket: " + errnoText(errno);
         return nullptr;
     }
@@ -155,6 +190,9 @@ SocketTransport::Connection* SocketTransport::open(const std::string& endpoint, 
     }
     Connection* raw = connection.get();
     connections_.emplace(raw->id, std::move(connection));
+    if (connections_.size() > peakConnections_.load(std::memory_order_relaxed)) {
+        peakConnections_.store(connections_.size(), std::memory_order_relaxed);
+    }
     watch(*raw, raw->phase == Connection::Phase::Connecting ? EPOLLOUT : EPOLLIN);
     return raw;
 }
@@ -170,17 +208,30 @@ void SocketTransport::watch(Connection& connection, uint32_t events) {
     connection.watched = events;
 }
 
-void SocketTransport::dispatch(Call call, const Target& target, bool freshConnection) {
+std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const Target& target,
+                                                               bool freshConnection) {
     Connection* connection = freshConnection ? nullptr : takeIdle(call.rpc.endpoint);
     if (connection == nullptr) {
+        // Within the budget, a rested connection of another node makes room; with none, the call waits.
+        if (connections_.size() >= budget_ && !evictOldestIdle()) {
+            return call;
+        }
         std::string error;
-        connection = open(call.rpc.endpoint, target, error);
+        bool exhausted = false;
+        connection = open(call.rpc.endpoint, target, error, exhausted);
+        // The process is out of descriptors (the rest of the console holds more than its reserve).
+        if (connection == nullptr && exhausted && evictOldestIdle()) {
+            connection = open(call.rpc.endpoint, target, error, exhausted);
+        }
+        if (connection == nullptr && exhausted && !connections_.empty()) {
+            return call;  // a call in flight will give its descriptor back
+        }
         if (connection == nullptr) {
             HttpOutcome outcome;
             outcome.kind = HttpOutcome::Kind::NoStatus;
             outcome.error = std::move(error);
             call.done(InterpretOutcome(outcome));
-            return;
+            return std::nullopt;
         }
     }
     if (connection->phase == Connection::Phase::Idle) {
@@ -201,6 +252,7 @@ void SocketTransport::dispatch(Call call, const Target& target, bool freshConnec
     if (connection->phase == Connection::Phase::Sending) {
         send(*connection);
     }
+    return std::nullopt;
 }
 
 void SocketTransport::send(Connection& connection) {
@@ -309,7 +361,9 @@ void SocketTransport::fail(Connection& connection, const std::string& error, boo
         const Target& target = *connection.target;  // kept in targets_, not in the connection
         close(connection);
         call.retried = true;
-        dispatch(std::move(call), target, true);
+        if (std::optional<Call> waiting = dispatch(std::move(call), target, true)) {
+            parked_.push_front(std::move(*waiting));
+        }
         return;
     }
     complete(connection, error);
@@ -354,6 +408,7 @@ void SocketTransport::release(Connection& connection) {
     connection.idleSince = Clock::now();
     connection.reader.Reset();
     idle.push_back(&connection);
+    idleOrder_.emplace(connection.idleSince, connection.id);
 }
 
 void SocketTransport::close(Connection& connection) {
@@ -364,6 +419,7 @@ void SocketTransport::close(Connection& connection) {
                 idle_.erase(idle);
             }
         }
+        idleOrder_.erase({connection.idleSince, connection.id});
     }
     ::close(connection.fd);  // also takes it out of the epoll set
     connections_.erase(connection.id);
@@ -440,6 +496,7 @@ void SocketTransport::loop() {
             lastIdleCheck_ = now;
             closeIdleConnections(now);
         }
+        startParked();
     }
 }
 
@@ -453,6 +510,11 @@ void SocketTransport::abortAll() {
     }
     connections_.clear();
     idle_.clear();
+    idleOrder_.clear();
+    for (Call& call : parked_) {
+        ended.push_back(std::move(call.done));
+    }
+    parked_.clear();
     for (Done& done : ended) {
         done(Fail(TransportStoppedText));
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <queue>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,13 +27,24 @@ class MultiTransport;
 // HTTP/1.1 connection kept open per node between calls, so a poll of a known node costs one send and one
 // receive. Everything else about a call follows `Post`: the same request, the same 6-second limit for the
 // whole exchange, the same reading of the reply. Endpoints that are not an IPv4 address (host names, IPv6,
-// texts that are no endpoint at all) and credentials that cannot stand in a header line as they are go
-// through a MultiTransport instead, started the first time one is needed.
+// texts that are no endpoint at all) go through a MultiTransport instead, started the first time one is
+// needed. Credentials holding a control character are refused before anything is sent (CheckCredentials).
+//
+// Open connections are bounded by a budget of descriptors (by default the soft open-file limit less the
+// reserve of core/open_files.h). A call that finds the budget spent, or the process out of descriptors,
+// takes the place of the connection that has rested longest; when every connection carries a call it
+// waits for one to end, and its 6 seconds start when it gets its connection. A fleet larger than the
+// budget is thus polled in turns, more slowly, and never reported offline for want of a descriptor.
 class SocketTransport : public EventTransport {
 public:
-    SocketTransport();
+    explicit SocketTransport(size_t connectionBudget = DefaultConnectionBudget());
     // Calls still in flight end with an error before the destructor returns.
     ~SocketTransport();
+
+    static size_t DefaultConnectionBudget();
+
+    // The most connections open at once so far. Any thread.
+    size_t PeakConnections() const { return peakConnections_.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -47,10 +61,15 @@ private:
 
     void loop();
     void startQueued();
-    void dispatch(Call call, const Target& target, bool freshConnection);
+    // Gives the call back when no descriptor can be had until another connection ends.
+    std::optional<Call> dispatch(Call call, const Target& target, bool freshConnection);
+    void startParked();
+    bool evictOldestIdle();
     const Target& targetFor(const std::string& endpoint);
     Connection* takeIdle(const std::string& endpoint);
-    Connection* open(const std::string& endpoint, const Target& target, std::string& error);
+    // Nothing, with `error` set, when the connection cannot be made; `exhausted` tells a process out of
+    // descriptors.
+    Connection* open(const std::string& endpoint, const Target& target, std::string& error, bool& exhausted);
     void watch(Connection& connection, uint32_t events);
     void send(Connection& connection);
     void receive(Connection& connection);
@@ -67,6 +86,10 @@ private:
     std::unordered_map<std::string, Target> targets_;
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
     std::unordered_map<std::string, std::vector<Connection*>> idle_;
+    std::set<std::pair<Clock::time_point, uint64_t>> idleOrder_;  // every idle connection, oldest first
+    std::deque<Call> parked_;  // calls waiting for a descriptor, in the order they came
+    size_t budget_;
+    std::atomic<size_t> peakConnections_{0};
     std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
     uint64_t nextConnection_ = 0;
     uint64_t nextCall_ = 0;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/utils/json_depth.h"
+#include "core/utils/utf8.h"
 #include "rpc/decode.h"
 
 namespace stakeboard::rpc {
@@ -63,7 +64,27 @@ Status writeValue(const json& value, std::string& out) {
     }
 }
 
+bool holdsControl(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+Status CheckCredentials(std::string_view rpcUser, std::string_view rpcPwd) {
+    if (holdsControl(rpcUser)) {
+        return Fail("RPC账号含有控制字符，请求未发送");
+    }
+    if (holdsControl(rpcPwd)) {
+        return Fail("RPC密码含有控制字符，请求未发送");
+    }
+    return {};
+}
 
 std::string FormatJsonNumber(double value) {
     char buffer[64];
@@ -94,15 +115,31 @@ Result<std::string> WriteRequestBody(const nlohmann::json& request) {
 }
 
 Result<nlohmann::json> ReadFirstValue(const std::string& body) {
-    if (utils::NestsDeeperThan(body, MaxReplyDepth)) {
-        return Fail(fmt::format("回复嵌套超过 {} 层，已拒绝", MaxReplyDepth));
+    switch (utils::CheckJsonShape(body, MaxReplyDepth, MaxReplyEntries)) {
+        case utils::JsonShapeFault::TooDeep:
+            return Fail(fmt::format("回复嵌套超过 {} 层，已拒绝", MaxReplyDepth));
+        case utils::JsonShapeFault::TooManyEntries:
+            return Fail(fmt::format("回复格式错误：列表超过 {} 项，已拒绝", MaxReplyEntries));
+        case utils::JsonShapeFault::None:
+            break;
     }
+    // The JSON reader refuses a string that is not well-formed UTF-8; a node's label may hold one.
+    // An escaped lone surrogate ("\ud800") is refused the same way.
+    std::string repaired;
+    const bool wellFormed = utils::IsWellFormedUtf8(body);
+    if (!wellFormed) {
+        repaired = utils::RepairUtf8(body);
+    }
+    if (std::optional<std::string> escaped = utils::ReplaceLoneSurrogateEscapes(wellFormed ? body : repaired)) {
+        repaired = std::move(*escaped);
+    }
+    const std::string& text = repaired.empty() ? body : repaired;
     // A body holding exactly one value (the usual case) parses from memory; only a body with something
     // after its first value takes the slower stream reader, which stops after that value.
-    json value = json::parse(body, nullptr, false);
+    json value = json::parse(text, nullptr, false);
     if (value.is_discarded()) {
         try {
-            std::istringstream stream(body);
+            std::istringstream stream(text);
             stream >> value;
         } catch (const json::exception& e) {
             return Fail(e.what());

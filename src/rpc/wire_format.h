@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,11 @@ inline constexpr size_t MaxReplyBytes = 16 * 1024 * 1024;
 // The deepest nesting of arrays and objects a reply may have. Real replies need four levels; deeper values
 // are refused before they are parsed, since copying or writing one recurses once per level.
 inline constexpr size_t MaxReplyDepth = 64;
+
+// The most entries one list (or object) of a reply may hold. Real replies hold a few hundred at most
+// ("listaccounts" asks for 100); a longer one is refused before it is parsed, as 16 MiB of empty entries
+// would otherwise become millions of values and records.
+inline constexpr size_t MaxReplyEntries = 10000;
 
 // The error of a reply cut off at MaxReplyBytes.
 std::string ReplyTooLargeText();
@@ -52,8 +58,15 @@ struct HttpOutcome {
 // whole request was sent and before a whole reply was read carries `outcomeUnknown`.
 Result<PostResult> InterpretOutcome(const HttpOutcome& outcome);
 
+// Refuses an RPC user or password holding a control character (C0, CR and LF among them, or DEL): the
+// value travels in a header line, which such a character would end or corrupt. Every transport asks this
+// before anything is sent; the error names which of the two, never its value.
+Status CheckCredentials(std::string_view rpcUser, std::string_view rpcPwd);
+
 // The first JSON value of `body`; anything after it is ignored. A body that does not start with a value
-// gives the reader's text; a value nested deeper than MaxReplyDepth is refused.
+// gives the reader's text; a value nested deeper than MaxReplyDepth, or holding a list longer than
+// MaxReplyEntries, is refused before it is parsed. Bytes that are not well-formed UTF-8, and escapes of
+// lone surrogates, become U+FFFD, so one bad label does not fail the whole reply.
 Result<nlohmann::json> ReadFirstValue(const std::string& body);
 
 // The envelope held by the first JSON value of `body`; anything after it is ignored.

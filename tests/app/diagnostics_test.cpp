@@ -7,10 +7,18 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "app/diagnostics_server.h"
+#include "app/page_listener.h"
 #include "app/process_figures.h"
 #include "core/registry.h"
 #include "support/fake_node.h"
@@ -106,6 +114,193 @@ TEST_F(DiagnosticsServerTest, ServesItsPagesToLoopbackNamesOnlyAndShowsNoSecret)
     ASSERT_TRUE(rebound);
     EXPECT_EQ(rebound->status, 403);
     EXPECT_EQ(rebound->body.find("threads"), std::string::npos);
+    server.Stop();
+}
+
+// A plain TCP connection to 127.0.0.1:port, or -1.
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(static_cast<uint16_t>(port));
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// What the server sends back until it closes (or `limit` passes), as far as it can be read.
+std::string readAnswer(int fd, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+    timeval timeout{};
+    timeout.tv_sec = limit.count() / 1000;
+    timeout.tv_usec = (limit.count() % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string answer;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            return answer;
+        }
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+int64_t residentBytes() { return ReadProcessFigures(std::chrono::steady_clock::now()).residentBytes; }
+
+TEST_F(DiagnosticsServerTest, AnythingButGetIsRefusedWithoutReadingItsBody) {
+    const int port = test::UnusedPort();
+    DiagnosticsServer server;
+    ASSERT_TRUE(server.Listen("127.0.0.1", port));
+    server.Start(nullptr);
+    for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS", "HEAD", "PATCH", "CONNECT", "get"}) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        // A body is announced and never sent: the answer comes anyway.
+        ASSERT_TRUE(sendAll(fd, std::string(method) + " /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n"));
+        const std::string answer = readAnswer(fd);
+        ::close(fd);
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 405 Method Not Allowed\r\n")) << method << ": " << answer;
+        EXPECT_NE(answer.find("Allow: GET\r\n"), std::string::npos) << method;
+    }
+    server.Stop();
+}
+
+// Each attack runs while /metrics is asked for: the page still answers, the process grows by no more than
+// a few megabytes, and the attacker's connection ends as the table says.
+TEST_F(DiagnosticsServerTest, AttacksNeitherStarveNorGrowTheListener) {
+    const int port = test::UnusedPort();
+    DiagnosticsServer server;
+    ASSERT_TRUE(server.Listen("127.0.0.1", port));
+    server.Start(nullptr);
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    auto metricsAnswer = [&] {
+        auto metrics = get(port, "/metrics", host);
+        return metrics && metrics->status == 200 && metrics->body.find("process_threads ") != std::string::npos;
+    };
+    ASSERT_TRUE(metricsAnswer());
+
+    struct Attack {
+        const char* name;
+        // Starts the attack and gives back what ends it; `answer` receives what the server said to it.
+        std::function<std::function<void()>(std::string& answer)> start;
+        const char* expected;  // the start of the answer the attacker gets; "" when it gets none
+    };
+    const Attack attacks[] = {
+        {"64 MiB POST",
+         [&](std::string& answer) {
+             auto worker = std::make_shared<std::thread>([&answer, port] {
+                 const int fd = connectTo(port);
+                 sendAll(fd, "POST /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 67108864\r\n\r\n");
+                 const std::string chunk(64 * 1024, 'x');
+                 for (int i = 0; i < 1024 && sendAll(fd, chunk); ++i) {
+                 }
+                 answer = readAnswer(fd);
+                 ::close(fd);
+             });
+             return [worker] { worker->join(); };
+         },
+         "HTTP/1.1 405"},
+        {"10,000 headers",
+         [&](std::string& answer) {
+             auto worker = std::make_shared<std::thread>([&answer, port] {
+                 const int fd = connectTo(port);
+                 std::string head = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+                 for (int i = 0; i < 10000; ++i) {
+                     head += "X-Filler-" + std::to_string(i) + ": abcdefghijklmnopqrstuvwxyz\r\n";
+                 }
+                 sendAll(fd, head + "\r\n");
+                 answer = readAnswer(fd);
+                 ::close(fd);
+             });
+             return [worker] { worker->join(); };
+         },
+         "HTTP/1.1 431"},
+        {"300 MiB of headers",
+         [&](std::string& answer) {
+             auto worker = std::make_shared<std::thread>([&answer, port] {
+                 const int fd = connectTo(port);
+                 sendAll(fd, "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+                 const std::string chunk(1024 * 1024, 'h');
+                 for (int i = 0; i < 300 && sendAll(fd, chunk); ++i) {
+                 }
+                 answer = readAnswer(fd);
+                 ::close(fd);
+             });
+             return [worker] { worker->join(); };
+         },
+         "HTTP/1.1 431"},
+        {"2,000 idle connections",
+         [&](std::string& answer) {
+             auto fds = std::make_shared<std::vector<int>>();
+             for (int i = 0; i < 2000; ++i) {
+                 const int fd = connectTo(port);
+                 if (fd >= 0) {
+                     fds->push_back(fd);
+                 }
+             }
+             answer = fds->size() == 2000 ? "" : "could not open them all";
+             return [fds] {
+                 for (const int fd : *fds) {
+                     ::close(fd);
+                 }
+             };
+         },
+         ""},
+        {"trickling client",
+         [&](std::string& answer) {
+             auto stop = std::make_shared<std::atomic<bool>>(false);
+             auto worker = std::make_shared<std::thread>([&answer, port, stop] {
+                 const int fd = connectTo(port);
+                 const std::string request = "GET /vars HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's');
+                 const auto started = std::chrono::steady_clock::now();
+                 for (const char c : request) {
+                     if (*stop || !sendAll(fd, std::string_view(&c, 1))) {
+                         break;
+                     }
+                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                 }
+                 // The deadline has closed the connection: reading ends at once, with nothing.
+                 answer = readAnswer(fd, std::chrono::milliseconds(100));
+                 const auto held = std::chrono::steady_clock::now() - started;
+                 if (held > PageListener::RequestDeadline + std::chrono::seconds(2)) {
+                     answer = "held too long";
+                 }
+                 ::close(fd);
+             });
+             return [worker, stop] { worker->join(); };
+         },
+         ""},
+    };
+    for (const Attack& attack : attacks) {
+        const int64_t before = residentBytes();
+        std::string answer;
+        std::function<void()> end = attack.start(answer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(metricsAnswer()) << attack.name;
+        const int64_t during = residentBytes();
+        end();
+        EXPECT_TRUE(metricsAnswer()) << attack.name;
+        EXPECT_LT(during - before, 8 * 1024 * 1024) << attack.name;
+        EXPECT_LT(residentBytes() - before, 8 * 1024 * 1024) << attack.name;
+        EXPECT_TRUE(answer.starts_with(attack.expected)) << attack.name << ": " << answer.substr(0, 200);
+        std::printf("%s: resident %+.1f MiB during, %+.1f MiB after\n", attack.name,
+                    static_cast<double>(during - before) / (1024 * 1024),
+                    static_cast<double>(residentBytes() - before) / (1024 * 1024));
+    }
     server.Stop();
 }
 

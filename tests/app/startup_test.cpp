@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,7 +11,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <thread>
 
@@ -136,6 +140,46 @@ TEST_F(StartupTest, TwinEndpointsEndWithOneDatedLineAndStatusOneAndTheFileUntouc
     EXPECT_TRUE(std::regex_match(err, datedLine)) << err;
     EXPECT_NE(err.find("（第3行第23列）：节点“b”的地址与第2行的节点“a”相同"), std::string::npos) << err;
     EXPECT_EQ(test::ReadTextFile(storage() + "/configure.yaml"), content);
+}
+
+// "Max open files            20000                20000                files" of /proc/<pid>/limits: soft, hard.
+std::pair<std::string, std::string> openFileLimits(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line)) {
+        if (line.starts_with("Max open files")) {
+            std::istringstream fields(line.substr(std::string("Max open files").size()));
+            std::string soft;
+            std::string hard;
+            fields >> soft >> hard;
+            return {soft, hard};
+        }
+    }
+    return {};
+}
+
+// Started as a desktop login starts it, with a soft limit of 1,024 open files, the console raises the soft
+// limit to the hard one at once: each peer it polls keeps a connection open.
+TEST_F(StartupTest, SoftOpenFileLimitIsRaisedToTheHardOne) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max <= 1024) {
+        GTEST_SKIP() << "the hard limit is " << saved.rlim_max << ": nothing to raise";
+    }
+    rlimit login = saved;
+    login.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &login), 0);
+    test::ChildProcess console(consoleBinary, {}, test::IsolatedEnvironment(home.path()), stderrPath());
+    ::setrlimit(RLIMIT_NOFILE, &saved);  // the child has its own copy
+    ASSERT_NE(waitForVars(console), "") << test::ReadTextFile(stderrPath());
+    const auto [soft, hard] = openFileLimits(console.pid());
+    EXPECT_EQ(hard, saved.rlim_max == RLIM_INFINITY ? "unlimited" : std::to_string(saved.rlim_max));
+    EXPECT_EQ(soft, hard);
+    console.signal(SIGTERM);
+    EXPECT_EQ(console.waitFor(2s), 0);
+    // Nothing to say with no peer switched on.
+    const std::string err = test::ReadTextFile(stderrPath());
+    EXPECT_EQ(err.find("打开文件数上限"), std::string::npos) << err;
 }
 
 TEST_F(StartupTest, TakenDiagnosticsPortEndsWithOneDatedLineAndStatusOne) {

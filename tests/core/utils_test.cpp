@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -13,7 +14,9 @@
 #include "core/log_line.h"
 #include "core/utils/amount.h"
 #include "core/utils/file.h"
+#include "core/utils/json_depth.h"
 #include "core/utils/text.h"
+#include "core/utils/utf8.h"
 #include "support/temp_dir.h"
 
 namespace stakeboard::utils {
@@ -239,6 +242,95 @@ TEST(LogLineTest, DatedPrefixAndOneLine) {
     const std::string line = FormatLogLine("yaml-cpp: error at line 1");
     EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} yaml-cpp: error at line 1\n)")))
         << line;
+}
+
+TEST(Utf8Test, IllFormedBytesBecomeReplacementCharacters) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"节点 ✓ \xF0\x9F\x98\x80", "节点 ✓ \xF0\x9F\x98\x80"},
+        {"caf\xe9", "caf" + fffd},
+        {"\x80", fffd},                                  // a stray continuation
+        {"\xc0\xaf", fffd + fffd},                       // overlong
+        {"\xe0\x80\xaf", fffd + fffd + fffd},            // overlong, three bytes
+        {"\xed\xa0\x80", fffd + fffd + fffd},            // a surrogate
+        {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd}, // past U+10FFFF
+        {"a\xe4\xb8", "a" + fffd + fffd},                // cut at the end
+        {"\xe4\xb8z", fffd + fffd + "z"},                // cut before an ASCII byte
+    };
+    for (const auto& [text, repaired] : cases) {
+        EXPECT_EQ(RepairUtf8(text), repaired) << text;
+        EXPECT_EQ(IsWellFormedUtf8(text), text == repaired) << text;
+        EXPECT_TRUE(IsWellFormedUtf8(RepairUtf8(text))) << text;
+    }
+}
+
+TEST(Utf8Test, OutputLinesEscapeControlsAndStopAtTheirLimit) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"updata: 钱包密码错误", "updata: 钱包密码错误"},
+        {"a\nb\r\tc", "a\\nb\\r\\tc"},
+        {"\x1b[31mred\x07", "\\x1b[31mred\\x07"},
+        {std::string("nul\0!", 5), "nul\\x00!"},
+        {"del\x7f", "del\\x7f"},
+        {"csi \xc2\x9b" "2J", "csi \\u009b2J"},
+        {"back\\slash", "back\\\\slash"},
+        {"bad \xff byte", "bad \\xff byte"},
+        {"é ü", "é ü"},  // U+00E9 is no control, though it starts with the same byte as C1 ones
+    };
+    for (const auto& [text, line] : cases) {
+        EXPECT_EQ(OutputLineText(text), line) << line;
+    }
+    // Cut by characters, "..." within the limit, an escape never split.
+    EXPECT_EQ(OutputLineText("abcdef", 6), "abcdef");
+    EXPECT_EQ(OutputLineText("abcdefg", 6), "abc...");
+    EXPECT_EQ(OutputLineText("节点节点节点节点", 6), "节点节...");
+    EXPECT_EQ(OutputLineText("ab\x1b" "cdef", 6), "ab...");
+    const std::string huge(16 * 1024 * 1024, '\n');
+    const std::string cut = OutputLineText(huge);
+    EXPECT_EQ(cut.size(), OutputLineLimit - 1);  // 254 escapes of two characters, then "..."
+    EXPECT_TRUE(cut.ends_with("\\n...")) << cut;
+}
+
+TEST(JsonShapeTest, DepthAndEntriesAreCountedBeforeParsing) {
+    struct Case {
+        std::string text;
+        JsonShapeFault fault;
+    };
+    const Case cases[] = {
+        {R"({"a":[1,2,3]})", JsonShapeFault::None},
+        {"[1,2,3,4]", JsonShapeFault::TooManyEntries},     // 4 entries, limit 3
+        {"[1,2,3]", JsonShapeFault::None},
+        {R"({"a":1,"b":2,"c":3,"d":4})", JsonShapeFault::TooManyEntries},
+        {R"(["a,b,c,d,e"])", JsonShapeFault::None},         // commas inside a string
+        {R"(["a\",b,c,d,e"])", JsonShapeFault::None},       // and after an escaped quote
+        {"[[1,2],[3,4],[5,6]]", JsonShapeFault::None},       // counted per container
+        {"[[[[1]]]]", JsonShapeFault::TooDeep},
+        {"[[[1]]]", JsonShapeFault::None},
+        {"[1,2] [1,2,3,4,5]", JsonShapeFault::None},         // only the first value
+        {"\xEF\xBB\xBF[1,2,3,4]", JsonShapeFault::TooManyEntries},
+        {"not json, at, all, really", JsonShapeFault::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckJsonShape(c.text, 3, 3), c.fault) << c.text;
+    }
+}
+
+TEST(JsonShapeTest, LoneSurrogateEscapesBecomeReplacementCharacters) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {R"(["\ud800"])", R"(["\ufffd"])"},
+        {R"(["\uDBFFx\uDC00"])", R"(["\ufffdx\ufffd"])"},
+        {R"(["\ud83d\ude00"])", std::nullopt},           // a pair
+        {R"(["\ud800\ud800\udc00"])", R"(["\ufffd\ud800\udc00"])"},
+        {R"(["\\ud800"])", std::nullopt},                // an escaped backslash, then text
+        {R"(["\u00e9", "\n"])", std::nullopt},
+        {R"({"\ud800":1})", R"({"\ufffd":1})"},          // in a key too
+        {R"([1, \ud800])", std::nullopt},                // outside a string: for the parser to refuse
+        {R"(["\ud80"])", std::nullopt},                  // not an escape the parser takes anyway
+    };
+    for (const auto& [text, repaired] : cases) {
+        EXPECT_EQ(ReplaceLoneSurrogateEscapes(text), repaired) << text;
+    }
 }
 
 }  // namespace

@@ -434,5 +434,88 @@ TEST_F(StatusPollerTest, SilentNodeDoesNotDelayTheOthers) {
     ASSERT_TRUE(Eventually([&] { return healthy.count("getinfo") >= 8; }, 5500ms));
 }
 
+// What a node says in a failure reaches standard output as one line of at most 512 characters, with its
+// control characters escaped: no forged second line, no terminal escape, no 1 MiB line.
+TEST_F(StatusPollerTest, NodeMessagesReachStandardOutputEscapedAndCut) {
+    struct Case {
+        std::string message;
+        std::string shown;  // what the line must hold
+        std::string absent;  // what it must not
+    };
+    const std::string huge(1024 * 1024, 'A');
+    const Case cases[] = {
+        {"bad\nupdata: forged line", "updata: bad\\nupdata: forged line", "bad\nupdata"},
+        {"\x1b[2J\x1b]0;title\x07wiped", "\\x1b[2J\\x1b]0;title\\x07wiped", "\x1b"},
+        {"cr\rback", "cr\\rback", "\r"},
+        {"c1 \xc2\x9b" "31m", "c1 \\u009b31m", "\xc2\x9b"},
+        {huge, "updata: " + huge.substr(0, 512 - 8 - 3) + "...\n", huge.substr(0, 512)},
+    };
+    std::vector<std::unique_ptr<ScriptedNode>> nodes;
+    std::vector<std::shared_ptr<Peer>> peers;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto node = std::make_unique<ScriptedNode>();
+        node->set(nlohmann::json{{"code", 5009}, {"message", cases[i].message}}.dump(), "{}");
+        peers.push_back(test::InsertPeer("p" + std::to_string(i), node->node.endpoint(), true));
+        nodes.push_back(std::move(node));
+    }
+    startPoller();
+    // A failure is handled once its text is in `Error`; its line follows in the same reply handler.
+    ASSERT_TRUE(Eventually([&] {
+        std::lock_guard lock(registryLock);
+        for (const auto& peer : peers) {
+            if (peer->Error.empty()) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    // The last reply handler finishes its line when the poller stops.
+    const std::string out = output();
+    size_t lines = 0;
+    size_t start = 0;
+    for (size_t end = out.find('\n'); end != std::string::npos; start = end + 1, end = out.find('\n', start)) {
+        const std::string line = out.substr(start, end - start);
+        EXPECT_EQ(line.rfind("updata: ", 0), 0u) << line.substr(0, 80);
+        EXPECT_LE(line.size(), 512u);
+        ++lines;
+    }
+    EXPECT_EQ(lines, std::size(cases)) << out.substr(0, 2000);
+    for (const Case& c : cases) {
+        EXPECT_NE(out.find(c.shown), std::string::npos) << c.shown.substr(0, 80);
+        EXPECT_EQ(out.find(c.absent), std::string::npos) << c.absent.substr(0, 80);
+    }
+}
+
+// A list far longer than any real reply fails that node's update as a malformed reply, while a label that
+// is not well-formed UTF-8 costs only its own bytes: the node's accounts all load, the label with U+FFFD.
+TEST_F(StatusPollerTest, HugeListsAreRefusedAndBadBytesInALabelAreReplaced) {
+    ScriptedNode flooding;
+    std::string entries = R"({"code":2000,"result":[)";
+    for (int i = 0; i < 100000; ++i) {
+        entries += i == 0 ? "{}" : ",{}";
+    }
+    entries += "]}";
+    flooding.set(entries, entries);
+    ScriptedNode latin1;
+    latin1.set("{\"code\":2000,\"result\":[{\"Name\":\"caf\xe9\",\"AddrCoin\":\"x\",\"Value\":100000000},"
+               "{\"Name\":\"b\",\"AddrCoin\":\"y\",\"Value\":200000000}]}",
+               R"({"code":2000,"result":{"CurrentBlock":7}})");
+    auto flooded = test::InsertPeer("flooding", flooding.node.endpoint(), true);
+    auto labelled = test::InsertPeer("latin1", latin1.node.endpoint(), true);
+    startPoller();
+    ASSERT_TRUE(Eventually([&] { return latin1.count("getinfo") >= 2 && flooding.count("listaccounts") >= 1; }));
+    const std::string out = output();
+    EXPECT_NE(out.find("updata: 回复格式错误：列表超过 10000 项，已拒绝"), std::string::npos) << out;
+    std::lock_guard lock(registryLock);
+    EXPECT_TRUE(flooded->PeerData->Addresses.empty());
+    EXPECT_EQ(flooded->Error, "回复格式错误：列表超过 10000 项，已拒绝");
+    ASSERT_EQ(labelled->PeerData->Addresses.size(), 2u);
+    EXPECT_EQ(labelled->PeerData->Addresses[0]->Name, "caf\xEF\xBF\xBD");
+    EXPECT_EQ(labelled->PeerData->Addresses[1]->Name, "b");
+    EXPECT_DOUBLE_EQ(labelled->PeerData->TotalBalance, 3.0);
+    EXPECT_EQ(labelled->PeerData->BlockHeight, 7u);
+    EXPECT_TRUE(labelled->PeerData->Online);
+}
+
 }  // namespace
 }  // namespace stakeboard::peer

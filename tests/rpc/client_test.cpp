@@ -183,6 +183,99 @@ TEST(ClientTest, RepliesAreReadIntoTheirRecords) {
     EXPECT_EQ(client.Depositin("pw", "w", 1, 10000000, 0).error().message, "密码错误");
 }
 
+// `count` copies of `entry` as a JSON array, inside `before` and `after`.
+std::string repeated(const std::string& before, const std::string& entry, size_t count, const std::string& after) {
+    std::string text = before + "[";
+    text.reserve(before.size() + count * (entry.size() + 1) + after.size() + 2);
+    for (size_t i = 0; i < count; ++i) {
+        text += i == 0 ? "" : ",";
+        text += entry;
+    }
+    return text + "]" + after;
+}
+
+// Every list a reply can carry is refused as malformed past 10,000 entries, before a record is built;
+// 10,000 entries still load.
+TEST(ClientTest, ListsLongerThanTenThousandEntriesAreRefused) {
+    test::FakeNode node;
+    const peerHTTPPolling client = NewClient(node.endpoint(), "u", "p");
+    const std::string refused = "回复格式错误：列表超过 10000 项，已拒绝";
+    struct Row {
+        const char* what;
+        std::string before;
+        std::string entry;
+        std::string after;
+        std::function<Result<size_t>()> call;  // entries loaded
+    };
+    auto size = [](auto result) -> Result<size_t> {
+        if (!result) {
+            return std::unexpected(result.error());
+        }
+        return result->size();
+    };
+    const Row rows[] = {
+        {"listaccounts", R"({"code":2000,"result":)", "{}", "}", [&] { return size(client.ListAccounts()); }},
+        {"getwitnesslist", R"({"code":2000,"result":)", R"({"Addr":"W"})", "}",
+         [&] { return size(client.GetWitnessesList()); }},
+        {"getallcommunityaddr", R"({"code":2000,"result":)", R"({"Name":"c"})", "}",
+         [&] { return size(client.GetAllCommunityAddr()); }},
+        {"getnames", R"({"code":2000,"result":)", R"({"Name":"n"})", "}", [&] { return size(client.GetNames()); }},
+        {"findname NetIds", R"({"code":2000,"result":{"Name":"n","NetIds":)", R"("VX")", "}}",
+         [&]() -> Result<size_t> {
+             Result<Nameinfo> name = client.FindName("n");
+             if (!name) {
+                 return std::unexpected(name.error());
+             }
+             return name->NetIds.size();
+         }},
+    };
+    for (const Row& row : rows) {
+        node.setBody(repeated(row.before, row.entry, 100000, row.after));
+        Result<size_t> flooded = row.call();
+        ASSERT_FALSE(flooded) << row.what;
+        EXPECT_EQ(flooded.error().message, refused) << row.what;
+
+        node.setBody(repeated(row.before, row.entry, 10000, row.after));
+        Result<size_t> full = row.call();
+        ASSERT_TRUE(full) << row.what << ": " << full.error().message;
+        EXPECT_EQ(*full, 10000u) << row.what;
+    }
+    // 16 MiB of empty entries, the largest reply read at all, is refused the same way.
+    node.setBody(repeated(R"({"code":2000,"result":)", "{}", (16 * 1024 * 1024 - 40) / 3, "}"));
+    EXPECT_EQ(client.ListAccounts().error().message, refused);
+}
+
+// Bytes that are not well-formed UTF-8 in one label become U+FFFD; the rest of the reply loads as sent.
+TEST(ClientTest, BadUtf8InsideAReplyIsReplacedNotFatal) {
+    test::FakeNode node;
+    const peerHTTPPolling client = NewClient(node.endpoint(), "u", "p");
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xe9", "caf\xEF\xBF\xBD"},                       // Latin-1
+        {"\xff\xfe", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // never in UTF-8
+        {"\xc0\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // overlong "/"
+        {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+        {"\xe4\xb8", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // a cut sequence
+        {"主账户", "主账户"},                                 // well-formed stays as sent
+        {"\\ud800x", "\xEF\xBF\xBDx"},                         // an escaped lone high surrogate
+        {"\\udc00", "\xEF\xBF\xBD"},                           // an escaped lone low surrogate
+        {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},                 // an escaped pair stays what it is
+    };
+    for (const auto& [sent, read] : cases) {
+        node.setBody("{\"code\":2000,\"result\":[{\"Name\":\"" + sent +
+                     "\",\"AddrCoin\":\"VX\",\"Value\":5},{\"Name\":\"ok\",\"AddrCoin\":\"VY\",\"Value\":6}]}");
+        Result<std::vector<RespListAccounts>> accounts = client.ListAccounts();
+        ASSERT_TRUE(accounts) << accounts.error().message;
+        ASSERT_EQ(accounts->size(), 2u);
+        EXPECT_EQ((*accounts)[0].Name, read);
+        EXPECT_EQ((*accounts)[0].AddrCoin, "VX");
+        EXPECT_EQ((*accounts)[1].Name, "ok");
+        EXPECT_EQ((*accounts)[1].Value, 6u);
+    }
+    // A node's failure message with a bad byte reaches the caller repaired as well.
+    node.setBody("{\"code\":5001,\"message\":\"wallet \xff\"}");
+    EXPECT_EQ(client.GetInfo().error().message, "wallet \xEF\xBF\xBD");
+}
+
 // Amounts and fees are whole base units now; the one double left on the wire is the reward-share rate.
 TEST(ClientTest, ARateThatIsNotANumberIsRefusedAndNothingIsSent) {
     test::FakeNode node;

@@ -439,5 +439,67 @@ TEST(SocketTransportTest, HostNamesAndBadEndpointsGoThroughLibcurl) {
               Post("127.0.0.1:8x", "u", "p", requests::GetInfo()).error().message);
 }
 
+// A user or password that would end its header line is refused before anything leaves, by every path a
+// call can take: the blocking call, both event-driven transports, and the socket transport's libcurl
+// fallback (a host name). A well-formed call right after reaches the node, so the node was listening.
+TEST(CredentialsTest, ControlCharactersInUserOrPasswordAreRefusedBeforeAnythingIsSent) {
+    test::FakeNode node;
+    MultiTransport multi;
+    SocketTransport sockets;
+    const std::string byName = "localhost:" + std::to_string(node.port());
+    using Send = std::function<Result<PostResult>(const std::string&, const std::string&)>;
+    const std::vector<std::pair<std::string, Send>> paths = {
+        {"blocking",
+         [&](const std::string& u, const std::string& p) { return Post(node.endpoint(), u, p, requests::GetInfo()); }},
+        {"multi",
+         [&](const std::string& u, const std::string& p) {
+             return submitAndWait(multi, node.endpoint(), requests::GetInfo(), u, p);
+         }},
+        {"socket",
+         [&](const std::string& u, const std::string& p) {
+             return submitAndWait(sockets, node.endpoint(), requests::GetInfo(), u, p);
+         }},
+        {"socket by name",
+         [&](const std::string& u, const std::string& p) {
+             return submitAndWait(sockets, byName, requests::GetInfo(), u, p);
+         }},
+    };
+    const std::string userRefused = "RPC账号含有控制字符，请求未发送";
+    const std::string passwordRefused = "RPC密码含有控制字符，请求未发送";
+    struct Case {
+        std::string user;
+        std::string password;
+        const std::string& error;
+    };
+    const Case cases[] = {
+        {"u\r\nX-Injected: 1", "p", userRefused},
+        {"u", "p\r\nX-Injected: 1", passwordRefused},
+        {"u\nX-Injected: 1", "p", userRefused},
+        {"u", "p\rX-Injected: 1", passwordRefused},
+        {"u\x7f", "p", userRefused},
+        {"u", "p\x7f", passwordRefused},
+        {std::string("u\0v", 3), "p", userRefused},
+        {"u", "p\tq", passwordRefused},
+        {"u\x1b[2J", "p", userRefused},
+    };
+    size_t received = 0;
+    for (const auto& [name, send] : paths) {
+        for (const Case& c : cases) {
+            Result<PostResult> reply = send(c.user, c.password);
+            ASSERT_FALSE(reply) << name;
+            EXPECT_EQ(reply.error().message, c.error) << name;
+            EXPECT_FALSE(reply.error().outcomeUnknown) << name;
+        }
+        EXPECT_EQ(node.requests().size(), received) << name << ": a refused call reached the node";
+        ASSERT_TRUE(send("用户 u", "p:w ")) << name;
+        const std::vector<test::RecordedRequest> seen = node.requests();
+        ASSERT_EQ(seen.size(), ++received) << name;
+        for (const auto& [header, value] : seen.back().headers) {
+            EXPECT_NE(header, "X-Injected") << name;
+            EXPECT_EQ(value.find_first_of("\r\n\x7f"), std::string::npos) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace stakeboard::rpc

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include "core/open_files.h"
 #include "core/peer_operations.h"
 #include "ui/dialogs/peer_dialogs.h"
 #include "ui/widgets/card.h"
@@ -84,6 +87,33 @@ TEST_F(FleetTest, BulkSwitchActsOnTheListedPeersOnly) {
     child<Button>("switchAllOn")->click();
     EXPECT_FALSE(a1->Actived);
     ASSERT_TRUE(WaitUntil([&] { return table_->find("127.0.0.1:1001") == nullptr; }, 4000));
+}
+
+// More peers switched on than the open-file limit has room for: the summary line's tooltip says so, and
+// says nothing once they fit again. The limit is lowered for the test, then put back.
+TEST_F(FleetTest, SummaryTooltipTellsOfTooFewOpenFiles) {
+    for (int i = 0; i < 6; ++i) {
+        addPeer("p" + std::to_string(i), "127.0.0.1:" + std::to_string(1001 + i));
+    }
+    build();
+    QLabel* line = child<QLabel>("fleetSummary");
+    child<Button>("switchAllOn")->click();
+    EXPECT_EQ(line->toolTip(), QString()) << "the test process has room for six more";
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = OpenFileReserve + 4;  // room for four peers
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    peerui::RefreshSummary();
+    const QString tip = line->toolTip();
+    child<Button>("switchAllOff")->click();
+    const QString afterOff = line->toolTip();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(tip, QStringLiteral("打开文件数上限为 260，开启的 6 个节点约需 262 个：节点轮流连接，更新会变慢"));
+    EXPECT_EQ(tip.toStdString(), OpenFilesShortText(6, OpenFileReserve + 4));
+    EXPECT_EQ(afterOff, QString());
 }
 
 // The summary counts the listed peers as the cards colour them; a hidden group's peers are not counted.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/group_operations.h"
+#include "core/open_files.h"
 #include "core/peer_operations.h"
 #include "core/registry.h"
 #include "ui/custom_theme.h"
@@ -538,6 +539,18 @@ void RefreshSummary() {
     const QString text = FleetSummaryText(SummarizeListed(*summaryTable));
     if (summaryLabel->text() != text) {
         summaryLabel->setText(text);
+    }
+    // Too many peers switched on for the open-file limit: the line's tooltip says why updates slow down.
+    size_t active = 0;
+    {
+        std::lock_guard lock(registryLock);
+        for (const auto& peer : nodeManagement.PeerList) {
+            active += peer->Actived ? 1 : 0;
+        }
+    }
+    const QString tip = QString::fromStdString(OpenFilesShortText(active, CurrentOpenFileLimits().soft));
+    if (summaryLabel->toolTip() != tip) {
+        summaryLabel->setToolTip(tip);
     }
 }
 

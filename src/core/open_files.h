@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The process's open-file limit, and whether the switched-on fleet fits in it. Each active peer keeps one
+// connection open between polls; the rest of the console (the configuration file and its saves, the
+// statistics fetch, the diagnostics listener's connections, the toolkit's own files) fits in a reserve.
+namespace stakeboard {
+
+struct OpenFileLimits {
+    uint64_t soft = 0;
+    uint64_t hard = 0;
+};
+
+// Descriptors kept for everything but the peers' connections.
+inline constexpr uint64_t OpenFileReserve = 256;
+
+// Raises the soft limit to the hard one (a desktop login gives 1,024, far too few for a large fleet) and
+// gives the limits in force afterwards. Called once at start, before any thread is started; a refusal
+// leaves the limits as they were.
+OpenFileLimits RaiseOpenFileLimit();
+
+// The limits in force now. Any thread.
+OpenFileLimits CurrentOpenFileLimits();
+
+// Descriptors the console needs with `activePeers` peers switched on.
+uint64_t OpenFilesNeeded(size_t activePeers);
+
+// What the operator is told when `activePeers` need more descriptors than `limit` allows, or "" when they
+// fit: the peers are then still polled, taking turns on the connections there are room for.
+std::string OpenFilesShortText(size_t activePeers, uint64_t limit);
+
+}  // namespace stakeboard

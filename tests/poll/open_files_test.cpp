@@ -1,0 +1,177 @@
+// The status poller with more peers switched on than the open-file limit has room for: against the
+// simulated network, run as a program of its own so that only this process is short of descriptors.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/open_files.h"
+#include "core/registry.h"
+#include "poll/status_poller.h"
+#include "support/child_process.h"
+#include "support/eventually.h"
+#include "support/registry_fixture.h"
+#include "support/temp_dir.h"
+
+namespace stakeboard::peer {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool bindable(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(static_cast<uint16_t>(port));
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool accepts(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(static_cast<uint16_t>(port));
+    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The first of `count` + 2 consecutive free ports below the ephemeral range.
+int freePortRange(int count) {
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int base = 22000 + static_cast<int>(random() % 8000);
+        bool free = base + count + 2 < 32768;
+        for (int port = base; free && port < base + count + 2; ++port) {
+            free = bindable(port);
+        }
+        if (free) {
+            return base;
+        }
+    }
+    return 0;
+}
+
+// Sets this process's soft open-file limit for the test's length.
+class SoftLimit {
+public:
+    explicit SoftLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = soft;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~SoftLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// Descriptors held by "the rest of the process", so that only `left` remain below the soft limit.
+std::vector<int> holdAllBut(int left) {
+    std::vector<int> held;
+    const auto limit = static_cast<int>(CurrentOpenFileLimits().soft);
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            break;
+        }
+        held.push_back(fd);
+        if (fd >= limit - left - 1) {
+            break;
+        }
+    }
+    return held;
+}
+
+// Every peer of a fleet larger than the connection budget comes online: the poller takes turns on the
+// connections there is room for, whether the budget or the process's descriptors run out first. The
+// shortage is said once on standard error, and no peer is reported offline for it.
+TEST(OpenFilesTest, FleetLargerThanTheLimitIsPolledInTurnsAndSaidOnce) {
+    constexpr int Nodes = 300;
+    struct Case {
+        const char* name;
+        rlim_t softLimit;  // budget: the limit less the reserve of 256, or half of it below 512
+        int descriptorsLeft;  // 0: the process holds nothing beyond its own
+    };
+    const Case cases[] = {
+        {"budget of 200", 400, 0},
+        {"descriptors out before the budget", 300, 60},
+    };
+    const int base = freePortRange(Nodes);
+    ASSERT_NE(base, 0);
+    test::TempDir dir;
+    test::ChildProcess sim(STAKEBOARD_SIM_BINARY,
+                           {"--nodes", std::to_string(Nodes), "--base-port", std::to_string(base + 2),
+                            "--stats-port", std::to_string(base), "--control-port", std::to_string(base + 1)},
+                           test::IsolatedEnvironment(dir.path()), dir.file("sim-stderr.txt"));
+    ASSERT_TRUE(test::Eventually([&] { return accepts(base + 2 + Nodes - 1); }, 10s));
+
+    for (const Case& c : cases) {
+        test::ResetRegistry(dir);
+        std::vector<std::shared_ptr<Peer>> peers;
+        for (int i = 0; i < Nodes; ++i) {
+            auto peer = test::InsertPeer("n" + std::to_string(i), "127.0.0.1:" + std::to_string(base + 2 + i), true);
+            std::lock_guard lock(registryLock);
+            peer->RpcUser = "vorn";
+            peer->RpcPwd = "vorn";
+            peers.push_back(peer);
+        }
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        {
+            SoftLimit limit(c.softLimit);
+            std::vector<int> held = c.descriptorsLeft > 0 ? holdAllBut(c.descriptorsLeft) : std::vector<int>{};
+            std::jthread poller([](std::stop_token stop) { peer::Run(stop); });
+            auto onlineCount = [&] {
+                std::lock_guard lock(registryLock);
+                size_t online = 0;
+                for (const auto& peer : peers) {
+                    online += peer->PeerData->Online ? 1 : 0;
+                }
+                return online;
+            };
+            EXPECT_TRUE(test::Eventually([&] { return onlineCount() == Nodes; }, 30s))
+                << c.name << ": " << onlineCount() << " online";
+            // Polling goes on: every peer is updated again after all were online.
+            std::this_thread::sleep_for(2s);
+            poller.request_stop();
+            poller.join();
+            for (const int fd : held) {
+                ::close(fd);
+            }
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out.find("Too many open files"), std::string::npos) << c.name << ": " << out.substr(0, 2000);
+        EXPECT_EQ(out.find("Offline"), std::string::npos) << c.name << ": " << out.substr(0, 2000);
+        const std::string warning = OpenFilesShortText(Nodes, c.softLimit);
+        ASSERT_FALSE(warning.empty());
+        EXPECT_NE(err.find(warning), std::string::npos) << c.name << ": " << err;
+        EXPECT_EQ(err.find(warning), err.rfind(warning)) << c.name << ": said more than once";
+        std::lock_guard lock(registryLock);
+        for (const auto& peer : peers) {
+            EXPECT_EQ(peer->Error.find("open files"), std::string::npos) << c.name << ": " << peer->Error;
+        }
+    }
+    sim.signal(SIGTERM);
+    sim.waitFor(5s);
+}
+
+}  // namespace
+}  // namespace stakeboard::peer
