@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/utils/json_depth.h"
+#include "core/utils/text.h"
 #include "core/utils/utf8.h"
 #include "rpc/decode.h"
 
@@ -64,23 +65,13 @@ Status writeValue(const json& value, std::string& out) {
     }
 }
 
-bool holdsControl(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 Status CheckCredentials(std::string_view rpcUser, std::string_view rpcPwd) {
-    if (holdsControl(rpcUser)) {
+    if (utils::HasControlChar(rpcUser)) {
         return Fail("RPC账号含有控制字符，请求未发送");
     }
-    if (holdsControl(rpcPwd)) {
+    if (utils::HasControlChar(rpcPwd)) {
         return Fail("RPC密码含有控制字符，请求未发送");
     }
     return {};
