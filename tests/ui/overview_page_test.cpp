@@ -50,7 +50,9 @@ protected:
         std::lock_guard lock(registryLock);
         return nodeManagement.AllNetwork->L1->Endpoint;
     }
+    // What the file holds once the saves asked for so far have run (the dialog closes before its save).
     std::string fileEndpoint() {
+        test::SettleSaves();
         const Result<NodeManagement> loaded = DecodeNodeManagement(test::ReadTextFile(configFile()));
         return loaded ? loaded->AllNetwork->L1->Endpoint : std::string("<unreadable>");
     }
