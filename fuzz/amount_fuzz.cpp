@@ -117,9 +117,13 @@ Reference reference(std::string_view text) {
     return ref;
 }
 
-bool says(const Result<uint64_t>& read, std::string_view text) {
-    return !read && read.error().message.find(text) != std::string::npos;
+// The number reader's refusals quote the text typed, which may itself hold any words: they are recognised
+// by their ending; the amount reader's own refusals are whole texts.
+bool endsWith(const Result<uint64_t>& read, std::string_view ending) {
+    return !read && read.error().message.ends_with(ending);
 }
+
+bool says(const Result<uint64_t>& read, std::string_view text) { return !read && read.error().message == text; }
 
 }  // namespace
 
@@ -128,14 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Result<uint64_t> read = stakeboard::utils::ParseAmount(text, "金额");
     const Reference ref = reference(text);
     // The double reader refuses what a double cannot hold; only far exponents may meet that.
-    if (says(read, "超出了数字的范围")) {
+    if (endsWith(read, "\" 超出了数字的范围")) {
         FUZZ_CHECK(ref.kind != Kind::NotANumber && ref.kind != Kind::NotFinite, "a range refusal for no number");
         FUZZ_CHECK(ref.magnitude > 300 || ref.magnitude < -300, "a range refusal for a near exponent");
         return 0;
     }
     switch (ref.kind) {
         case Kind::NotANumber:
-            FUZZ_CHECK(says(read, "不是有效的数字"), "no number read as one");
+            FUZZ_CHECK(endsWith(read, "\" 不是有效的数字"), "no number read as one");
             break;
         case Kind::NotFinite:
             FUZZ_CHECK(says(read, "金额必须是有限的数字"), "NaN or infinity");
