@@ -102,7 +102,9 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
     std::vector<std::shared_ptr<AddressNameOut>> labels;
     addresses.reserve(accounts->size());
     labels.reserve(accounts->size());
-    double total = 0;
+    // Summed in base units and turned into coins once: a sum of coin doubles shows rounding noise
+    // (46559.042488600004 for 4,655,904,248,860 units).
+    uint64_t totalUnits = 0;
     for (size_t i = 0; i < accounts->size(); ++i) {
         const rpc::RespListAccounts& account = (*accounts)[i];
         auto address = std::make_shared<AddressInfo>();
@@ -114,7 +116,9 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         address->Balance = utils::AmountDivCV(account.Value);
         address->BalanceFrozen = utils::AmountDivCV(account.ValueFrozen);
         address->BalanceLockup = utils::AmountDivCV(account.ValueLockup);
-        total += address->Balance;
+        if (__builtin_add_overflow(totalUnits, account.Value, &totalUnits)) {
+            totalUnits = UINT64_MAX;
+        }
         auto label = std::make_shared<AddressNameOut>();
         label->Address = account.AddrCoin;
         label->Label = account.Name.empty() ? account.AddrCoin : fmt::format("{}   {}", account.Name, account.AddrCoin);
@@ -131,7 +135,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
     }
     data.Addresses = std::move(addresses);
     data.AddressNameListOut = std::move(labels);
-    data.TotalBalance = total;
+    data.TotalBalance = utils::AmountDivCV(totalUnits);
     data.Online = true;
     return AccountsOutcome::Stored;
 }

@@ -146,6 +146,20 @@ TEST_F(StatusPollerTest, HealthyNodeFillsTheLiveDataAtEveryTick) {
     EXPECT_EQ(peer->Error, "");
 }
 
+// 0.1 + 0.2 coins is 0.3 on the card, not the 0.30000000000000004 a sum of coin doubles gives.
+TEST_F(StatusPollerTest, TotalBalanceIsTheExactSumOfTheBaseUnits) {
+    ScriptedNode node;
+    node.set(R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":10000000},)"
+             R"({"Name":"b","AddrCoin":"y","Value":20000000}]})",
+             node.info);
+    auto peer = test::InsertPeer("p", node.node.endpoint(), true);
+    startPoller();
+    ASSERT_TRUE(Eventually([&] { return node.count("getinfo") >= 1; }));
+    stopPoller();
+    std::lock_guard lock(registryLock);
+    EXPECT_EQ(peer->PeerData->TotalBalance, 0.3);
+}
+
 TEST_F(StatusPollerTest, ChosenDefaultAddressIsKept) {
     ScriptedNode node;
     auto peer = test::InsertPeer("p", node.node.endpoint(), true);
