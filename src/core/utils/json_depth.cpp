@@ -1,44 +1,9 @@
 #include "core/utils/json_depth.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace stakeboard::utils {
-
-bool NestsDeeperThan(std::string_view text, size_t limit) {
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);  // nlohmann/json reads past a UTF-8 byte order mark before the value
-    }
-    size_t depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-                if (depth == 0) {
-                    return false;  // a text first value: no nesting
-                }
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            if (depth == 0 || --depth == 0) {
-                return false;  // the first value ends here (or the text is no JSON, for the parser to say)
-            }
-        } else if (depth == 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-            return false;  // a scalar first value: no nesting
-        }
-    }
-    return false;
-}
 
 JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t entryLimit) {
     if (text.starts_with("\xEF\xBB\xBF")) {
@@ -82,6 +47,10 @@ JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t e
         }
     }
     return JsonShapeFault::None;
+}
+
+bool NestsDeeperThan(std::string_view text, size_t limit) {
+    return CheckJsonShape(text, limit, SIZE_MAX) == JsonShapeFault::TooDeep;
 }
 
 namespace {
