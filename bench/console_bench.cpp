@@ -271,7 +271,9 @@ public:
                 changedSummaries += summary->text() != summaryBefore ? 1 : 0;
                 summary->setText(QString());
                 timer.restart();
-                ui::peerui::RefreshSummary();
+                if (auto* page = qobject_cast<ui::peerui::PeerListPage*>(summary->parentWidget())) {
+                    page->updateSummary();
+                }
                 summaries.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3);
             }
         }

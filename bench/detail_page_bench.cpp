@@ -23,8 +23,8 @@
 
 #include "core/registry.h"
 #include "ui/helpers/background.h"
-#include "ui/helpers/refresh_registry.h"
-#include "ui/helpers/refresh_type.h"
+#include "ui/models/fleet_model.h"
+#include "ui/pages/peer_pages.h"
 #include "ui/pages/page_container.h"
 #include "ui/pages/peer_list_page.h"
 #include "ui/ui.h"
@@ -125,7 +125,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load an empty registry\n");
         return 1;
     }
-    ui::RefresType.Store(ui::PeersTitle);
     fill(options.peers, options.accounts);
 
     QWidget window;
@@ -138,9 +137,11 @@ int main(int argc, char** argv) {
     std::vector<double> opens;
     std::vector<double> switches;
     QElapsedTimer timer;
+    ui::FleetModel fleet;
+    ui::PeerPages pages(fleet, &window, container);
     const std::string first = "127.0.0.1:1";
     for (int round = 0; round < options.rounds; ++round) {
-        ui::peerui::PeelListPage({}, &window, container);
+        pages.showList();
         QApplication::processEvents();
         auto* table = container->page()->findChild<ui::peerui::PeerTable*>();
         const ui::peerui::PeerCard* card = table != nullptr ? table->find(first) : nullptr;

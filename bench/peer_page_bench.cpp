@@ -23,11 +23,10 @@
 #include <fmt/format.h>
 
 #include "core/registry.h"
-#include "ui/helpers/refresh_registry.h"
-#include "ui/helpers/refresh_type.h"
-#include "ui/main_window.h"
+#include "ui/models/fleet_model.h"
 #include "ui/pages/page_container.h"
 #include "ui/pages/peer_list_page.h"
+#include "ui/pages/peer_pages.h"
 #include "ui/ui.h"
 
 namespace {
@@ -151,7 +150,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load an empty registry\n");
         return 1;
     }
-    ui::RefresType.Store(ui::PeersTitle);
 
     std::fprintf(stderr,
                  "| peers | open page ms | rebuild median / max ms | make every card ms | tick, cards near the view: "
@@ -159,8 +157,8 @@ int main(int argc, char** argv) {
                  "median / p95 / max ms |\n|---|---|---|---|---|---|---|\n");
     for (const int count : options.peers) {
         fill(count);
-        ui::PeerRefreshObjectMap.Clear();
         QWidget window;
+        ui::FleetModel fleet;
         window.resize(600, 800);
         auto* container = new ui::PageContainer(&window);
         container->resize(600, 800);
@@ -169,17 +167,18 @@ int main(int argc, char** argv) {
 
         QElapsedTimer timer;
         timer.start();
-        ui::peerui::PeelListPage({}, &window, container);
+        ui::PeerPages pages(fleet, &window, container);
+        ui::peerui::PeerListPage* page = pages.showList();
         QApplication::processEvents();
         const double open = ms(timer);
-        auto* table = container->page()->findChild<ui::peerui::PeerTable*>();
+        ui::peerui::PeerTable* table = page->table();
 
         // One tick: what UIUsedTime measures (the refresh's own work), and the same plus the repaint it causes.
         auto ticks = [&](std::vector<double>& work, std::vector<double>& withPaint) {
             for (int tick = 0; tick < options.ticks; ++tick) {
                 poll(tick);
                 timer.restart();
-                ui::refreshUI();
+                fleet.tick();
                 container->update();
                 work.push_back(ms(timer));
                 QApplication::processEvents();
@@ -193,7 +192,7 @@ int main(int argc, char** argv) {
         std::vector<double> rebuilds;
         for (int i = 0; i < options.rebuilds; ++i) {
             timer.restart();
-            ui::peerui::refreshTable({}, &window, container, table);
+            page->rebuild();
             // Includes laying the cards out and painting what is visible.
             QApplication::processEvents();
             rebuilds.push_back(ms(timer));

@@ -10,15 +10,14 @@
 
 #include "core/update_dur.h"
 #include "ui/custom_theme.h"
-#include "ui/helpers/refresh_registry.h"
-#include "ui/helpers/refresh_type.h"
 #include "ui/helpers/text_style.h"
 #include "ui/housekeeping.h"
 #include "ui/pages/group_page.h"
 #include "ui/pages/menu_page.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/page_container.h"
-#include "ui/pages/peer_list_page.h"
+#include "ui/pages/peer_pages.h"
+#include "ui/models/fleet_model.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/text_object.h"
 
@@ -26,23 +25,14 @@ namespace stakeboard::ui {
 
 std::atomic<double> UIUsedTime{0};
 
-void refreshUI() {
-    const QString page = CurrentRefresType();
-    if (page == PeersTitle) {
-        PeerRefreshObjectMap.Range([](const std::string& index, const PeerRefreshObjectRegistry::Record& record) {
-            peerui::RefreshUI(index, record);
-        });
-        peerui::RefreshSummary();
-    } else if (page == OverviewTitle) {
-        allnetworkui::RefreshUI();
-    }
-}
-
 MainWindow::MainWindow(std::stop_token context, QWidget* parent)
     : QWidget(parent),
       context_(std::move(context)),
       container_(new PageContainer(this)),
       title_(new TextObject(OverviewTitle, QColor(0, 0, 0, 255), this)),
+      current_(OverviewTitle),
+      fleet_(new FleetModel(this)),
+      peerPages_(std::make_unique<PeerPages>(*fleet_, this, container_)),
       menuButton_(MakeIconButton(QStringLiteral("menu"), Importance::High, QStringLiteral("菜单"), this)),
       usedTime_(NewAvg(10)) {
     setWindowTitle(QStringLiteral("管理工具"));
@@ -52,7 +42,6 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
     title_->setAlignment(Qt::AlignCenter);
     SetCanvasTextFontSize(title_, 0, true);
     title_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    RefresType.Store(OverviewTitle);
 
     menuButton_->setObjectName(QStringLiteral("menuButton"));
     connect(menuButton_, &QPushButton::clicked, this, &MainWindow::switchToMenuPage);
@@ -63,7 +52,7 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
     // Balances the menu button so that the title sits in the middle of the window.
     titleBar->addSpacing(menuButton_->sizeHint().width());
 
-    allnetworkui::ShowMaster(this, container_);
+    container_->SetPage(new OverviewPage(this));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -123,7 +112,7 @@ void MainWindow::updateUI() {
     }
     QElapsedTimer spent;
     spent.start();
-    refreshUI();
+    refreshPage();
     container_->update();
     ++ticks_;
     UIUsedTime.store(usedTime_.Set(std::floor(static_cast<double>(spent.elapsed()))));
@@ -139,14 +128,22 @@ void MainWindow::switchToMenuPage() {
 }
 
 void MainWindow::choosePage(const QString& title) {
-    RefresType.Store(title);
+    current_ = title;
     title_->setText(title);
     if (title == PeersTitle) {
-        peerui::PeelListPage(context_, this, container_);
+        peerPages_->showList();
     } else if (title == GroupsTitle) {
-        PeelGroupPage(this, container_);
+        container_->SetPage(new GroupPage(this));
     } else {
-        allnetworkui::ShowMaster(this, container_);
+        container_->SetPage(new OverviewPage(this));
+    }
+}
+
+void MainWindow::refreshPage() {
+    if (current_ == PeersTitle) {
+        fleet_->tick();
+    } else if (auto* overview = qobject_cast<OverviewPage*>(container_->page())) {
+        overview->refresh();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -10,21 +11,24 @@
 #include <stop_token>
 
 #include "core/moving_average.h"
+#include "ui/pages/page_titles.h"
 
 namespace stakeboard::ui {
 
 class Button;
+class FleetModel;
 class PageContainer;
+class PeerPages;
 class TextObject;
 
 // Mean milliseconds of the refresh loop's work over its last ten ticks.
 extern std::atomic<double> UIUsedTime;
 
-// One refresh of the widgets registered by the page that RefresType names.
-void refreshUI();
 
-// The console's only window: a title bar (menu button, page title) over the page area. It runs the refresh
-// loop and the housekeeping on the GUI thread's timers, and closes itself when `context` is cancelled.
+// The console's only window: a title bar (menu button, page title) over the page area. It owns the pages
+// and the fleet model, runs the refresh loop (the fleet model's tick while the node pages are shown, the
+// overview's figures while it is) and the housekeeping on the GUI thread's timers, and closes itself when
+// `context` is cancelled.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -36,8 +40,14 @@ public:
     Button* menuButton() const { return menuButton_; }
     // Ticks of the refresh loop so far.
     long refreshTicks() const { return ticks_; }
+    // The title of the page last chosen from the menu: which page the refresh loop serves.
+    const QString& currentTitle() const { return current_; }
+    FleetModel& fleet() const { return *fleet_; }
 
     void switchToMenuPage();
+    void choosePage(const QString& title);
+    // One tick of the refresh loop's work, without re-arming it.
+    void refreshPage();
 
 signals:
     void closed();
@@ -46,12 +56,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void choosePage(const QString& title);
     void updateUI();
 
     std::stop_token context_;
     PageContainer* container_;
     TextObject* title_;
+    QString current_;
+    FleetModel* fleet_;
+    std::unique_ptr<PeerPages> peerPages_;
     Button* menuButton_;
     QTimer refreshTimer_;
     QTimer housekeepingTimer_;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "ui/helpers/refresh_registry.h"
 #include "ui/panels/transfer_panel.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/text_object.h"
@@ -27,7 +26,7 @@ const QString MultSign = QStringLiteral("多签账户");
 
 class DetailPage : public test::DetailPageTest {};
 
-TEST_F(DetailPage, OpensFromTheCardWithTheFiguresAndRegistersThem) {
+TEST_F(DetailPage, OpensFromTheCardWithTheFigures) {
     auto peer = walletPeer("127.0.0.1:1101", {{"主账户", "AAA", 0, 1, 2.5}, {"", "BBB", 1, 4, 0}});
     ASSERT_NE(openPage(peer), nullptr);
     EXPECT_EQ(page_->objectName(), QStringLiteral("detailPage"));
@@ -42,22 +41,6 @@ TEST_F(DetailPage, OpensFromTheCardWithTheFiguresAndRegistersThem) {
     for (int i = 0; i < accordion()->count(); ++i) {
         EXPECT_FALSE(accordion()->isOpen(i));
     }
-
-    // The page's nine widgets and the transfer panel's entry join the card's record.
-    const auto record = PeerRefreshObjectMap.Load(peer->Index);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->PeerInfo_AddressList.data(), addressSelect());
-    EXPECT_EQ(record->PeerInfo_BlockHeight.data(), child<TextObject>("blockHeightText"));
-    EXPECT_EQ(record->PeerInfo_HighestBlock.data(), child<TextObject>("highestBlockText"));
-    EXPECT_EQ(record->PeerInfo_AddressBalance.data(), child<TextObject>("balanceText"));
-    EXPECT_EQ(record->PeerInfo_AddressBalanceFrozen.data(), child<TextObject>("balanceFrozenText"));
-    EXPECT_EQ(record->PeerInfo_AddressBalanceLockup.data(), child<TextObject>("balanceLockupText"));
-    EXPECT_EQ(record->PeerInfo_AddressType.data(), child<TextObject>("AddrTypeText"));
-    EXPECT_EQ(record->PeerInfo_AddressDepositBalance.data(), child<TextObject>("depositBalanceText"));
-    EXPECT_EQ(record->PeerInfo_MasterAddr.data(), child<TextObject>("masterAddrText"));
-    EXPECT_EQ(record->PeerInfo_AddressSelectEntry.data(),
-              section<panels::TransferPanel>(Transfer)->recipient());
-    EXPECT_FALSE(record->PeerList_BlockHeight.isNull());  // the card's fields are kept
 }
 
 TEST_F(DetailPage, FirstTickChoosesTheFirstAddressAndLaterTicksKeepTheChoice) {
@@ -239,8 +222,6 @@ TEST_F(DetailPage, BackReturnsToTheNodePageAndReopeningBuildsAnew) {
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    // The node page registered the card again: the detail page's fields are gone from the record.
-    EXPECT_TRUE(PeerRefreshObjectMap.Load(peer->Index)->PeerInfo_AddressList.isNull());
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(ExitTest, ClosingWhileACredentialTestWaitsOnASilentNodeEndsWithinTwoSeconds
     QTimer::singleShot(0, [&] {
         MainWindow* window = mainWindow();
         ASSERT_NE(window, nullptr);
-        FormDialog* dialog = peerui::showEditPeerDialog({}, window, nullptr, nullptr, peer);
+        FormDialog* dialog = peerui::showEditPeerDialog(window, peer, nullptr, {});
         dialog->confirmButton()->click();
         auto closeOnceAsked = std::make_shared<QTimer>();
         QObject::connect(closeOnceAsked.get(), &QTimer::timeout, window, [&, window, closeOnceAsked] {

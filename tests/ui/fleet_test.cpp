@@ -105,7 +105,7 @@ TEST_F(FleetTest, SummaryTooltipTellsOfTooFewOpenFiles) {
     rlimit lowered = saved;
     lowered.rlim_cur = OpenFileReserve + 4;  // room for four peers
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-    peerui::RefreshSummary();
+    tick();
     const QString tip = line->toolTip();
     child<Button>("switchAllOff")->click();
     const QString afterOff = line->toolTip();
@@ -144,7 +144,7 @@ TEST_F(FleetTest, SummaryCountsTheListedFleet) {
     }
     build();
     const peerui::FleetSummary expected{5, 4, 3, 1, 1, 13.5};
-    EXPECT_EQ(peerui::SummarizeListed(*table_), expected);
+    EXPECT_EQ(peerui::SummarizeListed(fleet_, *table_), expected);
     EXPECT_EQ(summary(), QStringLiteral("显示 5 · 开启 4 · 在线 3 · 落后 1 · 停滞 1 · 总余额 13.5"));
     // The total is written in whole base units, without the sum's rounding noise.
     EXPECT_TRUE(peerui::FleetSummaryText({2, 0, 0, 0, 0, 0.1 + 0.2}).endsWith(QStringLiteral("总余额 0.3")));

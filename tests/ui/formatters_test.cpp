@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -118,23 +120,22 @@ TEST(Formatters, BalanceTextsOfTheDefaultAddress) {
     address->BalanceFrozen = 0.1;
     address->BalanceLockup = 100;
     address->MainAddrCoin = "VRNmain";
-    peer.PeerData->DefaultAddress = address;
     peer.PeerData->WitnessPeerMiningDeposit = 18446744073709551615ULL;
     peer.PeerData->CommunityPeerMiningDeposit = 300000000;
     peer.PeerData->LightPeerMiningDeposit = 50000000;
 
-    EXPECT_EQ(getBalanceTextStr(peer), QStringLiteral("可用余额: 2.5"));
+    EXPECT_EQ(getBalanceTextStr(*address), QStringLiteral("可用余额: 2.5"));
     // The frozen balance goes with the lock-up label and the other way round.
-    EXPECT_EQ(getBalanceFrozenTextStr(peer), QStringLiteral("锁仓金额: 0.1"));
-    EXPECT_EQ(getBalanceLockupTextStr(peer), QStringLiteral("冻结金额: 100"));
-    EXPECT_EQ(getBalanceDepositTextStr(peer), QStringLiteral("质押金额: 184467440737.09551615"));
+    EXPECT_EQ(getBalanceFrozenTextStr(*address), QStringLiteral("锁仓金额: 0.1"));
+    EXPECT_EQ(getBalanceLockupTextStr(*address), QStringLiteral("冻结金额: 100"));
+    EXPECT_EQ(getBalanceDepositTextStr(*peer.PeerData, *address), QStringLiteral("质押金额: 184467440737.09551615"));
     address->PeerType = 2;
-    EXPECT_EQ(getBalanceDepositTextStr(peer), QStringLiteral("质押金额: 3"));
+    EXPECT_EQ(getBalanceDepositTextStr(*peer.PeerData, *address), QStringLiteral("质押金额: 3"));
     address->PeerType = 3;
-    EXPECT_EQ(getBalanceDepositTextStr(peer), QStringLiteral("质押金额: 0.5"));
+    EXPECT_EQ(getBalanceDepositTextStr(*peer.PeerData, *address), QStringLiteral("质押金额: 0.5"));
     address->PeerType = 4;
-    EXPECT_EQ(getBalanceDepositTextStr(peer), QStringLiteral("质押金额: 0"));
-    EXPECT_EQ(getMasterAddrStr(peer), QStringLiteral("所属主地址: VRNmain"));
+    EXPECT_EQ(getBalanceDepositTextStr(*peer.PeerData, *address), QStringLiteral("质押金额: 0"));
+    EXPECT_EQ(getMasterAddrStr(*address), QStringLiteral("所属主地址: VRNmain"));
     EXPECT_EQ(getSelectedPeerTextStr(peer), QStringLiteral("节点: 矿机1"));
     EXPECT_EQ(getSelectedPeerGroupTextStr(peer), QStringLiteral("分组: 默认分组"));
     EXPECT_EQ(getSelectedPeerAddrTextStr(peer), QStringLiteral("地址: 10.0.0.1:8080"));
@@ -249,17 +250,12 @@ TEST_F(GroupCount, CountsPeersPerGroupName) {
             nodeManagement.PeerList.push_back(peer);
         }
     }
-    groupPeelCount();
-    EXPECT_EQ(GroupPeelCountOf("甲"), 2);
-    EXPECT_EQ(GroupPeelCountOf("默认分组"), 1);
-    EXPECT_EQ(GroupPeelCountOf("gone"), 1);
-    EXPECT_EQ(GroupPeelCountOf("乙"), 0);
+    EXPECT_EQ(groupPeelCount(), (std::map<std::string, int>{{"甲", 2}, {"默认分组", 1}, {"gone", 1}}));
     {
         std::lock_guard lock(registryLock);
         nodeManagement.PeerList.clear();
     }
-    groupPeelCount();
-    EXPECT_TRUE(groupPeelCountMap.empty());
+    EXPECT_TRUE(groupPeelCount().empty());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
     }
 
     void build() {
-        PeelGroupPage(&host_, container_);
+        container_->SetPage(new GroupPage(&host_));
         list_ = container_->page()->findChild<GroupList*>(QStringLiteral("groupList"));
         ASSERT_NE(list_, nullptr);
     }

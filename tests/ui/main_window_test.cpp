@@ -8,9 +8,10 @@
 
 #include "core/registry.h"
 #include "ui/helpers/formatters.h"
-#include "ui/helpers/refresh_registry.h"
-#include "ui/helpers/refresh_type.h"
 #include "ui/main_window.h"
+#include "ui/models/fleet_model.h"
+#include "ui/pages/overview_page.h"
+#include "ui/pages/peer_list_page.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/accordion.h"
 #include "ui/widgets/button.h"
@@ -69,7 +70,7 @@ TEST_F(MainWindowTest, StartsOnTheOverviewWithItsTitle) {
     EXPECT_EQ(window_->titleText()->textSize(), 13);
     EXPECT_EQ(window_->titleText()->alignment(), Qt::AlignCenter);
     EXPECT_EQ(pageName(), QStringLiteral("overviewPage"));
-    EXPECT_EQ(CurrentRefresType(), QStringLiteral("全网数据"));
+    EXPECT_EQ(window_->currentTitle(), QStringLiteral("全网数据"));
 
     Button* menu = window_->menuButton();
     EXPECT_EQ(menu->importance(), Importance::High);
@@ -78,15 +79,15 @@ TEST_F(MainWindowTest, StartsOnTheOverviewWithItsTitle) {
     EXPECT_EQ(menu->accessibleName(), QStringLiteral("菜单"));
 
     // The loop refreshes the overview from the start.
-    const auto texts = AllNetWorkRefreshObjectsV.Load();
-    ASSERT_TRUE(texts);
-    EXPECT_EQ(texts->L1_WitnessNodeText->text(), QStringLiteral("0"));
+    auto* overview = qobject_cast<OverviewPage*>(window_->pageContainer()->page());
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->witnessText()->text(), QStringLiteral("0"));
     {
         std::lock_guard lock(registryLock);
         nodeManagement.AllNetwork->L1->WitnessNode = 17;
     }
     waitTicks();
-    EXPECT_EQ(texts->L1_WitnessNodeText->text(), QStringLiteral("17"));
+    EXPECT_EQ(overview->witnessText()->text(), QStringLiteral("17"));
 }
 
 TEST_F(MainWindowTest, MenuEntriesSetTitleAndPage) {
@@ -106,7 +107,7 @@ TEST_F(MainWindowTest, MenuEntriesSetTitleAndPage) {
     EXPECT_TRUE(home->leadingAligned());
     // The menu names no page of its own: the title and the refreshed page stay.
     EXPECT_EQ(title(), QStringLiteral("全网数据"));
-    EXPECT_EQ(CurrentRefresType(), QStringLiteral("全网数据"));
+    EXPECT_EQ(window_->currentTitle(), QStringLiteral("全网数据"));
 
     struct Step {
         const char* entry;
@@ -117,7 +118,7 @@ TEST_F(MainWindowTest, MenuEntriesSetTitleAndPage) {
                              Step{"menuHome", "全网数据", "overviewPage"}, Step{"menuGroups", "分组", "groupPage"}}) {
         choose(step.entry);
         EXPECT_EQ(title(), QString::fromUtf8(step.title));
-        EXPECT_EQ(CurrentRefresType(), QString::fromUtf8(step.title));
+        EXPECT_EQ(window_->currentTitle(), QString::fromUtf8(step.title));
         EXPECT_EQ(pageName(), QString::fromLatin1(step.page));
         // Leaving the menu open keeps the last page's title.
         window_->menuButton()->click();
@@ -142,10 +143,11 @@ TEST_F(MainWindowTest, MenuIsReachableFromTheKeyboard) {
     EXPECT_EQ(title(), QStringLiteral("分组"));
 }
 
-// A registered peer card beside the overview's texts: the loop serves whichever page RefresType names.
+// A peer's card beside the overview's texts: the loop serves the page the menu chose last.
 TEST_F(MainWindowTest, RefreshLoopServesOnlyThePageNamed) {
     auto peer = std::make_shared<Peer>();
     peer->Index = peer->Endpoint = "127.0.0.1:1";
+    peer->Group = std::string(DefaultGroupName);
     peer->Actived = true;
     peer->POSTUsedTime = 30;
     peer->PeerData->Online = true;
@@ -156,13 +158,9 @@ TEST_F(MainWindowTest, RefreshLoopServesOnlyThePageNamed) {
         nodeManagement.PeerList.push_back(peer);
         nodeManagement.PeerMap[peer->Index] = peer;
     }
-    TextObject latency;
-    TextObject height;
-    PeerRefreshObjects row;
-    row.PeerList_POSTUsedTime = &latency;
-    row.PeerList_BlockHeight = &height;
-    PeerRefreshObjectMap.Store(peer->Index, row);
-    const auto overview = AllNetWorkRefreshObjectsV.Load();
+    auto* overview = qobject_cast<OverviewPage*>(window_->pageContainer()->page());
+    ASSERT_NE(overview, nullptr);
+    const FleetModel& fleet = window_->fleet();
 
     const auto setFigures = [&](int64_t witnesses, int64_t usedMs) {
         std::lock_guard lock(registryLock);
@@ -170,48 +168,51 @@ TEST_F(MainWindowTest, RefreshLoopServesOnlyThePageNamed) {
         peer->POSTUsedTime = usedMs;
     };
 
-    // On the overview: its texts follow, the peer's do not.
+    // On the overview: its texts follow; the fleet is not read.
     setFigures(3, 30);
     waitTicks();
-    EXPECT_EQ(overview->L1_WitnessNodeText->text(), QStringLiteral("3"));
-    EXPECT_EQ(latency.text(), QString());
+    EXPECT_EQ(overview->witnessText()->text(), QStringLiteral("3"));
+    EXPECT_EQ(fleet.ticks(), 0);
 
-    // On the node page: the peer follows, overview texts (a probe registered in the page's place) do not.
+    // On the node page: the peer's card follows.
     choose("menuPeers");
-    TextObject probe;
-    AllNetWorkRefreshObjects probeRecord;
-    probeRecord.L1_WitnessNodeText = &probe;
-    AllNetWorkRefreshObjectsV.Store(probeRecord);
+    auto* page = qobject_cast<peerui::PeerListPage*>(window_->pageContainer()->page());
+    ASSERT_NE(page, nullptr);
+    const peerui::PeerCard* card = page->table()->find(peer->Index);
+    ASSERT_NE(card, nullptr);
     waitTicks();
-    EXPECT_EQ(latency.text(), QStringLiteral("   30ms"));
-    EXPECT_EQ(latency.colour(), colours::Green);
-    EXPECT_EQ(height.text(), QStringLiteral("100"));
-    EXPECT_EQ(height.colour(), colours::Blue);
+    EXPECT_EQ(card->latency->text(), QStringLiteral("   30ms"));
+    EXPECT_EQ(card->latency->colour(), colours::Green);
+    EXPECT_EQ(card->blockHeight->text(), QStringLiteral("100"));
+    EXPECT_EQ(card->blockHeight->colour(), colours::Blue);
     setFigures(4, 120);
-    // The menu on screen keeps the node page served.
-    window_->menuButton()->click();
     waitTicks();
-    EXPECT_EQ(latency.text(), QStringLiteral("  120ms"));
-    EXPECT_EQ(latency.colour(), colours::Yellow);
-    EXPECT_EQ(probe.text(), QString());
+    EXPECT_EQ(card->latency->text(), QStringLiteral("  120ms"));
+    EXPECT_EQ(card->latency->colour(), colours::Yellow);
+    // The menu on screen keeps the fleet served.
+    window_->menuButton()->click();
+    long ticks = fleet.ticks();
+    waitTicks();
+    EXPECT_GT(fleet.ticks(), ticks);
 
     // On the group page nothing is refreshed.
     choose("menuGroups");
+    ticks = fleet.ticks();
     setFigures(5, 700);
     waitTicks();
-    EXPECT_EQ(latency.text(), QStringLiteral("  120ms"));
-    EXPECT_EQ(probe.text(), QString());
+    EXPECT_EQ(fleet.ticks(), ticks);
     EXPECT_GE(UIUsedTime.load(), 0.0);
 
     // Back home: a rebuilt page with new texts, refreshed at once.
     choose("menuHome");
-    const auto rebuilt = AllNetWorkRefreshObjectsV.Load();
+    auto* rebuilt = qobject_cast<OverviewPage*>(window_->pageContainer()->page());
+    ASSERT_NE(rebuilt, nullptr);
     EXPECT_NE(rebuilt, overview);
-    EXPECT_EQ(rebuilt->L1_WitnessNodeText->text(), QStringLiteral("5"));
+    EXPECT_EQ(rebuilt->witnessText()->text(), QStringLiteral("5"));
     setFigures(6, 700);
     waitTicks();
-    EXPECT_EQ(rebuilt->L1_WitnessNodeText->text(), QStringLiteral("6"));
-    EXPECT_EQ(latency.text(), QStringLiteral("  120ms"));
+    EXPECT_EQ(rebuilt->witnessText()->text(), QStringLiteral("6"));
+    EXPECT_EQ(fleet.ticks(), ticks);
 }
 
 TEST_F(MainWindowTest, CancellingTheRunContextClosesTheWindow) {

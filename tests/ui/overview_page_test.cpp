@@ -19,8 +19,8 @@
 #include "support/fake_node.h"
 #include "ui/dialogs/server_dialog.h"
 #include "ui/helpers/outside_text.h"
-#include "ui/helpers/refresh_registry.h"
 #include "ui/main_window.h"
+#include "ui/widgets/text_object.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/select.h"
@@ -56,17 +56,18 @@ protected:
         const Result<NodeManagement> loaded = DecodeNodeManagement(test::ReadTextFile(configFile()));
         return loaded ? loaded->AllNetwork->L1->Endpoint : std::string("<unreadable>");
     }
-    QStringList figureTexts() {
-        const auto texts = AllNetWorkRefreshObjectsV.Load();
-        if (!texts) {
+    // The five figures of the overview page `container` shows.
+    QStringList figureTexts(PageContainer* container = nullptr) {
+        auto* page = qobject_cast<OverviewPage*>((container != nullptr ? container : container_)->page());
+        if (page == nullptr) {
             return {};
         }
-        return {texts->L1_VornBalanceText->text(), texts->L1_WitnessNodeText->text(),
-                texts->L1_CommunityNodeText->text(), texts->L1_LightNodeText->text(),
-                texts->L1_PledgeTotalText->text()};
+        return {page->balanceText()->text(), page->witnessText()->text(), page->communityText()->text(),
+                page->lightText()->text(), page->pledgeText()->text()};
     }
+    void showPage() { container_->SetPage(new OverviewPage(&host_)); }
     ServerDialog* openDialog() {
-        allnetworkui::ShowMaster(&host_, container_);
+        showPage();
         auto* configure = container_->page()->findChild<QPushButton*>(QStringLiteral("configureServer"));
         EXPECT_NE(configure, nullptr);
         configure->click();
@@ -78,7 +79,7 @@ protected:
 };
 
 TEST_F(OverviewTest, ShowsFiveRowsInTheL1Card) {
-    allnetworkui::ShowMaster(&host_, container_);
+    showPage();
     QWidget* page = container_->page();
     ASSERT_NE(page, nullptr);
     QStringList labels;
@@ -92,9 +93,9 @@ TEST_F(OverviewTest, ShowsFiveRowsInTheL1Card) {
     }
     // Before any fetch every figure reads 0, in bold green.
     EXPECT_EQ(figureTexts(), QStringList(5, QStringLiteral("0")));
-    const auto texts = AllNetWorkRefreshObjectsV.Load();
-    EXPECT_EQ(texts->L1_VornBalanceText->colour(), QColor(139, 195, 74, 255));
-    EXPECT_TRUE(texts->L1_PledgeTotalText->isBold());
+    auto* overview = qobject_cast<OverviewPage*>(page);
+    EXPECT_EQ(overview->balanceText()->colour(), QColor(139, 195, 74, 255));
+    EXPECT_TRUE(overview->pledgeText()->isBold());
     auto* configure = page->findChild<QPushButton*>(QStringLiteral("configureServer"));
     ASSERT_NE(configure, nullptr);
     EXPECT_EQ(configure->text(), QStringLiteral("配置服务器"));
@@ -107,20 +108,20 @@ TEST_F(OverviewTest, LiveFiguresFromTheStatisticsServer) {
     std::stop_source context;
     MainWindow window(context.get_token());
     window.show();
-    EXPECT_EQ(figureTexts(), QStringList(5, QStringLiteral("0")));
+    PageContainer* shown = window.pageContainer();
+    EXPECT_EQ(figureTexts(shown), QStringList(5, QStringLiteral("0")));
 
     std::jthread poller([token = context.get_token()] { allnetwork::Run(token); });
-    EXPECT_TRUE(WaitUntil([&] { return figureTexts().value(0) == QStringLiteral("2.5"); }, 5000));
-    EXPECT_EQ(figureTexts(), (QStringList{"2.5", "21", "5", "40", "1"}));
+    EXPECT_TRUE(WaitUntil([&] { return figureTexts(shown).value(0) == QStringLiteral("2.5"); }, 5000));
+    EXPECT_EQ(figureTexts(shown), (QStringList{"2.5", "21", "5", "40", "1"}));
 
-    // A rebuilt page registers new texts, and only those follow.
-    const auto before = AllNetWorkRefreshObjectsV.Load();
-    allnetworkui::ShowMaster(&window, window.pageContainer());
-    const auto after = AllNetWorkRefreshObjectsV.Load();
-    EXPECT_NE(before, after);
+    // A page chosen again is a new page, and it follows.
+    QWidget* before = shown->page();
+    window.choosePage(OverviewTitle);
+    EXPECT_NE(shown->page(), before);
     server.setBody(R"({"code":0,"blockBaseInfo":{"bc":100000000000000,"wn":22,"cn":6,"ln":41,"pt":5}})");
-    EXPECT_TRUE(WaitUntil([&] { return figureTexts().value(1) == QStringLiteral("22"); }, 5000));
-    EXPECT_EQ(figureTexts(), (QStringList{"1000000", "22", "6", "41", "0.00000005"}));
+    EXPECT_TRUE(WaitUntil([&] { return figureTexts(shown).value(1) == QStringLiteral("22"); }, 5000));
+    EXPECT_EQ(figureTexts(shown), (QStringList{"1000000", "22", "6", "41", "0.00000005"}));
     context.request_stop();
 }
 

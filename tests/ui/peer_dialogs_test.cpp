@@ -15,6 +15,7 @@
 #include "core/group_operations.h"
 #include "core/peer_operations.h"
 #include "rpc/client.h"
+#include "ui/widgets/text_object.h"
 #include "ui/dialogs/peer_dialogs.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/widgets/button.h"
@@ -320,7 +321,6 @@ TEST_F(PeerDialogsTest, EditOfTheEndpointRekeysWithFreshDataAndKeepsTheSwitch) {
         EXPECT_FALSE(peer->PeerData->Online);
         EXPECT_EQ(peer->Actived, c.actived);
         EXPECT_EQ(cardOf(moved.endpoint()).actived->isChecked(), c.actived);
-        EXPECT_NE(PeerRefreshObjectMap.Load(moved.endpoint()), nullptr);
         EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
         // The next round starts from an empty registry again.
         std::lock_guard lock(registryLock);
@@ -502,12 +502,10 @@ TEST_F(PeerDialogsTest, RemovalTakesAboutASecondThenTheCardIsGone) {
     EXPECT_FALSE(card.actived->isEnabled());
     card.remove->click();
     EXPECT_EQ(test::CountTopLevel(QStringLiteral("confirmation")), 0);
-    EXPECT_NE(PeerRefreshObjectMap.Load("127.0.0.1:1002"), nullptr);
 
     ASSERT_TRUE(WaitUntil([&] { return table_->find("127.0.0.1:1002") == nullptr; }, 4000));
     EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001"}));
     EXPECT_EQ(peerAt("127.0.0.1:1002"), nullptr);
-    EXPECT_EQ(PeerRefreshObjectMap.Load("127.0.0.1:1002"), nullptr);
     EXPECT_FALSE(peerui::IsRemoving("127.0.0.1:1002"));
     EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);
 }
@@ -534,7 +532,6 @@ TEST_F(PeerDialogsTest, RemovalCancelledChangesNothingAndAFailedOneStillDropsThe
     }
     test::DialogButton(confirm, QStringLiteral("确定"))->click();
     test::ExpectInformation(QStringLiteral("错误"), QStringLiteral("节点不存在！"));
-    EXPECT_EQ(PeerRefreshObjectMap.Load("127.0.0.1:1001"), nullptr);
     EXPECT_EQ(table_->cardCount(), 0);
 }
 
@@ -627,7 +624,6 @@ TEST_F(PeerDialogsTest, FailedRemovalBringsTheCardBackAndCanBeRepeated) {
     EXPECT_TRUE(card.actived->isEnabled());
     EXPECT_TRUE(card.actived->isChecked()) << "switched as it was";
     EXPECT_EQ(peerAt("127.0.0.1:1002"), b);
-    EXPECT_NE(PeerRefreshObjectMap.Load("127.0.0.1:1002"), nullptr) << "its card is kept current again";
 
     PeerRecordFile = goodFile;
     cardOf("127.0.0.1:1002").remove->click();

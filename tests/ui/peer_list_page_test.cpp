@@ -82,21 +82,14 @@ TEST_F(PeerListPageTest, CardsOnlyForPeersOfShownGroupsInPeerListOrder) {
     build();
 
     EXPECT_EQ(cardIndexes(), (Indexes{"127.0.0.1:1001", "127.0.0.1:1002", "127.0.0.1:1005"}));
-    // Only carded peers are registered, each with the five list fields and nothing of the detail page.
-    EXPECT_EQ(PeerRefreshObjectMap.Size(), 3u);
-    EXPECT_EQ(PeerRefreshObjectMap.Load("127.0.0.1:1003"), nullptr);
-    EXPECT_EQ(PeerRefreshObjectMap.Load("127.0.0.1:1004"), nullptr);
-    const auto record = PeerRefreshObjectMap.Load("127.0.0.1:1005");
-    ASSERT_NE(record, nullptr);
-    const peerui::PeerCard& card = cardOf("127.0.0.1:1005");
-    EXPECT_EQ(record->PeerList_TotalBalance.data(), card.totalBalance);
-    EXPECT_EQ(record->PeerList_BlockHeight.data(), card.blockHeight);
-    EXPECT_EQ(record->PeerList_HighestBlock.data(), card.highestBlock);
-    EXPECT_EQ(record->PeerList_POSTUsedTime.data(), card.latency);
-    EXPECT_EQ(record->PeerList_PeerRole.data(), card.role);
-    EXPECT_TRUE(record->PeerInfo_AddressList.isNull());
-    EXPECT_TRUE(record->PeerInfo_BlockHeight.isNull());
-    EXPECT_TRUE(record->PeerInfo_AddressSelectEntry.isNull());
+    // A card follows its own peer only: a tick that changes one peer changes its card alone.
+    {
+        std::lock_guard lock(registryLock);
+        nodeManagement.PeerMap["127.0.0.1:1005"]->PeerData->BlockHeight = 42;
+    }
+    tick();
+    EXPECT_EQ(cardOf("127.0.0.1:1005").blockHeight->text(), QStringLiteral("42"));
+    EXPECT_EQ(cardOf("127.0.0.1:1001").blockHeight->text(), QStringLiteral("0"));
 }
 
 TEST_F(PeerListPageTest, ChooserCountsAndEachChangeSavedAndCardsRebuilt) {
@@ -384,13 +377,13 @@ TEST_F(PeerListPageTest, LongListsMakeCardsAsTheyComeIntoView) {
     EXPECT_TRUE(WaitUntil([&] { return table_->find("127.0.0.1:2000")->card->isVisible(); }));
     EXPECT_LT(table_->builtCount(), 100);
     EXPECT_EQ(table_->find("127.0.0.1:2099"), nullptr);
-    EXPECT_EQ(PeerRefreshObjectMap.Size(), static_cast<size_t>(table_->builtCount()));
 
-    // Scrolled to the end, the last card is made from the newest values, registered and shown.
+    // Scrolled to the end, the last card is made from the newest values (the last tick's) and shown.
     {
         std::lock_guard lock(registryLock);
         nodeManagement.PeerMap["127.0.0.1:2099"]->PeerData->BlockHeight = 77;
     }
+    tick();
     auto* scroll = container_->page()->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     ASSERT_TRUE(WaitUntil([&] {
@@ -399,7 +392,6 @@ TEST_F(PeerListPageTest, LongListsMakeCardsAsTheyComeIntoView) {
     }));
     const peerui::PeerCard& last = cardOf("127.0.0.1:2099");
     EXPECT_EQ(last.blockHeight->text(), QStringLiteral("77"));
-    EXPECT_NE(PeerRefreshObjectMap.Load("127.0.0.1:2099"), nullptr);
     EXPECT_TRUE(WaitUntil([&] { return last.card->isVisible(); }));
     // The cards keep PeerList order on screen.
     EXPECT_LT(cardOf("127.0.0.1:2000").card->mapTo(table_, QPoint()).y(), last.card->mapTo(table_, QPoint()).y());

@@ -10,10 +10,10 @@
 #include "core/registry.h"
 #include "support/fake_node.h"
 #include "support/registry_fixture.h"
-#include "ui/helpers/refresh_type.h"
-#include "ui/main_window.h"
+#include "ui/models/fleet_model.h"
 #include "ui/pages/page_container.h"
 #include "ui/pages/peer_list_page.h"
+#include "ui/pages/peer_pages.h"
 #include "ui_test_support.h"
 
 namespace stakeboard::test {
@@ -56,15 +56,14 @@ class PeerPageTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        ui::RefresType.Store(ui::PeersTitle);
-        ui::peerui::CurrentNodePageState() = {};
         container_ = new ui::PageContainer(&host_);
+        pages_ = std::make_unique<ui::PeerPages>(fleet_, &host_, container_);
         host_.resize(700, 800);
         host_.show();
     }
 
     void build() {
-        ui::peerui::PeelListPage({}, &host_, container_);
+        listPage_ = pages_->showList();
         table_ = container_->page()->findChild<ui::peerui::PeerTable*>(QStringLiteral("peerTable"));
         ASSERT_NE(table_, nullptr);
     }
@@ -109,9 +108,12 @@ protected:
     }
 
     // One tick of the refresh loop.
-    static void tick() { ui::refreshUI(); }
+    void tick() { fleet_.tick(); }
 
     QWidget host_;
+    ui::FleetModel fleet_;
+    std::unique_ptr<ui::PeerPages> pages_;
+    ui::peerui::PeerListPage* listPage_ = nullptr;
     ui::PageContainer* container_ = nullptr;
     ui::peerui::PeerTable* table_ = nullptr;
     ui::peerui::PeerCard empty_;

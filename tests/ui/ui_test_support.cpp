@@ -7,8 +7,6 @@
 
 #include "core/registry.h"
 #include "ui/helpers/background.h"
-#include "ui/helpers/refresh_registry.h"
-#include "ui/helpers/refresh_type.h"
 
 namespace stakeboard::test {
 
@@ -83,9 +81,6 @@ void ExpectInformation(const QString& title, const std::function<bool(const QStr
 void UiTest::SetUp() {
     PeerRecordFile = configFile();
     ASSERT_TRUE(LoadNodeManagement());
-    ui::PeerRefreshObjectMap.Clear();
-    ui::AllNetWorkRefreshObjectsV.Store(std::shared_ptr<const ui::AllNetWorkRefreshObjects>());
-    ui::RefresType.Store(QString());
 }
 
 void UiTest::TearDown() {
@@ -93,8 +88,6 @@ void UiTest::TearDown() {
         widget->close();
     }
     QTest::qWait(20);
-    ui::PeerRefreshObjectMap.Clear();
-    ui::AllNetWorkRefreshObjectsV.Store(std::shared_ptr<const ui::AllNetWorkRefreshObjects>());
 }
 
 StatsServer::StatsServer(std::string body) : body_(std::move(body)) {

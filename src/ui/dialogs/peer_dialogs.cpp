@@ -18,10 +18,8 @@
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/outside_text.h"
-#include "ui/helpers/refresh_registry.h"
+#include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
-#include "ui/pages/page_container.h"
-#include "ui/pages/peer_list_page.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/message_dialogs.h"
@@ -173,15 +171,13 @@ bool IsRemoving(const std::string& index) {
     return removing().contains(QString::fromStdString(index));
 }
 
-FormDialog* showAddPeerDialog(std::stop_token context, QWidget* window, PageContainer* rightContent,
-                              PeerTable* tableContent) {
+FormDialog* showAddPeerDialog(QWidget* window, QObject* receiver, std::function<void()> saved) {
     PeerForm form = makeForm(QStringLiteral("添加节点"), QStringLiteral("添加"), "addPeerDialog", window, Peer{},
                                    QString::fromUtf8(DefaultGroupName.data(), static_cast<qsizetype>(DefaultGroupName.size())));
     QPointer<QWidget> guardedWindow(window);
-    QPointer<PageContainer> guardedContent(rightContent);
-    QPointer<PeerTable> guardedTable(tableContent);
+    const PageReport report{receiver, std::move(saved)};
     QObject::connect(form.dialog, &FormDialog::confirmed, form.dialog,
-                     [form, context, guardedWindow, guardedContent, guardedTable] {
+                     [form, guardedWindow, report] {
                          const PeerForm::Values values = form.values();
                          if (!values.complete()) {
                              form.dialog->accept();
@@ -192,7 +188,7 @@ FormDialog* showAddPeerDialog(std::stop_token context, QWidget* window, PageCont
                          // The test belongs to the dialog: dismissing the dialog meanwhile abandons the add.
                          QPointer<FormDialog> dialog(form.dialog);
                          testCredentials(values, form.dialog,
-                                         [values, dialog, context, guardedWindow, guardedContent, guardedTable](
+                                         [values, dialog, guardedWindow, report](
                                              const Status& tested) {
                                              if (!dialog || !dialog->isVisible()) {
                                                  return;
@@ -204,9 +200,9 @@ FormDialog* showAddPeerDialog(std::stop_token context, QWidget* window, PageCont
                                              }
                                              SaveThen(
                                                  guardedWindow, [record = values.record(true)] { return PeerAdd(record); },
-                                                 [context, guardedWindow, guardedContent, guardedTable](const Status& added) {
+                                                 [guardedWindow, report](const Status& added) {
                                                      showError(added, guardedWindow);
-                                                     refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                                                     report();
                                                  });
                                          });
                      });
@@ -215,8 +211,8 @@ FormDialog* showAddPeerDialog(std::stop_token context, QWidget* window, PageCont
     return form.dialog;
 }
 
-FormDialog* showEditPeerDialog(std::stop_token context, QWidget* window, PageContainer* rightContent,
-                               PeerTable* tableContent, const std::shared_ptr<Peer>& peer) {
+FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& peer, QObject* receiver,
+                               std::function<void()> saved) {
     Peer initial;
     {
         std::lock_guard lock(registryLock);
@@ -230,11 +226,10 @@ FormDialog* showEditPeerDialog(std::stop_token context, QWidget* window, PageCon
     PeerForm form = makeForm(QStringLiteral("编辑节点"), QStringLiteral("保存"), "editPeerDialog", window, initial,
                                    QString::fromStdString(initial.Group));
     QPointer<QWidget> guardedWindow(window);
-    QPointer<PageContainer> guardedContent(rightContent);
-    QPointer<PeerTable> guardedTable(tableContent);
+    const PageReport report{receiver, std::move(saved)};
     QObject::connect(
         form.dialog, &FormDialog::confirmed, form.dialog,
-        [form, peer, context, guardedWindow, guardedContent, guardedTable] {
+        [form, peer, guardedWindow, report] {
             const PeerForm::Values values = form.values();
             if (!values.complete()) {
                 form.dialog->accept();
@@ -255,11 +250,11 @@ FormDialog* showEditPeerDialog(std::stop_token context, QWidget* window, PageCon
             SaveThen(
                 guardedWindow,
                 [current, record = values.record(false)] { return PeerUpdate(current, *record); },
-                [values, dialog, context, guardedWindow, guardedContent, guardedTable](const Status& updated) {
+                [values, dialog, guardedWindow, report](const Status& updated) {
                     if (dialog) {
                         dialog->accept();
                     }
-                    refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                    report();
                     if (!updated) {
                         showError(updated, guardedWindow);
                         return;
@@ -277,8 +272,8 @@ FormDialog* showEditPeerDialog(std::stop_token context, QWidget* window, PageCon
     return form.dialog;
 }
 
-QDialog* showRemovePeerDialog(std::stop_token context, QWidget* window, PageContainer* rightContent,
-                              PeerTable* tableContent, const std::shared_ptr<Peer>& peer) {
+QDialog* showRemovePeerDialog(QWidget* window, const std::shared_ptr<Peer>& peer, QObject* receiver,
+                              std::function<void()> started, std::function<void()> done) {
     std::string index;
     QString name;
     {
@@ -287,37 +282,28 @@ QDialog* showRemovePeerDialog(std::stop_token context, QWidget* window, PageCont
         name = QString::fromStdString(peer->Name);
     }
     QPointer<QWidget> guardedWindow(window);
-    QPointer<PageContainer> guardedContent(rightContent);
-    QPointer<PeerTable> guardedTable(tableContent);
+    const PageReport reportStart{receiver, std::move(started)};
+    const PageReport reportDone{receiver, std::move(done)};
     return ShowConfirm(
         QStringLiteral("操作节点"), QStringLiteral("确定移除节点(%1)?").arg(name), QStringLiteral("确定"),
         QStringLiteral("取消"),
-        [index, context, guardedWindow, guardedContent, guardedTable](bool confirmed) {
+        [index, guardedWindow, reportStart, reportDone](bool confirmed) {
             const QString key = QString::fromStdString(index);
             if (!confirmed || removing().contains(key)) {
                 return;
             }
             removing().insert(key);
             // The card shows the removal under way and cannot start a second one.
-            if (guardedTable) {
-                if (const PeerCard* card = guardedTable->find(index)) {
-                    card->actived->setEnabled(false);
-                    card->edit->setEnabled(false);
-                    card->remove->setEnabled(false);
-                    card->remove->setIcon(CustomTheme::Icon(QStringLiteral("hourglass"),
-                                                            CustomTheme::Color(QStringLiteral("disabled"))));
-                }
-            }
+            reportStart();
             // The removal waits about a second for the poller to let go of the peer: never on the GUI thread.
             // Its result is applied even when the page was left meanwhile, so the watcher belongs to the
             // application.
             RunThen(
                 qApp, [index] { return PeerRemove(index); },
-                [key, index, context, guardedWindow, guardedContent, guardedTable](const Status& removed) {
+                [key, guardedWindow, reportDone](const Status& removed) {
                     removing().remove(key);
                     showError(removed, guardedWindow);
-                    PeerRefreshObjectMap.Delete(index);
-                    refreshTable(context, guardedWindow, guardedContent, guardedTable);
+                    reportDone();
                 });
         },
         window);

@@ -9,7 +9,6 @@
 #include "ui/helpers/background.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/validators.h"
-#include "ui/pages/page_container.h"
 #include "ui/widgets/message_dialogs.h"
 #include "ui/widgets/select.h"
 
@@ -30,11 +29,11 @@ QString storedEndpoint() {
 
 }  // namespace
 
-ServerDialog::ServerDialog(QWidget* window, PageContainer* container)
+ServerDialog::ServerDialog(QWidget* window, QObject* receiver, std::function<void()> saved)
     : FormDialog(QStringLiteral("配置服务器") + QString(26, QLatin1Char(' ')), QStringLiteral("保存"),
                  QStringLiteral("取消"), window),
       window_(window),
-      container_(container),
+      saved_{receiver, std::move(saved)},
       choice_(new Select({L1Choice}, [this](const QString& choice) { fillFromChoice(choice); }, this)),
       ip_(new QLineEdit(this)),
       port_(new QLineEdit(this)) {
@@ -121,18 +120,16 @@ void ServerDialog::store(const QString& endpoint) {
     accept();
     SaveThen(
         qApp, [allNetwork] { return ServerUpdate(allNetwork); },
-        [window = window_, container = container_](const Status& saved) {
+        [window = window_, report = saved_](const Status& saved) {
             if (!saved) {
                 ShowInformation(ErrorTitle, QString::fromStdString(saved.error().message), window);
             }
-            if (container) {
-                container->update();
-            }
+            report();
         });
 }
 
-ServerDialog* showEditServerDialog(QWidget* window, PageContainer* container) {
-    auto* dialog = new ServerDialog(window, container);
+ServerDialog* showEditServerDialog(QWidget* window, QObject* receiver, std::function<void()> saved) {
+    auto* dialog = new ServerDialog(window, receiver, std::move(saved));
     dialog->open();
     return dialog;
 }

@@ -3,17 +3,18 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <stop_token>
 
 #include "core/error.h"
 #include "rpc/stats_client.h"
+#include "ui/helpers/page_report.h"
 #include "ui/widgets/form_dialog.h"
 
 class QLineEdit;
 
 namespace stakeboard::ui {
 
-class PageContainer;
 class Select;
 
 // The statistics server's address. Saving first fetches the figures from the new address in the
@@ -22,7 +23,8 @@ class Select;
 class ServerDialog : public FormDialog {
     Q_OBJECT
 public:
-    ServerDialog(QWidget* window, PageContainer* container);
+    // `saved` runs after the save, whether it failed or not, while `receiver` (the page) lives.
+    ServerDialog(QWidget* window, QObject* receiver, std::function<void()> saved);
     ~ServerDialog() override;
 
     Select* serverChoice() const { return choice_; }
@@ -36,7 +38,7 @@ private:
     void store(const QString& endpoint);
 
     QPointer<QWidget> window_;
-    QPointer<PageContainer> container_;
+    PageReport saved_;
     Select* choice_;
     QLineEdit* ip_;
     QLineEdit* port_;
@@ -44,6 +46,6 @@ private:
 };
 
 // Opens the statistics server dialog over `window`.
-ServerDialog* showEditServerDialog(QWidget* window, PageContainer* container);
+ServerDialog* showEditServerDialog(QWidget* window, QObject* receiver, std::function<void()> saved);
 
 }  // namespace stakeboard::ui

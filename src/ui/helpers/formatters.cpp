@@ -16,14 +16,6 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-const AddressInfo& defaultAddress(const Peer& peer) {
-    static const AddressInfo blank;
-    if (!peer.PeerData || !peer.PeerData->DefaultAddress) {
-        return blank;
-    }
-    return *peer.PeerData->DefaultAddress;
-}
-
 const PeerData& peerData(const Peer& peer) {
     static const PeerData blank;
     return peer.PeerData ? *peer.PeerData : blank;
@@ -54,10 +46,17 @@ QString peerTypeStr(int64_t peerType) {
 
 ColouredText getBlockHeightTextStr(const Peer& peer) {
     const PeerData& data = peerData(peer);
-    const QString text = QString::number(data.BlockHeight);
-    if (!peer.Actived) {
+    return BlockHeightText(data.BlockHeight, data.HighestBlock, peer.Actived);
+}
+
+ColouredText BlockHeightText(uint64_t height, uint64_t highest, bool actived) {
+    const QString text = QString::number(height);
+    if (!actived) {
         return {text, ForegroundColor()};
     }
+    PeerData data;
+    data.BlockHeight = height;
+    data.HighestBlock = highest;
     return {text, HeightInStep(data) ? colours::Blue : colours::Red};
 }
 
@@ -69,12 +68,15 @@ bool HeightInStep(const PeerData& data) {
 }
 
 ColouredText getHighestBlockTextStr(const Peer& peer) {
-    const PeerData& data = peerData(peer);
-    const QString text = QString::number(data.HighestBlock);
-    if (!peer.Actived) {
+    return HighestBlockText(peerData(peer).HighestBlock, peer.Actived);
+}
+
+ColouredText HighestBlockText(uint64_t highest, bool actived) {
+    const QString text = QString::number(highest);
+    if (!actived) {
         return {text, ForegroundColor()};
     }
-    return {text, data.HighestBlock != 0 ? colours::Green : colours::Crimson};
+    return {text, highest != 0 ? colours::Green : colours::Crimson};
 }
 
 ColouredText NetworkTextStr(int64_t usedMs, bool actived, bool online) {
@@ -101,15 +103,19 @@ ColouredText NetworkTextStr(int64_t usedMs, bool actived, bool online) {
 }
 
 QString roleText(const std::vector<std::shared_ptr<AddressInfo>>& addresses) {
-    std::array<int, 4> counts{};
+    std::array<int, 3> counts{};
     for (const auto& address : addresses) {
         if (address && address->PeerType >= 1 && address->PeerType <= 3) {
-            ++counts[static_cast<size_t>(address->PeerType)];
+            ++counts[static_cast<size_t>(address->PeerType - 1)];
         }
     }
+    return roleCountText(counts);
+}
+
+QString roleCountText(const std::array<int, 3>& counts) {
     QString text;
     for (int code = 1; code <= 3; ++code) {
-        const int count = counts[static_cast<size_t>(code)];
+        const int count = counts[static_cast<size_t>(code - 1)];
         if (count == 1) {
             text += QStringLiteral(" %1").arg(peerTypeStr(code));
         } else if (count > 1) {
@@ -119,23 +125,22 @@ QString roleText(const std::vector<std::shared_ptr<AddressInfo>>& addresses) {
     return text;
 }
 
-QString getBalanceTextStr(const Peer& peer) {
-    return QStringLiteral("可用余额: ") + AmountText(defaultAddress(peer).Balance);
+QString getBalanceTextStr(const AddressInfo& chosen) {
+    return QStringLiteral("可用余额: ") + AmountText(chosen.Balance);
 }
 
 // The frozen balance is shown as the lock-up amount and the lock-up balance as the frozen amount, as the
 // node's wallet names them.
-QString getBalanceFrozenTextStr(const Peer& peer) {
-    return QStringLiteral("锁仓金额: ") + AmountText(defaultAddress(peer).BalanceFrozen);
+QString getBalanceFrozenTextStr(const AddressInfo& chosen) {
+    return QStringLiteral("锁仓金额: ") + AmountText(chosen.BalanceFrozen);
 }
 
-QString getBalanceLockupTextStr(const Peer& peer) {
-    return QStringLiteral("冻结金额: ") + AmountText(defaultAddress(peer).BalanceLockup);
+QString getBalanceLockupTextStr(const AddressInfo& chosen) {
+    return QStringLiteral("冻结金额: ") + AmountText(chosen.BalanceLockup);
 }
 
-QString getBalanceDepositTextStr(const Peer& peer) {
-    const PeerData& data = peerData(peer);
-    switch (defaultAddress(peer).PeerType) {
+QString getBalanceDepositTextStr(const PeerData& data, const AddressInfo& chosen) {
+    switch (chosen.PeerType) {
     case 1:
         return QStringLiteral("质押金额: ") + UnitsText(data.WitnessPeerMiningDeposit);
     case 2:
@@ -147,8 +152,8 @@ QString getBalanceDepositTextStr(const Peer& peer) {
     }
 }
 
-QString getMasterAddrStr(const Peer& peer) {
-    return QStringLiteral("所属主地址: ") + qs(defaultAddress(peer).MainAddrCoin);
+QString getMasterAddrStr(const AddressInfo& chosen) {
+    return QStringLiteral("所属主地址: ") + qs(chosen.MainAddrCoin);
 }
 
 QString getSelectedPeerTextStr(const Peer& peer) {

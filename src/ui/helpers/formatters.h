@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <cstdint>
@@ -53,12 +54,19 @@ ColouredText getHighestBlockTextStr(const Peer& peer);
 ColouredText NetworkTextStr(int64_t usedMs, bool actived, bool online);
 // The roles held among `addresses`: " 见证人", " 社区节点(2)", … in the order witness, community, light.
 QString roleText(const std::vector<std::shared_ptr<AddressInfo>>& addresses);
+// The same from the counts of witness, community node and light node addresses.
+QString roleCountText(const std::array<int, 3>& counts);
+// Block height and highest block of a peer as plain values (see the two above).
+ColouredText BlockHeightText(uint64_t height, uint64_t highest, bool actived);
+ColouredText HighestBlockText(uint64_t highest, bool actived);
 
-QString getBalanceTextStr(const Peer& peer);
-QString getBalanceFrozenTextStr(const Peer& peer);
-QString getBalanceLockupTextStr(const Peer& peer);
-QString getBalanceDepositTextStr(const Peer& peer);
-QString getMasterAddrStr(const Peer& peer);
+// The figures of the address the detail page works with (`chosen`); the stake by its role, from the
+// thresholds the node reports (`data`).
+QString getBalanceTextStr(const AddressInfo& chosen);
+QString getBalanceFrozenTextStr(const AddressInfo& chosen);
+QString getBalanceLockupTextStr(const AddressInfo& chosen);
+QString getBalanceDepositTextStr(const PeerData& data, const AddressInfo& chosen);
+QString getMasterAddrStr(const AddressInfo& chosen);
 QString getSelectedPeerTextStr(const Peer& peer);
 QString getSelectedPeerGroupTextStr(const Peer& peer);
 QString getSelectedPeerAddrTextStr(const Peer& peer);

@@ -6,7 +6,6 @@
 
 namespace stakeboard::ui {
 
-std::map<std::string, int> groupPeelCountMap;
 
 std::shared_ptr<AddressInfo> PlaceholderAddress() {
     auto address = std::make_shared<AddressInfo>();
@@ -98,7 +97,7 @@ rpc::Nameinfo getNameinfoWithName(const std::string& name, const std::vector<rpc
     return {};
 }
 
-void groupPeelCount() {
+std::map<std::string, int> groupPeelCount() {
     std::map<std::string, int> counts;
     {
         std::lock_guard lock(registryLock);
@@ -108,12 +107,7 @@ void groupPeelCount() {
             }
         }
     }
-    groupPeelCountMap = std::move(counts);
-}
-
-int GroupPeelCountOf(const std::string& group) {
-    const auto found = groupPeelCountMap.find(group);
-    return found == groupPeelCountMap.end() ? 0 : found->second;
+    return counts;
 }
 
 }  // namespace stakeboard::ui

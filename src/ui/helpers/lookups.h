@@ -35,12 +35,8 @@ QStringList getNamesTextStrs(const std::vector<rpc::Nameinfo>& names);
 // The first entry named `name`; an empty record when none is.
 rpc::Nameinfo getNameinfoWithName(const std::string& name, const std::vector<rpc::Nameinfo>& names);
 
-// Group name → number of peers in that group, as counted by the last groupPeelCount. Used on the GUI
-// thread only.
-extern std::map<std::string, int> groupPeelCountMap;
-// Recounts groupPeelCountMap over the registry's peer list. Takes the registry lock itself.
-void groupPeelCount();
-// The count of `group` in groupPeelCountMap, 0 when absent.
-int GroupPeelCountOf(const std::string& group);
+// Group name → number of peers in that group, counted over the registry's peer list. Takes the registry
+// lock itself.
+std::map<std::string, int> groupPeelCount();
 
 }  // namespace stakeboard::ui

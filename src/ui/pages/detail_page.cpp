@@ -5,26 +5,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
 
 #include <mutex>
+#include <vector>
 
 #include "core/registry.h"
 #include "rpc/client.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/formatters.h"
-#include "ui/helpers/lookups.h"
 #include "ui/helpers/outside_text.h"
-#include "ui/helpers/refresh_registry.h"
 #include "ui/helpers/validators.h"
-#include "ui/pages/page_container.h"
-#include "ui/pages/peer_list_page.h"
+#include "ui/models/peer_model.h"
 #include "ui/panels/operation_panel.h"
 #include "ui/panels/panels.h"
+#include "ui/panels/transfer_panel.h"
 #include "ui/widgets/accordion.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
@@ -46,46 +44,6 @@ QString addressCaption(int64_t index) {
     return QStringLiteral("地址(%1):").arg(index);
 }
 
-// What the page shows when it is built, copied under the registry lock.
-struct PageValues {
-    std::string index;
-    bool actived = false;
-    QString peerText;
-    QString groupText;
-    QString endpointText;
-    QStringList addressLabels;
-    QString role;
-    QString master;
-    ColouredText blockHeight;
-    ColouredText highestBlock;
-    QString balance;
-    QString frozen;
-    QString lockup;
-    QString deposit;
-};
-
-PageValues pageValues(const Peer& peer) {
-    PageValues values;
-    values.index = peer.Index;
-    values.actived = peer.Actived;
-    values.peerText = getSelectedPeerTextStr(peer);
-    values.groupText = getSelectedPeerGroupTextStr(peer);
-    values.endpointText = getSelectedPeerAddrTextStr(peer);
-    if (peer.PeerData) {
-        const auto& address = peer.PeerData->DefaultAddress;
-        values.addressLabels = getAddrTextStrs(peer, std::string());
-        values.role = peerTypeStr(address ? address->PeerType : 0);
-        values.master = getMasterAddrStr(peer);
-        values.blockHeight = getBlockHeightTextStr(peer);
-        values.highestBlock = getHighestBlockTextStr(peer);
-        values.balance = getBalanceTextStr(peer);
-        values.frozen = getBalanceFrozenTextStr(peer);
-        values.lockup = getBalanceLockupTextStr(peer);
-        values.deposit = getBalanceDepositTextStr(peer);
-    }
-    return values;
-}
-
 TextObject* text(const char* objectName, const QString& value, QWidget* parent) {
     auto* object = new TextObject(value, parent);
     object->setObjectName(QString::fromLatin1(objectName));
@@ -98,39 +56,9 @@ TextObject* text(const char* objectName, const ColouredText& value, QWidget* par
     return object;
 }
 
-// The default address: the copy button's text and the role of the sections.
-struct Chosen {
-    std::string address;
-    int64_t index = 0;
-    int64_t peerType = 0;
-};
-
-Chosen chosenAddress(const std::shared_ptr<Peer>& peer) {
-    std::lock_guard lock(registryLock);
-    Chosen chosen;
-    if (peer->PeerData && peer->PeerData->DefaultAddress) {
-        chosen.address = peer->PeerData->DefaultAddress->Address;
-        chosen.index = peer->PeerData->DefaultAddress->Index;
-        chosen.peerType = peer->PeerData->DefaultAddress->PeerType;
-    }
-    return chosen;
-}
-
-// The address change handler: the address the chosen label stands for becomes the default address, and
-// the sections follow its role. The label is looked up in the peer's current list, not by its position
-// among the options, which may date from an earlier poll listing the accounts in another order.
-void addressChosen(QWidget* window, const std::shared_ptr<Peer>& peer, Select* select, QLabel* addrText,
-                   Accordion* accordion, const QString& label) {
-    int64_t index = 0;
-    {
-        std::lock_guard lock(registryLock);
-        if (peer->PeerData) {
-            peer->PeerData->DefaultAddress = getAddressInfoByLabel(*peer, label.toStdString());
-            index = peer->PeerData->DefaultAddress->Index;
-        }
-    }
-    addrText->setText(addressCaption(index));
-    getAccordionItemByRole(window, accordion, peer, select);
+void setColoured(TextObject* widget, const ColouredText& value) {
+    widget->setText(value.text);
+    widget->setColour(value.colour);
 }
 
 // The sections of the page, in the order they stand.
@@ -148,8 +76,8 @@ constexpr SectionPanel Sections[] = {
 // The sections the role of the chosen address offers: a witness, community node or light node its own
 // panel; any other address the community and light node panels, and the witness panel too when it is the
 // wallet's first address.
-std::vector<Section> sectionsFor(const Chosen& chosen) {
-    switch (chosen.peerType) {
+std::vector<Section> sectionsFor(const AddressInfo& chosen) {
+    switch (chosen.PeerType) {
         case 1:
             return {Transfer, Witness, Names, MultSign};
         case 2:
@@ -157,7 +85,7 @@ std::vector<Section> sectionsFor(const Chosen& chosen) {
         case 3:
             return {Transfer, Light, Names, MultSign};
         default:
-            if (chosen.index == 0) {
+            if (chosen.Index == 0) {
                 return {Transfer, Witness, Community, Light, Names, MultSign};
             }
             return {Transfer, Community, Light, Names, MultSign};
@@ -205,35 +133,244 @@ void lockWhileTransacting(QWidget* panel, Select* addressSelect) {
     AddressSelectLock::of(addressSelect)->watch(operation);
 }
 
-// The panels now on the page, for the refresh loop to keep their shown thresholds current.
-void registerPanels(const std::shared_ptr<Peer>& peer, Accordion* accordion) {
-    std::vector<QPointer<QWidget>> panels;
-    for (int i = 0; i < accordion->count(); ++i) {
-        panels.emplace_back(accordion->detail(i));
-    }
-    std::string index;
-    {
-        std::lock_guard lock(registryLock);
-        index = peer->Index;
-    }
-    PeerRefreshObjectMap.Extend(index, [&](PeerRefreshObjects& record) { record.PeerInfo_Panels = panels; });
-}
-
 }  // namespace
 
-Accordion* getAccordionItemByRole(QWidget* window, Accordion* accordion, const std::shared_ptr<Peer>& peer,
-                                  Select* addressSelect) {
-    accordion->clear();
-    // Only the panels the role offers are built: a panel built to be dropped would still ask the node for
-    // its lookups.
-    for (const Section section : sectionsFor(chosenAddress(peer))) {
-        QWidget* panel = Sections[section].build(window, peer);
-        lockWhileTransacting(panel, addressSelect);
-        accordion->append(QString::fromUtf8(Sections[section].title), panel);
+DetailPage::DetailPage(FleetModel& fleet, std::shared_ptr<Peer> peer, QWidget* window, std::function<void()> back,
+                       QWidget* parent)
+    : QWidget(parent),
+      model_(new PeerModel(&fleet, std::move(peer), this)),
+      window_(window),
+      back_(std::move(back)),
+      accordion_(new Accordion(this)) {
+    setObjectName(QStringLiteral("detailPage"));
+
+    // Back to the node page.
+    auto* backButton = new Button(QStringLiteral("返回"), QStringLiteral("contentUndo"), Importance::Warning, this);
+    backButton->setObjectName(QStringLiteral("backButton"));
+    connect(backButton, &QPushButton::clicked, this, [this] {
+        if (back_) {
+            back_();
+        }
+    });
+
+    // The sections, all six until an address is chosen; none shown for a peer that is not polled.
+    accordion_->setObjectName(QStringLiteral("accordionItem"));
+    auto* card = new Card(QString(), QString(), makeBody(), this);
+    showAllSections();
+    if (!model_->actived()) {
+        accordion_->hide();
     }
-    registerPanels(peer, accordion);
-    accordion->update();
-    return accordion;
+
+    // The page scrolls as a whole.
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->addWidget(card);
+    columnLayout->addWidget(accordion_);
+    columnLayout->addWidget(backButton, 0, Qt::AlignLeft);
+    columnLayout->addStretch();
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(column);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    connect(model_, &PeerModel::changed, this, &DetailPage::modelChanged);
+    connect(model_, &PeerModel::chosenChanged, this, &DetailPage::choiceChanged);
+}
+
+// The card's rows: the peer, its endpoint, the address select, the role, the main address, the heights and
+// the four balances.
+QWidget* DetailPage::makeBody() {
+    const Peer& peer = model_->snapshot();
+    const AddressInfo& chosen = model_->chosen();
+    auto* body = new QWidget;
+    figures_.role = new TextObject(peerTypeStr(chosen.PeerType), RoleGreen, body);
+    figures_.role->setObjectName(QStringLiteral("AddrTypeText"));
+    figures_.master = text("masterAddrText", getMasterAddrStr(chosen), body);
+    figures_.balance = text("balanceText", getBalanceTextStr(chosen), body);
+    figures_.frozen = text("balanceFrozenText", getBalanceFrozenTextStr(chosen), body);
+    figures_.lockup = text("balanceLockupText", getBalanceLockupTextStr(chosen), body);
+    figures_.deposit = text("depositBalanceText", getBalanceDepositTextStr(model_->data(), chosen), body);
+
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* peerRow = new QHBoxLayout;
+    peerRow->addWidget(text("selectedPeerText", getSelectedPeerTextStr(peer), body));
+    auto* divider = new QFrame(body);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    peerRow->addWidget(divider);
+    peerRow->addWidget(text("selectedPeerGroupText", getSelectedPeerGroupTextStr(peer), body));
+    peerRow->addStretch();
+    rows->addLayout(peerRow);
+    const auto separated = [&](auto item) {
+        rows->addWidget(MakeSeparator(body));
+        if constexpr (std::is_convertible_v<decltype(item), QLayout*>) {
+            rows->addLayout(item);
+        } else {
+            rows->addWidget(item);
+        }
+    };
+    separated(text("selectedPeerAddrText", getSelectedPeerAddrTextStr(peer), body));
+    separated(makeAddressRow(body));
+    separated(MakeRow({new QLabel(QStringLiteral("地址角色:"), body), figures_.role}));
+    separated(figures_.master);
+    separated(makeHeightsRow(body));
+    separated(figures_.balance);
+    separated(figures_.frozen);
+    separated(figures_.lockup);
+    separated(figures_.deposit);
+    return body;
+}
+
+QLayout* DetailPage::makeAddressRow(QWidget* body) {
+    addrText_ = new QLabel(QStringLiteral("地址:"), body);
+    addrText_->setObjectName(QStringLiteral("addrText"));
+    select_ = new Select(model_->addressLabels(), nullptr, body);
+    select_->setObjectName(QStringLiteral("addrSelectText"));
+    select_->setAccessibleName(QStringLiteral("地址"));
+    select_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    select_->setMinimumContentsLength(16);
+    addrText_->setBuddy(select_);
+    select_->setChangeHandler([this](const QString& label) { addressPicked(label); });
+
+    auto* copyBtn = new Button(QStringLiteral("复制"), QString(), Importance::Medium, body);
+    copyBtn->setObjectName(QStringLiteral("copyBtn"));
+    auto* createAddrBtn = new Button(QStringLiteral("新建地址"), QString(), Importance::High, body);
+    createAddrBtn->setObjectName(QStringLiteral("createAddrBtn"));
+    connect(copyBtn, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(model_->chosen().Address));
+        ShowInformation(QStringLiteral("提示"), QStringLiteral("复制成功！"), window_);
+    });
+    connect(createAddrBtn, &QPushButton::clicked, this, [this] { showNewAddrDialog(window_, model_->peer()); });
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(addrText_);
+    row->addWidget(select_, 1);
+    row->addWidget(copyBtn);
+    row->addWidget(createAddrBtn);
+    return row;
+}
+
+QLayout* DetailPage::makeHeightsRow(QWidget* body) {
+    const Peer& peer = model_->snapshot();
+    figures_.blockHeight = text("blockHeightText", getBlockHeightTextStr(peer), body);
+    figures_.highestBlock = text("highestBlockText", getHighestBlockTextStr(peer), body);
+    auto* heights = new QHBoxLayout;
+    heights->setContentsMargins(0, 0, 0, 0);
+    heights->setSpacing(0);
+    heights->addWidget(new TextObject(QStringLiteral("区块高度："), body));
+    heights->addWidget(figures_.blockHeight);
+    heights->addWidget(new TextObject(QStringLiteral("/"), body));
+    heights->addWidget(figures_.highestBlock);
+    heights->addStretch();
+    return heights;
+}
+
+void DetailPage::showAllSections() {
+    for (const SectionPanel& section : Sections) {
+        QWidget* panel = section.build(window_, model_->peer());
+        lockWhileTransacting(panel);
+        accordion_->append(QString::fromUtf8(section.title), panel);
+    }
+}
+
+// Replaces the sections with freshly built panels for the role of the chosen address, all closed. Only the
+// panels the role offers are built: a panel built to be dropped would still ask the node for its lookups.
+void DetailPage::showSectionsOfChoice() {
+    accordion_->clear();
+    for (const Section section : sectionsFor(model_->chosen())) {
+        QWidget* panel = Sections[section].build(window_, model_->peer());
+        lockWhileTransacting(panel);
+        accordion_->append(QString::fromUtf8(Sections[section].title), panel);
+    }
+    accordion_->update();
+}
+
+// While a wallet operation of `panel` is out, no other address may replace the panel under it.
+void DetailPage::lockWhileTransacting(QWidget* panel) {
+    if (auto* operation = qobject_cast<panels::OperationPanel*>(panel)) {
+        AddressSelectLock::of(select_)->watch(operation);
+    }
+}
+
+// The operator picked an address: the address the label stands for becomes the choice (looked up in the
+// peer's current list, not by its position among the options, which may date from an earlier poll listing
+// the accounts in another order), and the sections follow its role.
+void DetailPage::addressPicked(const QString& label) {
+    model_->chooseLabel(label);
+    shareChoice();
+    addrText_->setText(addressCaption(model_->chosen().Index));
+    showSectionsOfChoice();
+}
+
+// A tick chose another address (the first choice, or the first again after the chosen one vanished): the
+// select shows it and the sections follow, unless an operation is out, in which case the choice waits.
+void DetailPage::choiceChanged() {
+    if (!select_->isEnabled()) {
+        choicePending_ = true;
+        return;
+    }
+    choicePending_ = false;
+    select_->setOptions(model_->addressLabels());
+    const QString label = model_->chosenLabel();
+    if (label.isEmpty()) {
+        shareChoice();  // the chosen address vanished: no address is shown until the next tick chooses
+    } else {
+        select_->setSelected(label);  // runs the change handler
+    }
+}
+
+// TEMP: the panels still read the choice from the peer's live data.
+void DetailPage::shareChoice() {
+    std::lock_guard lock(registryLock);
+    if (model_->peer()->PeerData) {
+        model_->peer()->PeerData->DefaultAddress = std::make_shared<AddressInfo>(model_->chosen());
+    }
+}
+
+// A tick's new values: heights always; for a switched-on peer the address list, the chosen address's
+// figures, and the panels' shown thresholds.
+void DetailPage::modelChanged() {
+    const Peer& peer = model_->snapshot();
+    setColoured(figures_.blockHeight, getBlockHeightTextStr(peer));
+    setColoured(figures_.highestBlock, getHighestBlockTextStr(peer));
+    if (!model_->actived()) {
+        return;
+    }
+    if (choicePending_) {
+        choiceChanged();
+    } else if (select_->isEnabled() || select_->selectedIndex() >= 0) {
+        // The chosen address is held by its address: a node that lists its accounts in another order keeps
+        // it, shown under the name the node gives it now.
+        select_->setOptions(model_->addressLabels());
+        const QString shown = model_->chosenLabel();
+        if (!shown.isEmpty() && shown != select_->selected()) {
+            select_->setSelectedSilently(shown);
+        }
+    }
+    for (int i = 0; i < accordion_->count(); ++i) {
+        if (auto* operation = qobject_cast<panels::OperationPanel*>(accordion_->detail(i))) {
+            operation->followPeer();
+        }
+        if (auto* transfer = qobject_cast<panels::TransferPanel*>(accordion_->detail(i))) {
+            transfer->recipient()->setOptions(model_->otherAddressLabels());
+        }
+    }
+    showAddressFigures();
+}
+
+void DetailPage::showAddressFigures() {
+    const AddressInfo& chosen = model_->chosen();
+    figures_.balance->setText(getBalanceTextStr(chosen));
+    figures_.frozen->setText(getBalanceFrozenTextStr(chosen));
+    figures_.lockup->setText(getBalanceLockupTextStr(chosen));
+    figures_.role->setText(peerTypeStr(chosen.PeerType));
+    figures_.deposit->setText(getBalanceDepositTextStr(model_->data(), chosen));
+    figures_.master->setText(getMasterAddrStr(chosen));
 }
 
 FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer) {
@@ -289,166 +426,6 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
     dialog->open();
     name->setFocus();
     return dialog;
-}
-
-QWidget* showDetailPage(std::stop_token context, QWidget* window, PageContainer* rightContent,
-                        const std::shared_ptr<Peer>& peer) {
-    PageValues values;
-    {
-        std::lock_guard lock(registryLock);
-        values = pageValues(*peer);
-    }
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("detailPage"));
-    auto* body = new QWidget;
-
-    // 1. Back to the node page.
-    auto* backButton = new Button(QStringLiteral("返回"), QStringLiteral("contentUndo"), Importance::Warning, page);
-    backButton->setObjectName(QStringLiteral("backButton"));
-    QPointer<QWidget> guardedWindow(window);
-    QPointer<PageContainer> guardedContent(rightContent);
-    QObject::connect(backButton, &QPushButton::clicked, page, [context, guardedWindow, guardedContent] {
-        if (guardedContent) {
-            PeelListPage(context, guardedWindow, guardedContent);
-        }
-    });
-
-    // 2. The sections, all six until an address is chosen; none shown for a peer that is not polled.
-    auto* accordionItem = new Accordion(page);
-    accordionItem->setObjectName(QStringLiteral("accordionItem"));
-    for (const SectionPanel& section : Sections) {
-        accordionItem->append(QString::fromUtf8(section.title), section.build(window, peer));
-    }
-    if (!values.actived) {
-        accordionItem->hide();
-    }
-
-    // 3. The figures.
-    auto* selectedPeerText = text("selectedPeerText", values.peerText, body);
-    auto* selectedPeerGroupText = text("selectedPeerGroupText", values.groupText, body);
-    auto* selectedPeerAddrText = text("selectedPeerAddrText", values.endpointText, body);
-    auto* addrText = new QLabel(QStringLiteral("地址:"), body);
-    addrText->setObjectName(QStringLiteral("addrText"));
-    auto* addrSelectText = new Select(values.addressLabels, nullptr, body);
-    addrSelectText->setObjectName(QStringLiteral("addrSelectText"));
-    addrSelectText->setAccessibleName(QStringLiteral("地址"));
-    addrSelectText->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    addrSelectText->setMinimumContentsLength(16);
-    addrText->setBuddy(addrSelectText);
-    QPointer<Select> guardedSelect(addrSelectText);
-    QPointer<QLabel> guardedAddrText(addrText);
-    QPointer<Accordion> guardedAccordion(accordionItem);
-    addrSelectText->setChangeHandler([guardedWindow, peer, guardedSelect, guardedAddrText,
-                                      guardedAccordion](const QString& label) {
-        if (guardedSelect && guardedAddrText && guardedAccordion) {
-            addressChosen(guardedWindow, peer, guardedSelect, guardedAddrText, guardedAccordion, label);
-        }
-    });
-    for (int i = 0; i < accordionItem->count(); ++i) {
-        lockWhileTransacting(accordionItem->detail(i), addrSelectText);
-    }
-    auto* copyBtn = new Button(QStringLiteral("复制"), QString(), Importance::Medium, body);
-    copyBtn->setObjectName(QStringLiteral("copyBtn"));
-    auto* createAddrBtn = new Button(QStringLiteral("新建地址"), QString(), Importance::High, body);
-    createAddrBtn->setObjectName(QStringLiteral("createAddrBtn"));
-    auto* roleLabel = new QLabel(QStringLiteral("地址角色:"), body);
-    auto* AddrTypeText = new TextObject(values.role, RoleGreen, body);
-    AddrTypeText->setObjectName(QStringLiteral("AddrTypeText"));
-    auto* masterAddrText = text("masterAddrText", values.master, body);
-    auto* heightCaption = new TextObject(QStringLiteral("区块高度："), body);
-    auto* blockHeightText = text("blockHeightText", values.blockHeight, body);
-    auto* slash = new TextObject(QStringLiteral("/"), body);
-    auto* highestBlockText = text("highestBlockText", values.highestBlock, body);
-    auto* balanceText = text("balanceText", values.balance, body);
-    auto* balanceFrozenText = text("balanceFrozenText", values.frozen, body);
-    auto* balanceLockupText = text("balanceLockupText", values.lockup, body);
-    auto* depositBalanceText = text("depositBalanceText", values.deposit, body);
-
-    QObject::connect(copyBtn, &QPushButton::clicked, page, [peer, guardedWindow] {
-        QGuiApplication::clipboard()->setText(QString::fromStdString(chosenAddress(peer).address));
-        ShowInformation(QStringLiteral("提示"), QStringLiteral("复制成功！"), guardedWindow);
-    });
-    QObject::connect(createAddrBtn, &QPushButton::clicked, page,
-                     [peer, guardedWindow] { showNewAddrDialog(guardedWindow, peer); });
-
-    // 4. Nineteen rows.
-    auto* heights = new QHBoxLayout;
-    heights->setContentsMargins(0, 0, 0, 0);
-    heights->setSpacing(0);
-    for (QWidget* widget : {static_cast<QWidget*>(heightCaption), static_cast<QWidget*>(blockHeightText),
-                            static_cast<QWidget*>(slash), static_cast<QWidget*>(highestBlockText)}) {
-        heights->addWidget(widget);
-    }
-    heights->addStretch();
-    auto* addressRow = new QHBoxLayout;
-    addressRow->setContentsMargins(0, 0, 0, 0);
-    addressRow->addWidget(addrText);
-    addressRow->addWidget(addrSelectText, 1);
-    addressRow->addWidget(copyBtn);
-    addressRow->addWidget(createAddrBtn);
-
-    auto* rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    auto* peerRow = new QHBoxLayout;
-    peerRow->addWidget(selectedPeerText);
-    auto* divider = new QFrame(body);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    peerRow->addWidget(divider);
-    peerRow->addWidget(selectedPeerGroupText);
-    peerRow->addStretch();
-    rows->addLayout(peerRow);
-    const auto separated = [&](auto item) {
-        rows->addWidget(MakeSeparator(body));
-        if constexpr (std::is_convertible_v<decltype(item), QLayout*>) {
-            rows->addLayout(item);
-        } else {
-            rows->addWidget(item);
-        }
-    };
-    separated(selectedPeerAddrText);
-    separated(addressRow);
-    separated(MakeRow({roleLabel, AddrTypeText}));
-    separated(masterAddrText);
-    separated(heights);
-    separated(balanceText);
-    separated(balanceFrozenText);
-    separated(balanceLockupText);
-    separated(depositBalanceText);
-
-    // 5. A card without title.
-    auto* card = new Card(QString(), QString(), body, page);
-
-    // 6. Registration, beside what the node page and the transfer panel registered.
-    PeerRefreshObjectMap.Extend(values.index, [&](PeerRefreshObjects& record) {
-        record.PeerInfo_AddressList = addrSelectText;
-        record.PeerInfo_BlockHeight = blockHeightText;
-        record.PeerInfo_HighestBlock = highestBlockText;
-        record.PeerInfo_AddressBalance = balanceText;
-        record.PeerInfo_AddressBalanceFrozen = balanceFrozenText;
-        record.PeerInfo_AddressBalanceLockup = balanceLockupText;
-        record.PeerInfo_AddressType = AddrTypeText;
-        record.PeerInfo_AddressDepositBalance = depositBalanceText;
-        record.PeerInfo_MasterAddr = masterAddrText;
-    });
-    registerPanels(peer, accordionItem);
-
-    // 7. The page scrolls as a whole.
-    auto* column = new QWidget;
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->addWidget(card);
-    columnLayout->addWidget(accordionItem);
-    columnLayout->addWidget(backButton, 0, Qt::AlignLeft);
-    columnLayout->addStretch();
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(column);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-    rightContent->SetPage(page);
-    return page;
 }
 
 }  // namespace stakeboard::ui::peerui

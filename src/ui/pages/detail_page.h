@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
-#include <stop_token>
 
 #include "core/records.h"
 
+class QLabel;
+
 namespace stakeboard::ui {
 class Accordion;
+class FleetModel;
 class FormDialog;
-class PageContainer;
+class PeerModel;
 class Select;
+class TextObject;
 }  // namespace stakeboard::ui
 
 // The detail page of one peer: its name, group and endpoint; the chosen wallet address with its role,
@@ -19,15 +24,52 @@ class Select;
 // copying the address, creating a new one, and the way back to the node page. GUI thread only.
 namespace stakeboard::ui::peerui {
 
-// Builds the page of `peer` into `rightContent` and registers its live widgets for the refresh loop.
-// Returns the page (object name "detailPage").
-QWidget* showDetailPage(std::stop_token context, QWidget* window, PageContainer* rightContent,
-                        const std::shared_ptr<Peer>& peer);
+// The page (object name "detailPage") of one visit. Its peer model follows the peer through the fleet
+// model's ticks; the page's figures, its address select and its panels follow the peer model.
+class DetailPage : public QWidget {
+    Q_OBJECT
+public:
+    // `back` returns to the node page (the window replaces this page).
+    DetailPage(FleetModel& fleet, std::shared_ptr<Peer> peer, QWidget* window, std::function<void()> back,
+               QWidget* parent = nullptr);
 
-// Replaces the sections of `accordion` with freshly built panels for the role of the peer's default
-// address, all closed. While a panel's wallet operation is out, `addressSelect` (when given) is locked.
-Accordion* getAccordionItemByRole(QWidget* window, Accordion* accordion, const std::shared_ptr<Peer>& peer,
-                                  Select* addressSelect = nullptr);
+    PeerModel* model() const { return model_; }
+    Accordion* accordion() const { return accordion_; }
+    Select* addressSelect() const { return select_; }
+
+private:
+    struct Figures {
+        TextObject* role;
+        TextObject* master;
+        TextObject* blockHeight;
+        TextObject* highestBlock;
+        TextObject* balance;
+        TextObject* frozen;
+        TextObject* lockup;
+        TextObject* deposit;
+    };
+
+    QWidget* makeBody();
+    QLayout* makeAddressRow(QWidget* body);
+    QLayout* makeHeightsRow(QWidget* body);
+    void showAllSections();
+    void showSectionsOfChoice();
+    void lockWhileTransacting(QWidget* panel);
+    void addressPicked(const QString& label);
+    void modelChanged();
+    void choiceChanged();
+    void shareChoice();
+    void showAddressFigures();
+
+    PeerModel* model_;
+    QPointer<QWidget> window_;
+    std::function<void()> back_;
+    Accordion* accordion_;
+    Select* select_ = nullptr;
+    QLabel* addrText_ = nullptr;
+    Figures figures_{};
+    bool choicePending_ = false;  // the tick chose another address while an operation kept the panels
+};
 
 // The new-address dialog (object name "newAddrDialog"): a name and the wallet password, sent to the node
 // in the background; the result is shown in an information dialog even if the dialog was dismissed.

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -72,6 +73,7 @@ GroupList::Row GroupList::makeRow(int position) {
 
 void GroupList::Refresh() {
     const std::vector<std::string> names = groupNames();
+    const std::map<std::string, int> counts = groupPeelCount();
     const int wanted = static_cast<int>(names.size());
     while (rowCount() > wanted) {
         Row last = rows_.takeLast();
@@ -83,7 +85,7 @@ void GroupList::Refresh() {
     }
     for (int i = 0; i < wanted; ++i) {
         const std::string& name = names[static_cast<size_t>(i)];
-        rows_[i].name->setText(QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), QString::number(GroupPeelCountOf(name))));
+        rows_[i].name->setText(QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), QString::number(counts.contains(name) ? counts.at(name) : 0)));
         rows_[i].edit->setAccessibleDescription(QString::fromStdString(name));
         rows_[i].remove->setAccessibleDescription(QString::fromStdString(name));
     }
@@ -110,7 +112,7 @@ void GroupList::onEdit(int position) {
         ShowInformation(QStringLiteral("错误"), QStringLiteral("默认分组无法修改"), window_);
         return;
     }
-    showEditGroupDialog(window_, position, this);
+    showEditGroupDialog(window_, position, this, [this] { Refresh(); });
 }
 
 void GroupList::onDelete(int position) {
@@ -122,34 +124,26 @@ void GroupList::onDelete(int position) {
         ShowInformation(QStringLiteral("错误"), QStringLiteral("默认分组无法删除"), window_);
         return;
     }
-    showRemoveGroupDialog(window_, position, this);
+    showRemoveGroupDialog(window_, position, this, [this] { Refresh(); });
 }
 
-void PeelGroupPage(QWidget* window, PageContainer* container) {
-    groupPeelCount();
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("groupPage"));
-    auto* list = new GroupList(window);
+GroupPage::GroupPage(QWidget* window, QWidget* parent) : QWidget(parent), list_(new GroupList(window)) {
+    setObjectName(QStringLiteral("groupPage"));
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list);
+    scroll->setWidget(list_);
 
     auto* add = new Button(QStringLiteral("添加分组"), QStringLiteral("contentAdd"), Importance::High);
     add->setObjectName(QStringLiteral("addGroup"));
     QPointer<QWidget> guardedWindow(window);
-    QPointer<GroupList> guardedList(list);
-    QObject::connect(add, &QPushButton::clicked, add, [guardedWindow, guardedList] {
-        if (guardedList) {
-            showAddGroupDialog(guardedWindow, guardedList);
-        }
-    });
+    connect(add, &QPushButton::clicked, this,
+            [this, guardedWindow] { showAddGroupDialog(guardedWindow, list_, [this] { list_->Refresh(); }); });
 
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll, 1);
     layout->addWidget(add);
-    container->SetPage(page);
 }
 
 }  // namespace stakeboard::ui

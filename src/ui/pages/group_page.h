@@ -10,7 +10,6 @@ class QVBoxLayout;
 namespace stakeboard::ui {
 
 class Button;
-class PageContainer;
 
 // The registry's groups, one row each: "name (count)" with an edit and a delete button. Row i shows group i
 // of the registry as of the last Refresh; its buttons act on whatever group is at position i when pressed.
@@ -19,7 +18,7 @@ class GroupList : public QWidget {
 public:
     explicit GroupList(QWidget* window, QWidget* parent = nullptr);
 
-    // Re-reads the groups (names and counts from the last groupPeelCount) and rebinds the rows.
+    // Re-reads the groups and the number of peers in each, and rebinds the rows.
     void Refresh();
 
     int rowCount() const { return static_cast<int>(rows_.size()); }
@@ -43,7 +42,16 @@ private:
     QVector<Row> rows_;
 };
 
-// Builds the group page into `container`.
-void PeelGroupPage(QWidget* window, PageContainer* container);
+// The group page: the list of groups over the add button.
+class GroupPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit GroupPage(QWidget* window, QWidget* parent = nullptr);
+
+    GroupList* list() const { return list_; }
+
+private:
+    GroupList* list_;
+};
 
 }  // namespace stakeboard::ui

@@ -11,14 +11,13 @@
 #include "ui/custom_theme.h"
 #include "ui/dialogs/server_dialog.h"
 #include "ui/helpers/formatters.h"
-#include "ui/helpers/refresh_registry.h"
 #include "ui/helpers/text_style.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/text_object.h"
 
-namespace stakeboard::ui::allnetworkui {
+namespace stakeboard::ui {
 
 namespace {
 
@@ -56,24 +55,23 @@ QWidget* row(const QString& iconName, const QString& label, TextObject* value) {
 
 }  // namespace
 
-void ShowMaster(QWidget* window, PageContainer* container) {
+OverviewPage::OverviewPage(QWidget* window, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("overviewPage"));
     const L1Data figures = currentFigures();
-
-    AllNetWorkRefreshObjects texts;
-    texts.L1_VornBalanceText = valueText(AmountText(figures.Balance));
-    texts.L1_WitnessNodeText = valueText(QString::number(figures.WitnessNode));
-    texts.L1_CommunityNodeText = valueText(QString::number(figures.CommunityNode));
-    texts.L1_LightNodeText = valueText(QString::number(figures.LightNode));
-    texts.L1_PledgeTotalText = valueText(AmountText(figures.PledgeTotal));
+    balance_ = valueText(AmountText(figures.Balance));
+    witness_ = valueText(QString::number(figures.WitnessNode));
+    community_ = valueText(QString::number(figures.CommunityNode));
+    light_ = valueText(QString::number(figures.LightNode));
+    pledge_ = valueText(AmountText(figures.PledgeTotal));
 
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->addWidget(row(QStringLiteral("brokenImage"), QStringLiteral("Vorn流通供应量: "), texts.L1_VornBalanceText));
-    rowsLayout->addWidget(row(QStringLiteral("account"), QStringLiteral("见证人总数: "), texts.L1_WitnessNodeText));
-    rowsLayout->addWidget(row(QStringLiteral("account"), QStringLiteral("社区节点总数: "), texts.L1_CommunityNodeText));
-    rowsLayout->addWidget(row(QStringLiteral("account"), QStringLiteral("轻节点总数: "), texts.L1_LightNodeText));
-    rowsLayout->addWidget(row(QStringLiteral("mediaStop"), QStringLiteral("L1质押总数: "), texts.L1_PledgeTotalText));
+    rowsLayout->addWidget(row(QStringLiteral("brokenImage"), QStringLiteral("Vorn流通供应量: "), balance_));
+    rowsLayout->addWidget(row(QStringLiteral("account"), QStringLiteral("见证人总数: "), witness_));
+    rowsLayout->addWidget(row(QStringLiteral("account"), QStringLiteral("社区节点总数: "), community_));
+    rowsLayout->addWidget(row(QStringLiteral("account"), QStringLiteral("轻节点总数: "), light_));
+    rowsLayout->addWidget(row(QStringLiteral("mediaStop"), QStringLiteral("L1质押总数: "), pledge_));
 
     auto* card = new Card(QStringLiteral("L1数据"), QString(), rows);
     auto* column = new QWidget;
@@ -88,38 +86,22 @@ void ShowMaster(QWidget* window, PageContainer* container) {
     auto* configure = new Button(QStringLiteral("配置服务器"), QStringLiteral("contentAdd"), Importance::High);
     configure->setObjectName(QStringLiteral("configureServer"));
     QPointer<QWidget> guardedWindow(window);
-    QPointer<PageContainer> guardedContainer(container);
-    QObject::connect(configure, &QPushButton::clicked, configure, [guardedWindow, guardedContainer] {
-        showEditServerDialog(guardedWindow, guardedContainer);
-    });
+    connect(configure, &QPushButton::clicked, this,
+            [this, guardedWindow] { showEditServerDialog(guardedWindow, this, [this] { update(); }); });
 
-    AllNetWorkRefreshObjectsV.Store(std::move(texts));
-
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("overviewPage"));
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll, 1);
     layout->addWidget(configure);
-    container->SetPage(page);
 }
 
-void RefreshUI() {
-    const std::shared_ptr<const AllNetWorkRefreshObjects> texts = AllNetWorkRefreshObjectsV.Load();
-    if (!texts) {
-        return;
-    }
+void OverviewPage::refresh() {
     const L1Data figures = currentFigures();
-    const auto set = [](const QPointer<TextObject>& text, const QString& value) {
-        if (text) {
-            text->setText(value);
-        }
-    };
-    set(texts->L1_VornBalanceText, AmountText(figures.Balance));
-    set(texts->L1_WitnessNodeText, QString::number(figures.WitnessNode));
-    set(texts->L1_CommunityNodeText, QString::number(figures.CommunityNode));
-    set(texts->L1_LightNodeText, QString::number(figures.LightNode));
-    set(texts->L1_PledgeTotalText, AmountText(figures.PledgeTotal));
+    balance_->setText(AmountText(figures.Balance));
+    witness_->setText(QString::number(figures.WitnessNode));
+    community_->setText(QString::number(figures.CommunityNode));
+    light_->setText(QString::number(figures.LightNode));
+    pledge_->setText(AmountText(figures.PledgeTotal));
 }
 
-}  // namespace stakeboard::ui::allnetworkui
+}  // namespace stakeboard::ui

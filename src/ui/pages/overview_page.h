@@ -1,18 +1,33 @@
 #pragma once
 
-class QWidget;
+#include <QWidget>
 
 namespace stakeboard::ui {
-class PageContainer;
-}
+
+class TextObject;
 
 // The home page: the chain-wide figures of the statistics server and the button that sets its address.
-namespace stakeboard::ui::allnetworkui {
+class OverviewPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit OverviewPage(QWidget* window, QWidget* parent = nullptr);
 
-// Builds the page into `container` from the current figures and registers its five value texts.
-void ShowMaster(QWidget* window, PageContainer* container);
+    // Copies the current figures into the page's texts. Run by the refresh tick.
+    void refresh();
 
-// Copies the current figures into the registered texts; nothing before the page was first built.
-void RefreshUI();
+    // The five value texts, in the order they stand.
+    TextObject* balanceText() const { return balance_; }
+    TextObject* witnessText() const { return witness_; }
+    TextObject* communityText() const { return community_; }
+    TextObject* lightText() const { return light_; }
+    TextObject* pledgeText() const { return pledge_; }
 
-}  // namespace stakeboard::ui::allnetworkui
+private:
+    TextObject* balance_;
+    TextObject* witness_;
+    TextObject* community_;
+    TextObject* light_;
+    TextObject* pledge_;
+};
+
+}  // namespace stakeboard::ui

@@ -1,125 +1,33 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/records.h"
-#include "ui/helpers/refresh_registry.h"
+#include "ui/pages/peer_table.h"
 
-class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace stakeboard::ui {
-class Button;
-class Card;
-class PageContainer;
-class TextObject;
+class FleetModel;
 }  // namespace stakeboard::ui
 
 namespace stakeboard::ui::peerui {
 
-// One peer's card and the widgets a test or a handler needs to reach.
-struct PeerCard {
-    std::string index;
-    Card* card = nullptr;
-    TextObject* group = nullptr;
-    Button* name = nullptr;
-    TextObject* blockHeight = nullptr;
-    TextObject* highestBlock = nullptr;
-    QLabel* totalBalance = nullptr;
-    TextObject* role = nullptr;
-    QCheckBox* actived = nullptr;
-    TextObject* latency = nullptr;
-    TextObject* stalled = nullptr;  // "停滞" while the poller finds the height standing still
-    Button* detail = nullptr;
-    Button* edit = nullptr;
-    Button* remove = nullptr;
-};
-
-// The column of peer cards, in PeerList order, above a closing stretch.
-//
-// Cards are made as they come near the view, a chunk of a few dozen at a time: a Qt card costs about a
-// millisecond to make, so a page of a thousand peers opens as fast as a page of thirty, and a refresh tick
-// touches only cards that were ever in view (the others are made from the newest values when they come).
-// Chunks also keep repaints linear: Qt works out what to repaint by walking the changed widget's later
-// siblings, which with a thousand cards side by side made every tick quadratic.
-class PeerTable : public QWidget {
-    Q_OBJECT
-public:
-    using Builder = std::function<PeerCard(const std::shared_ptr<Peer>&)>;
-
-    explicit PeerTable(QWidget* parent = nullptr);
-
-    // Scrolling or resizing `area` (which shows this table) makes the cards that come near the view. Without
-    // it every card is made at once.
-    void watch(QScrollArea* area);
-    // Replaces every card: one per peer of `peers` (whose indexes are `indexes`), made by `build`.
-    void setPeers(std::vector<std::shared_ptr<Peer>> peers, std::vector<std::string> indexes, Builder build);
-    // Deletes every card at once: never call it from a handler of one of the cards.
-    void clear();
-    // Makes every card not made yet.
-    void buildAll();
-
-    // The text that narrows the cards to the peers whose name or endpoint holds it, in any case; "" for all.
-    // Takes effect at the next refreshTable.
-    void setFilter(const QString& filter) { filter_ = filter; }
-    const QString& filter() const { return filter_; }
-
-    // The peers listed, made or not yet, in order.
-    const std::vector<std::shared_ptr<Peer>>& peers() const { return peers_; }
-    // Peers with a card, made or not yet, and the index of the one at `position`.
-    int cardCount() const { return static_cast<int>(indexes_.size()); }
-    const std::string& indexAt(int position) const { return indexes_[static_cast<size_t>(position)]; }
-    // Cards made so far.
-    int builtCount() const { return static_cast<int>(cards_.size()); }
-    // The card of the peer stored under `index` once it is made, or null.
-    const PeerCard* find(const std::string& index) const;
-
-    static constexpr int CardsPerChunk = 16;
-    static constexpr int CardSpacing = 8;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    struct Chunk {
-        QWidget* widget;
-        int first;
-        int count;
-        bool built;
-    };
-    void buildVisible();
-    void buildChunk(Chunk& chunk);
-    int estimatedHeight(int cards) const;
-
-    QVBoxLayout* layout_;
-    QPointer<QScrollArea> area_;
-    std::vector<Chunk> chunks_;
-    std::vector<std::shared_ptr<Peer>> peers_;
-    std::vector<std::string> indexes_;
-    Builder build_;
-    std::unordered_map<std::string, PeerCard> cards_;
-    int cardHeight_ = 0;
-    bool building_ = false;
-    QString filter_;
-};
-
 // What the node page keeps while the operator visits a node's detail page: the filter and how far the
-// cards were scrolled.
+// cards were scrolled. Owned by the window.
 struct NodePageState {
     QString filter;
     int scroll = 0;
 };
-NodePageState& CurrentNodePageState();
 
 // Figures of the peers listed on the node page.
 struct FleetSummary {
@@ -132,30 +40,51 @@ struct FleetSummary {
 
     bool operator==(const FleetSummary&) const = default;
 };
-FleetSummary SummarizeListed(const PeerTable& table);
+// The figures of the peers `table` lists, as `fleet` last saw them.
+FleetSummary SummarizeListed(const FleetModel& fleet, const PeerTable& table);
 // "显示 120 · 开启 118 · 在线 115 · 落后 3 · 停滞 1 · 总余额 1234.5"
 QString FleetSummaryText(const FleetSummary& summary);
-// Brings the node page's summary line up to date; nothing when the page is not shown. Run by the refresh
-// tick.
-void RefreshSummary();
 
-// Switches every listed peer on (or off) through SetActivedOn / SetActivedOff, as the cards' switches do,
-// skipping peers being removed; the cards made so far follow at once.
-void SwitchListed(PeerTable* table, bool on);
+// The node page: a toolbar (group chooser, filter, bulk switches, add button), the summary line, and one
+// card per listed peer (PeerList order, groups shown, narrowed by the filter). Cards follow the fleet
+// model: each "peer changed" updates that peer's card if it was made; "list changed" lists the peers again.
+// GUI thread only.
+class PeerListPage : public QWidget {
+    Q_OBJECT
+public:
+    // `openDetail` opens a peer's detail page (the window replaces this page).
+    PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* window,
+                 std::function<void(const std::shared_ptr<Peer>&)> openDetail, QWidget* parent = nullptr);
 
-// Builds the node page (a toolbar with the group chooser and the add button over the scrolling cards of
-// the shown groups) into `rightContent`.
-void PeelListPage(std::stop_token context, QWidget* window, PageContainer* rightContent);
+    PeerTable* table() const { return table_; }
+    QLabel* summaryLabel() const { return summary_; }
 
-// Rebuilds every card of `tableContent`: one per peer of PeerList whose group exists and is shown.
-void refreshTable(std::stop_token context, QWidget* window, PageContainer* rightContent, PeerTable* tableContent);
+    // Lists the peers again from the registry and rebuilds every card (after a save of the page's own).
+    void rebuild();
+    // Switches every listed peer on (or off), as the cards' switches do, skipping peers being removed; the
+    // cards made so far and the summary follow at once.
+    void switchListed(bool on);
+    // Brings the summary line (and its open-files tooltip) up to date with the fleet model. Run by each tick.
+    void updateSummary();
 
-// The card of `peer` built from its current values; registers its live widgets in PeerRefreshObjectMap.
-PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer* rightContent,
-                        PeerTable* tableContent, const std::shared_ptr<Peer>& peer);
+private:
+    QWidget* makeToolbar();
+    void showGroupChooser();
+    void filterChanged(const QString& text);
+    void relist(bool always);
+    PeerCard makeCard(const std::shared_ptr<Peer>& peer, const std::string& index);
+    void connectCard(const PeerCard& card, const std::shared_ptr<Peer>& peer);
+    void updateCard(const std::string& index);
+    void restoreScroll(QScrollArea* scroll);
 
-// Brings the registered widgets of the peer stored under `index` up to date with its live data. Does
-// nothing when the registry no longer holds that peer; skips absent fields.
-void RefreshUI(const std::string& index, const PeerRefreshObjectRegistry::Record& record);
+    FleetModel& fleet_;
+    NodePageState& state_;
+    QPointer<QWidget> window_;
+    std::function<void(const std::shared_ptr<Peer>&)> openDetail_;
+    PeerTable* table_;
+    QLabel* summary_;
+    QLineEdit* filter_ = nullptr;
+    std::vector<std::string> groupNames_;  // the groups when the page was built: those the chooser offers
+};
 
 }  // namespace stakeboard::ui::peerui

@@ -8,7 +8,6 @@
 
 #include "core/transfer.h"
 #include "ui/helpers/lookups.h"
-#include "ui/helpers/refresh_registry.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/button.h"
@@ -69,12 +68,6 @@ TransferPanel::TransferPanel(QWidget* window, std::shared_ptr<Peer> peer)
     connect(pasteBtn_, &QPushButton::clicked, this, &TransferPanel::paste);
     connect(confirmButton(), &QPushButton::clicked, this, &TransferPanel::confirm);
     connect(sendToAddrAddr_, &QComboBox::editTextChanged, this, &TransferPanel::recipientChanged);
-
-    QPointer<SelectEntry> registered(sendToAddrAddr_);
-    PeerRefreshObjectMap.Extend(readPeer([](const Peer& p) { return p.Index; }),
-                                [registered](PeerRefreshObjects& record) {
-                                    record.PeerInfo_AddressSelectEntry = registered;
-                                });
 }
 
 QStringList TransferPanel::recipientOptions() const {

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/records.h"
+
+namespace stakeboard::ui {
+
+class PeerModel;
+
+// What a peer's card and the fleet summary show, copied from the registry in one step. Plain values only:
+// texts and colours are formed from them on the GUI thread, and only for cards that exist.
+struct PeerState {
+    std::shared_ptr<Peer> peer;  // the record itself, for the handlers of its card; never read unlocked
+    std::string index;
+    std::string group;
+    std::string name;
+    std::string endpoint;
+    bool actived = false;
+    bool online = false;
+    bool stalled = false;
+    int64_t latencyMs = 0;
+    uint64_t height = 0;
+    uint64_t highest = 0;
+    double totalBalance = 0;  // coins
+    std::array<int, 3> roles{};  // addresses that are a witness, a community node, a light node
+
+    // Equal when a card would show the same: the peer record's identity is left out.
+    bool sameShownValues(const PeerState& other) const;
+};
+
+struct GroupState {
+    std::string name;
+    bool show = false;
+    bool operator==(const GroupState&) const = default;
+};
+
+// The fleet as the window shows it. Owned by the main window, fed by its refresh tick, GUI thread only.
+//
+// Each tick reads the registry once, under one short hold of its lock, into a snapshot of plain values
+// (about 1 µs per peer), then tells the pages what changed: `peerChanged` for each peer whose shown values
+// differ from the last tick, `listChanged` when peers or groups came, went, moved or were renamed. Detail
+// pages' peer models are fed in the same hold of the lock.
+class FleetModel : public QObject {
+    Q_OBJECT
+public:
+    explicit FleetModel(QObject* parent = nullptr);
+    ~FleetModel() override;
+
+    // One refresh: snapshot, then the signals. The first tick after construction announces the list.
+    void tick();
+    // Reads the snapshot again without announcing per-peer changes; emits `listChanged` if the list moved.
+    // Pages call it after a change of their own (a dialog's save) so that they rebuild from fresh values.
+    void reload();
+
+    // Peers in the registry's order, as of the last tick.
+    const std::vector<PeerState>& peers() const { return peers_; }
+    // The peer stored under `index` as of the last tick, or null.
+    const PeerState* find(const std::string& index) const;
+    // Groups in the registry's order, as of the last tick.
+    const std::vector<GroupState>& groups() const { return groups_; }
+    // Whether the first group named `name` is shown (a peer of a group that does not exist is not).
+    bool groupShown(const std::string& name) const;
+    // Peers switched on, over the whole registry.
+    size_t activeCount() const { return active_; }
+    // Ticks so far.
+    long ticks() const { return ticks_; }
+
+    // A detail page's model is fed at every tick while it lives.
+    void attach(PeerModel* model);
+    void detach(PeerModel* model);
+
+signals:
+    void peerChanged(const std::string& index);
+    void listChanged();
+    // The end of every tick, after the changes were announced (for figures over the whole fleet).
+    void ticked();
+
+private:
+    bool snapshot();
+
+    std::vector<PeerState> peers_;
+    std::unordered_map<std::string, size_t> positions_;
+    std::vector<GroupState> groups_;
+    std::vector<size_t> changed_;  // positions whose shown values changed at the last snapshot
+    std::vector<PeerModel*> attached_;
+    size_t active_ = 0;
+    long ticks_ = 0;
+    bool announced_ = false;
+};
+
+}  // namespace stakeboard::ui
