@@ -84,15 +84,11 @@ int RunHeadless(const std::vector<std::string_view>& args, const std::string& de
         access.bearerToken = std::move(*token);
     }
 
-    // In the console's order: the listener first, so a second copy on the same port stops before it reads.
+    // The port first, as the console takes it, so a second copy on the same port stops before it reads.
     DiagnosticsServer diagnostics(std::move(access));
     if (Status listening = diagnostics.Listen(options.listenHost, options.listenPort); !listening) {
         return startFailed(listening.error().message);
     }
-    diagnostics.Start([](const std::string& text) {
-        writeLogLine(text);
-        std::_Exit(1);
-    });
 
     // Written once, before any task that reads it starts. Nothing in this mode saves.
     PeerRecordFile = options.configFile.empty() ? defaultConfig : options.configFile;
@@ -102,6 +98,13 @@ int RunHeadless(const std::vector<std::string_view>& args, const std::string& de
     if (Status selected = selectShard(options.groups); !selected) {
         return startFailed(selected.error().message);
     }
+
+    // Served only once the shard is in place: a scrape waiting in the backlog meanwhile gets the whole fleet,
+    // never an empty registry that would dip the fleet's sums at every restart.
+    diagnostics.Start([](const std::string& text) {
+        writeLogLine(text);
+        std::_Exit(1);
+    });
 
     std::stop_source context;
     SignalWatcher watcher(context);

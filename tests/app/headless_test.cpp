@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -24,6 +23,7 @@
 
 #include "support/child_process.h"
 #include "support/eventually.h"
+#include "support/fake_node.h"
 #include "support/temp_dir.h"
 
 namespace stakeboard {
@@ -38,33 +38,6 @@ const std::string promtoolBinary = PROMTOOL_BINARY;
 const std::string monitoringDir = MONITORING_DIR;
 const std::regex datedLine(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} [^\n]+\n)");
 constexpr const char* Token = "k9-Token.for_this~test";
-
-bool bindable(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(static_cast<uint16_t>(port));
-    sin.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// The first of `count` consecutive ports free on every address, below the ephemeral range.
-int freePorts(int count) {
-    std::mt19937 random(std::random_device{}());
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int base = 22000 + static_cast<int>(random() % 9000);
-        bool free = true;
-        for (int port = base; free && port < base + count; ++port) {
-            free = bindable(port);
-        }
-        if (free) {
-            return base;
-        }
-    }
-    return 0;
-}
 
 // Nothing of a display: no DISPLAY, no WAYLAND_DISPLAY, and the X11 platform asked for, so that a toolkit
 // application, were one created, would end the process.
@@ -141,7 +114,7 @@ protected:
 TEST_F(HeadlessTest, RunsWithoutDisplayServesItsGroupsAloneWritesNothingAndEndsOnEachSignal) {
     const auto written = std::filesystem::last_write_time(config());
     for (int signum : {SIGINT, SIGTERM}) {
-        const int port = freePorts(1);
+        const int port = test::FreePortRange(1);
         ASSERT_NE(port, 0);
         test::ChildProcess exporter(consoleBinary,
                                     {"--headless", "--config", config(), "--groups", "a", "--listen",
@@ -174,7 +147,7 @@ TEST_F(HeadlessTest, RunsWithoutDisplayServesItsGroupsAloneWritesNothingAndEndsO
 
 // Every refusal at start-up is one dated line on standard error and status 1, as the console's.
 TEST_F(HeadlessTest, StartUpRefusalsAreOneDatedLineAndStatusOne) {
-    const int port = freePorts(1);
+    const int port = test::FreePortRange(1);
     ASSERT_NE(port, 0);
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     test::WriteTextFile(home.file("broken.yaml"), "peer_group: [\n  - name: a\n");
@@ -192,7 +165,7 @@ TEST_F(HeadlessTest, StartUpRefusalsAreOneDatedLineAndStatusOne) {
         std::vector<std::string> args;
         std::string says;
     };
-    const int other = freePorts(1);
+    const int other = test::FreePortRange(1);
     const std::string otherListen = "127.0.0.1:" + std::to_string(other);
     const Case cases[] = {
         {{"--headless", "--config", config(), "--listen", listen},
@@ -221,7 +194,7 @@ TEST_F(HeadlessTest, StartUpRefusalsAreOneDatedLineAndStatusOne) {
 // Beyond loopback the token is the only guard: refused without it or with another, served with it, under
 // any Host name; it never shows on a page or in the log.
 TEST_F(HeadlessTest, BeyondLoopbackOnlyTheTokenIsServed) {
-    const int port = freePorts(1);
+    const int port = test::FreePortRange(1);
     ASSERT_NE(port, 0);
     test::WriteTextFile(home.file("token"), std::string(Token) + "\n");
     test::ChildProcess exporter(consoleBinary,
@@ -409,7 +382,7 @@ TEST(HeadlessMonitoringTest, PrometheusAddsTwoShardsUpToTheWholeFleet) {
     ASSERT_TRUE(monitoringToolsPresent()) << "install Debian's prometheus package (scripts/install-deps.sh)";
     constexpr int Nodes = 40;
     test::TempDir dir;
-    const int base = freePorts(Nodes + 5);
+    const int base = test::FreePortRange(Nodes + 5);
     ASSERT_NE(base, 0);
     const int prometheusPort = base;
     const int exporterPorts[2] = {base + 1, base + 2};
