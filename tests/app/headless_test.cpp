@@ -448,7 +448,8 @@ TEST(HeadlessMonitoringTest, PrometheusAddsTwoShardsUpToTheWholeFleet) {
                 return value == e.value;
             },
             40s);
-        EXPECT_EQ(value, e.value) << e.query << " (" << status << ")\n" << test::ReadTextFile(dir.file("prometheus.txt"));
+        EXPECT_EQ(value, e.value) << e.query << " (" << status << ")\n"
+                                  << test::ReadTextFile(dir.file("prometheus.txt"));
     }
 
     // Every query of the shipped dashboard, with all groups chosen.
