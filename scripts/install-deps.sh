@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   python3-yaml
+  prometheus
   desktop-file-utils appstream dpkg-dev file
 )
 

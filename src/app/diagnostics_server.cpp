@@ -10,6 +10,7 @@
 #include "app/fleet_metrics.h"
 #include "app/process_figures.h"
 #include "core/registry.h"
+#include "core/utils/text.h"
 
 namespace stakeboard::app {
 
@@ -61,14 +62,38 @@ bool DiagnosticsHostAllowed(std::string_view host) {
     return lower == "localhost" || lower == "127.0.0.1" || lower == "[::1]";
 }
 
-DiagnosticsServer::DiagnosticsServer()
-    : listener_(std::make_unique<PageListener>([this](const PageRequest& request) { return page(request); })),
+bool BearerTokenMatches(std::string_view authorization, std::string_view token) {
+    constexpr std::string_view scheme = "Bearer ";
+    if (token.empty() || authorization.size() < scheme.size() ||
+        !utils::EqualFoldAscii(authorization.substr(0, scheme.size()), scheme)) {
+        return false;
+    }
+    std::string_view given = authorization.substr(scheme.size());
+    while (!given.empty() && given.front() == ' ') {
+        given.remove_prefix(1);
+    }
+    unsigned difference = given.size() == token.size() ? 0 : 1;
+    for (size_t i = 0; i < token.size(); ++i) {
+        const char other = i < given.size() ? given[i] : '\0';
+        difference |= static_cast<unsigned char>(token[i] ^ other);
+    }
+    return difference == 0;
+}
+
+DiagnosticsServer::DiagnosticsServer() : DiagnosticsServer(DiagnosticsAccess{}) {}
+
+DiagnosticsServer::DiagnosticsServer(DiagnosticsAccess access)
+    : access_(std::move(access)),
+      listener_(std::make_unique<PageListener>([this](const PageRequest& request) { return page(request); })),
       startedAt_(std::chrono::steady_clock::now()) {}
 
 DiagnosticsServer::~DiagnosticsServer() { Stop(); }
 
 PageReply DiagnosticsServer::page(const PageRequest& request) const {
-    if (!DiagnosticsHostAllowed(request.host)) {
+    if (!access_.bearerToken.empty() && !BearerTokenMatches(request.authorization, access_.bearerToken)) {
+        return {401, "text/plain; charset=utf-8", "unauthorized: a bearer token is required\n"};
+    }
+    if (access_.loopbackHostsOnly && !DiagnosticsHostAllowed(request.host)) {
         return {403, "text/plain; charset=utf-8", "forbidden: this page answers to localhost only\n"};
     }
     if (request.path == "/") {

@@ -22,6 +22,20 @@ inline constexpr int DiagnosticsPort = 6061;
 // without a port. Anything else may be a page of another site that a rebound DNS name points here.
 bool DiagnosticsHostAllowed(std::string_view host);
 
+// Whether an Authorization header carries `token` as a bearer token ("Bearer <token>", the scheme in any
+// case). Compares in time that does not depend on where the texts differ.
+bool BearerTokenMatches(std::string_view authorization, std::string_view token);
+
+// Who may read the pages.
+struct DiagnosticsAccess {
+    // The Host check of DiagnosticsHostAllowed (403 otherwise): on for a listener on loopback; off for one
+    // on another address (the headless exporter), which scrapers reach by any name and the token guards.
+    bool loopbackHostsOnly = true;
+    // When not empty, a request without "Authorization: Bearer <token>" is answered 401 and nothing more.
+    // The token is never written to a page or a log.
+    std::string bearerToken;
+};
+
 // The console's runtime pages on loopback: an index, the process's figures as JSON ("/vars") and as
 // Prometheus text ("/metrics", with each peer's figures under its group and name: app/fleet_metrics.h).
 // The pages never show a peer's endpoint or credentials. Served by a PageListener (app/page_listener.h):
@@ -30,6 +44,7 @@ bool DiagnosticsHostAllowed(std::string_view host);
 class DiagnosticsServer {
 public:
     DiagnosticsServer();
+    explicit DiagnosticsServer(DiagnosticsAccess access);
     ~DiagnosticsServer();
     DiagnosticsServer(const DiagnosticsServer&) = delete;
     DiagnosticsServer& operator=(const DiagnosticsServer&) = delete;
@@ -47,6 +62,7 @@ private:
     PageReply page(const PageRequest& request) const;
     std::string metrics() const;
 
+    DiagnosticsAccess access_;
     std::unique_ptr<PageListener> listener_;
     std::chrono::steady_clock::time_point startedAt_;
     std::string address_;

@@ -6,15 +6,18 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/app_metadata.h"
 #include "app/core_dumps.h"
 #include "app/diagnostics_server.h"
+#include "app/headless.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
 #include "core/open_files.h"
@@ -44,6 +47,11 @@ QString storageDirectory() {
         .filePath(toQString(app::Identifier));
 }
 
+// PeerRecordFile ("configure.yaml") joined into the storage directory. Needs no toolkit application.
+std::string storedRecordFile() {
+    return QDir::cleanPath(QDir(storageDirectory()).filePath(QString::fromStdString(PeerRecordFile))).toStdString();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +63,13 @@ int main(int argc, char** argv) {
     }
     // Before any thread exists, so that every thread inherits the mask and only the watcher sees them.
     app::BlockTerminationSignals();
+
+    // The headless exporter needs no display: it never creates the toolkit application. Without
+    // "--headless" the console ignores its command line, as it always has (a launcher may pass anything).
+    const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+    if (std::ranges::find(args, std::string_view("--headless")) != args.end()) {
+        return app::RunHeadless(args, storedRecordFile());
+    }
 
     app::DiagnosticsServer diagnostics;
     if (Status listening = diagnostics.Listen(app::DiagnosticsHost, app::DiagnosticsPort); !listening) {
@@ -70,8 +85,7 @@ int main(int argc, char** argv) {
     QApplication application(qtArgc, argv);
     application.setWindowIcon(QIcon(toQString(app::IconResource)));
 
-    PeerRecordFile = QDir::cleanPath(QDir(storageDirectory()).filePath(QString::fromStdString(PeerRecordFile)))
-                         .toStdString();
+    PeerRecordFile = storedRecordFile();
     if (Status loaded = LoadNodeManagement(); !loaded) {
         exitWithLogLine(loaded.error().message);
     }

@@ -33,11 +33,21 @@ std::string_view reasonOf(int status) {
     switch (status) {
         case 200: return "OK";
         case 400: return "Bad Request";
+        case 401: return "Unauthorized";
         case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 431: return "Request Header Fields Too Large";
         default: return "Internal Server Error";
+    }
+}
+
+// The headers an answer of `status` must carry beside its type and length.
+std::string_view extraHeaders(int status) {
+    switch (status) {
+        case 401: return "WWW-Authenticate: Bearer realm=\"stakeboard\"\r\n";
+        case 405: return "Allow: GET\r\n";
+        default: return "";
     }
 }
 
@@ -93,6 +103,7 @@ int ParsePageHead(std::string_view head, PageRequest& request) {
     }
     request.path.assign(target.substr(0, target.find('?')));
     bool hostSeen = false;
+    bool authorizationSeen = false;
     size_t at = lineEnd == std::string_view::npos ? head.size() : lineEnd + 1;
     while (at < head.size()) {
         const size_t end = head.find('\n', at);
@@ -115,6 +126,16 @@ int ParsePageHead(std::string_view head, PageRequest& request) {
                 return 400;
             }
             request.host.assign(host);
+        } else if (equalFold(header.substr(0, colon), "authorization")) {
+            if (authorizationSeen) {
+                return 400;
+            }
+            authorizationSeen = true;
+            const std::string_view credentials = trim(header.substr(colon + 1));
+            if (holdsControl(credentials)) {
+                return 400;
+            }
+            request.authorization.assign(credentials);
         }
     }
     return 200;
@@ -311,7 +332,7 @@ void PageListener::answer(Connection& connection, const PageReply& reply) {
     connection.head.shrink_to_fit();
     connection.out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\n{}Connection: close\r\n\r\n",
                                  reply.status, reasonOf(reply.status), reply.contentType, reply.body.size(),
-                                 reply.status == 405 ? "Allow: GET\r\n" : "");
+                                 extraHeaders(reply.status));
     connection.out += reply.body;
     connection.sent = 0;
     connection.phase = Connection::Phase::Writing;

@@ -21,7 +21,8 @@ namespace stakeboard::app {
 
 struct PageRequest {
     std::string path;  // the target without its query
-    std::string host;  // the Host header, "" when there is none
+    std::string host;           // the Host header, "" when there is none
+    std::string authorization;  // the Authorization header, "" when there is none
 };
 
 struct PageReply {
@@ -32,7 +33,7 @@ struct PageReply {
 
 // Reads a request head (request line and headers, without the blank line that ends it) into `request`:
 // 200 when it makes a request, 400 when it does not (no "METHOD /target HTTP/1.x" line, a header without a
-// colon, two Host headers). Pure; the listener's only reader of outside bytes.
+// colon, two Host or two Authorization headers). Pure; the listener's only reader of outside bytes.
 int ParsePageHead(std::string_view head, PageRequest& request);
 
 class PageListener {

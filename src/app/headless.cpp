@@ -1,0 +1,126 @@
+#include "app/headless.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/diagnostics_server.h"
+#include "app/headless_options.h"
+#include "app/signal_watcher.h"
+#include "core/log_line.h"
+#include "core/registry.h"
+#include "poll/stats_poller.h"
+#include "poll/status_poller.h"
+
+namespace stakeboard::app {
+
+namespace {
+
+void writeLogLine(std::string_view text) {
+    const std::string line = FormatLogLine(text);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+int startFailed(std::string_view text) {
+    writeLogLine(text);
+    return 1;
+}
+
+// Sets up the shard with the registry lock held, as every change of the process-wide registry.
+Status selectShard(const std::vector<std::string>& groups) {
+    std::lock_guard lock(registryLock);
+    return SelectShard(nodeManagement, groups);
+}
+
+}  // namespace
+
+Status SelectShard(NodeManagement& registry, const std::vector<std::string>& groups) {
+    auto chosen = [&groups](const std::string& group) {
+        return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
+    };
+    for (const std::string& name : groups) {
+        const bool known = std::any_of(registry.PeerGroup.begin(), registry.PeerGroup.end(),
+                                       [&name](const auto& group) { return group->Name == name; });
+        if (!known) {
+            return Fail(fmt::format("配置文件中没有分组“{}”", name));
+        }
+    }
+    std::erase_if(registry.PeerGroup, [&](const auto& group) { return !chosen(group->Name); });
+    std::erase_if(registry.PeerList, [&](const auto& peer) { return !chosen(peer->Group); });
+    registry.PeerMap.clear();
+    for (const auto& peer : registry.PeerList) {
+        peer->Actived = true;
+        registry.PeerMap[peer->Index] = peer;
+    }
+    return {};
+}
+
+int RunHeadless(const std::vector<std::string_view>& args, const std::string& defaultConfig) {
+    Result<HeadlessOptions> parsed = ParseHeadlessOptions(args);
+    if (!parsed) {
+        return startFailed(parsed.error().message);
+    }
+    const HeadlessOptions& options = *parsed;
+    if (options.help) {
+        const std::string usage = HeadlessUsage();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
+        return 0;
+    }
+    DiagnosticsAccess access;
+    access.loopbackHostsOnly = IsLoopbackAddress(options.listenHost);
+    if (!options.bearerTokenFile.empty()) {
+        Result<std::string> token = ReadBearerToken(options.bearerTokenFile);
+        if (!token) {
+            return startFailed(token.error().message);
+        }
+        access.bearerToken = std::move(*token);
+    }
+
+    // The port first, as the console takes it, so a second copy on the same port stops before it reads.
+    DiagnosticsServer diagnostics(std::move(access));
+    if (Status listening = diagnostics.Listen(options.listenHost, options.listenPort); !listening) {
+        return startFailed(listening.error().message);
+    }
+
+    // Written once, before any task that reads it starts. Nothing in this mode saves.
+    PeerRecordFile = options.configFile.empty() ? defaultConfig : options.configFile;
+    if (Status loaded = LoadNodeManagement(); !loaded) {
+        return startFailed(loaded.error().message);
+    }
+    if (Status selected = selectShard(options.groups); !selected) {
+        return startFailed(selected.error().message);
+    }
+
+    // Served only once the shard is in place: a scrape waiting in the backlog meanwhile gets the whole fleet,
+    // never an empty registry that would dip the fleet's sums at every restart.
+    diagnostics.Start([](const std::string& text) {
+        writeLogLine(text);
+        std::_Exit(1);
+    });
+
+    std::stop_source context;
+    SignalWatcher watcher(context);
+    const std::stop_token token = context.get_token();
+    std::thread statisticsPoller([token] { allnetwork::Run(token); });
+    std::thread statusPoller([token] { peer::Run(token); });
+    {
+        std::mutex mutex;
+        std::condition_variable_any stopped;
+        std::unique_lock lock(mutex);
+        stopped.wait(lock, token, [] { return false; });
+    }
+    diagnostics.Stop();
+    statusPoller.join();
+    statisticsPoller.join();
+    return 0;
+}
+
+}  // namespace stakeboard::app
