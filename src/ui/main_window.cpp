@@ -8,18 +8,22 @@
 
 #include <cmath>
 
+#include "core/preferences.h"
 #include "core/update_dur.h"
+#include "poll/peer_changes.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/refresh_registry.h"
 #include "ui/helpers/refresh_type.h"
 #include "ui/helpers/text_style.h"
 #include "ui/housekeeping.h"
+#include "ui/notifications/desktop_notifier.h"
 #include "ui/pages/group_page.h"
 #include "ui/pages/menu_page.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/page_container.h"
 #include "ui/pages/peer_list_page.h"
 #include "ui/widgets/button.h"
+#include "ui/widgets/history_views.h"
 #include "ui/widgets/text_object.h"
 
 namespace stakeboard::ui {
@@ -36,6 +40,7 @@ void refreshUI() {
     } else if (page == OverviewTitle) {
         allnetworkui::RefreshUI();
     }
+    RefreshHistoryViews();  // history: sparklines on screen and the detail chart, when it has sampled
 }
 
 MainWindow::MainWindow(std::stop_token context, QWidget* parent)
@@ -44,6 +49,7 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
       container_(new PageContainer(this)),
       title_(new TextObject(OverviewTitle, QColor(0, 0, 0, 255), this)),
       menuButton_(MakeIconButton(QStringLiteral("menu"), Importance::High, QStringLiteral("菜单"), this)),
+      notifier_(new notifications::DesktopNotifier({}, {}, this)),
       usedTime_(NewAvg(10)) {
     setWindowTitle(QStringLiteral("管理工具"));
     setObjectName(QStringLiteral("mainWindow"));
@@ -124,6 +130,7 @@ void MainWindow::updateUI() {
     QElapsedTimer spent;
     spent.start();
     refreshUI();
+    notifier_->deliver(peer::TakePeerChanges(), DesktopNotifyOn());  // desktop notifications of health changes
     container_->update();
     ++ticks_;
     UIUsedTime.store(usedTime_.Set(std::floor(static_cast<double>(spent.elapsed()))));

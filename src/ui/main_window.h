@@ -16,6 +16,9 @@ namespace stakeboard::ui {
 class Button;
 class PageContainer;
 class TextObject;
+namespace notifications {
+class DesktopNotifier;
+}
 
 // Mean milliseconds of the refresh loop's work over its last ten ticks.
 extern std::atomic<double> UIUsedTime;
@@ -34,6 +37,7 @@ public:
     PageContainer* pageContainer() const { return container_; }
     TextObject* titleText() const { return title_; }
     Button* menuButton() const { return menuButton_; }
+    notifications::DesktopNotifier* notifier() const { return notifier_; }
     // Ticks of the refresh loop so far.
     long refreshTicks() const { return ticks_; }
 
@@ -53,6 +57,7 @@ private:
     PageContainer* container_;
     TextObject* title_;
     Button* menuButton_;
+    notifications::DesktopNotifier* notifier_;  // the poller's health changes as desktop notifications
     QTimer refreshTimer_;
     QTimer housekeepingTimer_;
     avg usedTime_;

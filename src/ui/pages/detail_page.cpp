@@ -26,6 +26,7 @@
 #include "ui/panels/operation_panel.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/accordion.h"
+#include "ui/widgets/history_views.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/form_dialog.h"
@@ -437,6 +438,7 @@ QWidget* showDetailPage(std::stop_token context, QWidget* window, PageContainer*
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->addWidget(card);
+    columnLayout->addWidget(MakePeerHistoryChart(values.index, column));  // history: the last 30 minutes
     columnLayout->addWidget(accordionItem);
     columnLayout->addWidget(backButton, 0, Qt::AlignLeft);
     columnLayout->addStretch();

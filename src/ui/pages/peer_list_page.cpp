@@ -33,6 +33,7 @@
 #include "ui/panels/operation_panel.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/history_views.h"
 #include "ui/widgets/row.h"
 #include "ui/widgets/select.h"
 #include "ui/widgets/text_object.h"
@@ -322,6 +323,7 @@ PeerCard createTableRow(std::stop_token context, QWidget* window, PageContainer*
     middle->addLayout(MakeRow({fieldLabel(QStringLiteral("是否开启:"), body), card.actived}));
     middle->addLayout(MakeRow({fieldLabel(QStringLiteral("延迟:"), body), card.latency, card.stalled}));
     middle->addLayout(MakeRow({spacer}));
+    middle->addWidget(MakePeerSparkline(values.index, body));  // history: latency of the last 30 minutes
     middle->addStretch();
 
     auto* grid = new QGridLayout;
