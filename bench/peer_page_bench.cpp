@@ -4,7 +4,11 @@
 // changes at every tick, first with the cards near the view made, then with every card made. Peers are
 // filled in directly, each active and online with four addresses.
 //
-//   peer_page_bench [--peers 100,1000] [--ticks 200] [--rebuilds 5]
+// With --history 1 every peer has a full 30-minute history and the history takes a new sample before each
+// tick (the poller does that every 10 s; here every tick, the worst case), so every sparkline on screen is
+// repainted at each tick; with --history 0 the history stays empty and the sparklines are never asked again.
+//
+//   peer_page_bench [--peers 100,1000] [--ticks 200] [--rebuilds 5] [--history 1]
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise. The table (Markdown) goes to
 // standard error.
 #include <QApplication>
@@ -23,6 +27,7 @@
 #include <fmt/format.h>
 
 #include "core/registry.h"
+#include "poll/peer_history.h"
 #include "ui/models/fleet_model.h"
 #include "ui/pages/page_container.h"
 #include "ui/pages/peer_list_page.h"
@@ -37,6 +42,7 @@ struct Options {
     std::vector<int> peers{100, 1000};
     int ticks = 200;
     int rebuilds = 5;
+    bool history = true;
 };
 
 std::vector<int> parseList(const std::string& text) {
@@ -61,6 +67,8 @@ Options parse(int argc, char** argv) {
             options.peers = parseList(argv[i + 1]);
         } else if (name == "--ticks") {
             options.ticks = std::atoi(argv[i + 1]);
+        } else if (name == "--history") {
+            options.history = std::atoi(argv[i + 1]) != 0;
         } else if (name == "--rebuilds") {
             options.rebuilds = std::atoi(argv[i + 1]);
         } else {
@@ -99,8 +107,21 @@ void fill(int count) {
     }
 }
 
+// The history's clock: one period further at each sample.
+peer::SteadyClock::time_point historySteady = peer::SteadyClock::now();
+peer::WallClock::time_point historyWall = peer::WallClock::now() - peer::HistorySpan;
+
+void sampleHistory() {
+    historySteady += peer::HistoryPeriod;
+    historyWall += peer::HistoryPeriod;
+    peer::FleetHistory().Tick(historySteady, historyWall);
+}
+
 // What the poller does between two ticks: every peer's round trip changes; now and then a block arrives.
-void poll(int tick) {
+void poll(int tick, bool history) {
+    if (history) {
+        sampleHistory();  // on the poller's thread in the console: not part of the tick's work
+    }
     std::lock_guard lock(registryLock);
     for (size_t i = 0; i < nodeManagement.PeerList.size(); ++i) {
         Peer& peer = *nodeManagement.PeerList[i];
@@ -157,6 +178,10 @@ int main(int argc, char** argv) {
                  "median / p95 / max ms |\n|---|---|---|---|---|---|---|\n");
     for (const int count : options.peers) {
         fill(count);
+        peer::FleetHistory().Clear();
+        for (size_t i = 0; options.history && i < peer::HistoryCapacity; ++i) {
+            sampleHistory();
+        }
         QWidget window;
         ui::FleetModel fleet;
         window.resize(600, 800);
@@ -176,7 +201,7 @@ int main(int argc, char** argv) {
         // One tick: what UIUsedTime measures (the refresh's own work), and the same plus the repaint it causes.
         auto ticks = [&](std::vector<double>& work, std::vector<double>& withPaint) {
             for (int tick = 0; tick < options.ticks; ++tick) {
-                poll(tick);
+                poll(tick, options.history);
                 timer.restart();
                 fleet.tick();
                 container->update();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +97,9 @@ struct NodeManagement {
     std::vector<std::shared_ptr<Peer>> PeerList;
     std::unordered_map<std::string, std::shared_ptr<Peer>> PeerMap;
     std::shared_ptr<AllNetworkData> AllNetwork = std::make_shared<AllNetworkData>();
+    // The menu's desktop notification switch ("desktop_notify" in the file). Older files lack the key: empty
+    // means on, and a save writes the key only once the operator has set it, so such a file keeps its text.
+    std::optional<bool> DesktopNotify;
 
     // Writes the whole registry to `PeerRecordFile` at once. The process-wide registry saves through
     // PrepareSave and CommitSave instead (registry.h), so that its lock is not held while the disk works.

@@ -219,7 +219,17 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
         !s) {
         return s;
     }
-    return decodeAllNetwork(root, registry);
+    if (Status s = decodeAllNetwork(root, registry); !s) {
+        return s;
+    }
+    if (root["desktop_notify"].IsDefined() && !root["desktop_notify"].IsNull()) {
+        bool on = true;
+        if (Status s = readBool(root, "desktop_notify", on); !s) {
+            return s;
+        }
+        registry.DesktopNotify = on;
+    }
+    return {};
 }
 
 }  // namespace
@@ -268,6 +278,10 @@ Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
     out << YAML::Key << "endpoint" << YAML::Value;
     emitText(out, registry.AllNetwork->L1->Endpoint);
     out << YAML::EndMap << YAML::EndMap;
+
+    if (registry.DesktopNotify) {
+        out << YAML::Key << "desktop_notify" << YAML::Value << *registry.DesktopNotify;
+    }
 
     out << YAML::EndMap;
     if (!out.good()) {

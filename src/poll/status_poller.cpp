@@ -18,6 +18,8 @@
 #include "core/update_dur.h"
 #include "core/utils/amount.h"
 #include "poll/output_line.h"
+#include "poll/peer_changes.h"
+#include "poll/peer_history.h"
 #include "poll/stall_watch.h"
 #include "rpc/decode.h"
 #include "rpc/socket_transport.h"
@@ -280,6 +282,7 @@ void Run(std::stop_token stop, std::atomic<uint64_t>* ticks, StallClock clock) {
     std::unordered_map<std::string, std::shared_ptr<Countdown>> countdowns;
     std::mutex mutex;
     std::condition_variable_any wakeup;
+    PeerChangeWatch changeWatch;
     for (;;) {
         {
             std::unique_lock lock(mutex);
@@ -315,9 +318,13 @@ void Run(std::stop_token stop, std::atomic<uint64_t>* ticks, StallClock clock) {
                 countdown->Put(*value - 1);
             }
         }
-        for (const std::string& line : DetectStalls(clock ? clock() : SteadyClock::now())) {
+        const SteadyClock::time_point now = clock ? clock() : SteadyClock::now();
+        for (const std::string& line : DetectStalls(now)) {
             PrintLine(line);
         }
+        // After the stall watch, so that a stall it starts is posted in the same tick; then the history.
+        PostPeerChanges(changeWatch.Pass());
+        FleetHistory().Tick(now, WallClock::now());
     }
 }
 

@@ -19,7 +19,9 @@ namespace stakeboard::peer {
 
 // Runs until `stop` is requested; returns within one tick of it. `ticks`, when given, counts the passes
 // over the active peers (for measurements). Every tick ends with a pass of the stall watch
-// (poll/stall_watch.h) at `clock`'s time (the steady clock when empty), its lines printed by PrintLine.
+// (poll/stall_watch.h) at `clock`'s time (the steady clock when empty), its lines printed by PrintLine; then
+// the health changes are posted for the window (poll/peer_changes.h) and FleetHistory samples when due
+// (poll/peer_history.h).
 void Run(std::stop_token stop, std::atomic<uint64_t>* ticks = nullptr, StallClock clock = {});
 
 }  // namespace stakeboard::peer

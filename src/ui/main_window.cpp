@@ -8,10 +8,13 @@
 
 #include <cmath>
 
+#include "core/preferences.h"
 #include "core/update_dur.h"
+#include "poll/peer_changes.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/text_style.h"
 #include "ui/housekeeping.h"
+#include "ui/notifications/desktop_notifier.h"
 #include "ui/pages/group_page.h"
 #include "ui/pages/menu_page.h"
 #include "ui/pages/overview_page.h"
@@ -19,6 +22,7 @@
 #include "ui/pages/peer_pages.h"
 #include "ui/models/fleet_model.h"
 #include "ui/widgets/button.h"
+#include "ui/widgets/history_views.h"
 #include "ui/widgets/text_object.h"
 
 namespace stakeboard::ui {
@@ -34,6 +38,7 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
       fleet_(new FleetModel(this)),
       peerPages_(std::make_unique<PeerPages>(*fleet_, this, container_)),
       menuButton_(MakeIconButton(QStringLiteral("menu"), Importance::High, QStringLiteral("菜单"), this)),
+      notifier_(new notifications::DesktopNotifier({}, {}, this)),
       usedTime_(NewAvg(10)) {
     setWindowTitle(QStringLiteral("管理工具"));
     setObjectName(QStringLiteral("mainWindow"));
@@ -113,6 +118,7 @@ void MainWindow::updateUI() {
     QElapsedTimer spent;
     spent.start();
     refreshPage();
+    notifier_->deliver(peer::TakePeerChanges(), DesktopNotifyOn());  // desktop notifications of health changes
     container_->update();
     ++ticks_;
     UIUsedTime.store(usedTime_.Set(std::floor(static_cast<double>(spent.elapsed()))));
@@ -145,6 +151,7 @@ void MainWindow::refreshPage() {
     } else if (auto* overview = qobject_cast<OverviewPage*>(container_->page())) {
         overview->refresh();
     }
+    RefreshHistoryViews();  // history: sparklines on screen and the detail chart, when it has sampled
 }
 
 }  // namespace stakeboard::ui

@@ -20,6 +20,9 @@ class FleetModel;
 class PageContainer;
 class PeerPages;
 class TextObject;
+namespace notifications {
+class DesktopNotifier;
+}
 
 // Mean milliseconds of the refresh loop's work over its last ten ticks.
 extern std::atomic<double> UIUsedTime;
@@ -38,6 +41,7 @@ public:
     PageContainer* pageContainer() const { return container_; }
     TextObject* titleText() const { return title_; }
     Button* menuButton() const { return menuButton_; }
+    notifications::DesktopNotifier* notifier() const { return notifier_; }
     // Ticks of the refresh loop so far.
     long refreshTicks() const { return ticks_; }
     // The title of the page last chosen from the menu: which page the refresh loop serves.
@@ -65,6 +69,7 @@ private:
     FleetModel* fleet_;
     std::unique_ptr<PeerPages> peerPages_;
     Button* menuButton_;
+    notifications::DesktopNotifier* notifier_;  // the poller's health changes as desktop notifications
     QTimer refreshTimer_;
     QTimer housekeepingTimer_;
     avg usedTime_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/preferences.h"
 #include "core/registry.h"
 #include "support/temp_dir.h"
 
@@ -243,6 +244,56 @@ TEST_F(RegistryTest, WrittenFileHasTheFixedKeyOrderAndEmptyListsAsFlowSequences)
               "all_network:\n"
               "  l1:\n"
               "    endpoint: \"\"\n");
+}
+
+// The desktop notification switch: an optional key older files lack. Absent means on, and a save leaves such a
+// file's text as it was; once set, the key follows the other sections and reads back.
+TEST_F(RegistryTest, DesktopNotifyKeyIsOptionalAndOnlyWrittenOnceSet) {
+    const std::string older =
+        "peer_group:\n"
+        "  - name: \"默认分组\"\n"
+        "    show: true\n"
+        "peer_list: []\n"
+        "all_network:\n"
+        "  l1:\n"
+        "    endpoint: \"\"\n";
+    WriteTextFile(PeerRecordFile, older);
+    ASSERT_TRUE(load());
+    EXPECT_FALSE(nodeManagement.DesktopNotify.has_value());
+    EXPECT_TRUE(DesktopNotifyOn());
+    ASSERT_TRUE(save());
+    EXPECT_EQ(ReadTextFile(PeerRecordFile), older);
+
+    ASSERT_TRUE(SetDesktopNotify(false));
+    EXPECT_EQ(ReadTextFile(PeerRecordFile), older + "desktop_notify: false\n");
+    ASSERT_TRUE(load());
+    EXPECT_FALSE(DesktopNotifyOn());
+    ASSERT_TRUE(SetDesktopNotify(true));
+    EXPECT_EQ(ReadTextFile(PeerRecordFile), older + "desktop_notify: true\n");
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(DesktopNotifyOn());
+
+    struct Case {
+        const char* line;
+        bool loads;
+        bool on;
+    };
+    const Case cases[] = {
+        {"desktop_notify: false\n", true, false},
+        {"desktop_notify: ~\n", true, true},
+        {"desktop_notify: maybe\n", false, true},
+        {"desktop_notify: [true]\n", false, true},
+    };
+    for (const Case& c : cases) {
+        WriteTextFile(PeerRecordFile, older + c.line);
+        const Status loaded = load();
+        EXPECT_EQ(loaded.has_value(), c.loads) << c.line;
+        if (loaded) {
+            EXPECT_EQ(DesktopNotifyOn(), c.on) << c.line;
+        } else {
+            EXPECT_NE(loaded.error().message.find("desktop_notify"), std::string::npos) << loaded.error().message;
+        }
+    }
 }
 
 // PyYAML stands for "a standard YAML reader": it must read back exactly the texts and flags we wrote.

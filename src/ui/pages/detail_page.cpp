@@ -24,6 +24,7 @@
 #include "ui/panels/panels.h"
 #include "ui/panels/transfer_panel.h"
 #include "ui/widgets/accordion.h"
+#include "ui/widgets/history_views.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/form_dialog.h"
@@ -165,6 +166,7 @@ DetailPage::DetailPage(FleetModel& fleet, std::shared_ptr<Peer> peer, QWidget* w
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->addWidget(card);
+    columnLayout->addWidget(MakePeerHistoryChart(model_->index(), column));  // history: the last 30 minutes
     columnLayout->addWidget(accordion_);
     columnLayout->addWidget(backButton, 0, Qt::AlignLeft);
     columnLayout->addStretch();

@@ -1,10 +1,12 @@
 #include "ui/pages/menu_page.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui/notifications/notify_switch.h"
 #include "ui/pages/page_titles.h"
 #include "ui/widgets/accordion.h"
 #include "ui/widgets/button.h"
@@ -67,10 +69,13 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     layout->addWidget(MakeSeparator());
     layout->addWidget(accordion);
     layout->addWidget(MakeSeparator());
+    auto* notify = notifications::MakeNotifySwitch(menu);  // desktop notifications on or off
+    layout->addWidget(notify);
     layout->addStretch();
     QWidget::setTabOrder(home, accordion->header(0));
     QWidget::setTabOrder(accordion->header(0), peers);
     QWidget::setTabOrder(peers, groups);
+    QWidget::setTabOrder(groups, notify);
     return menu;
 }
 

@@ -30,6 +30,7 @@
 #include "ui/models/fleet_model.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/history_views.h"
 #include "ui/widgets/row.h"
 #include "ui/widgets/text_object.h"
 
@@ -337,6 +338,7 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     middle->addLayout(MakeRow({fieldLabel(QStringLiteral("是否开启:"), body), card.actived}));
     middle->addLayout(MakeRow({fieldLabel(QStringLiteral("延迟:"), body), card.latency, card.stalled}));
     middle->addLayout(MakeRow({spacer}));
+    middle->addWidget(MakePeerSparkline(values.index, body));  // history: latency of the last 30 minutes
     middle->addStretch();
 
     auto* grid = new QGridLayout;
