@@ -3,6 +3,7 @@
 #include <array>
 
 #include "json_oracle.h"
+#include "rpc/post_result.h"
 #include "rpc/records.h"
 #include "rpc/stats_client.h"
 

@@ -1,5 +1,7 @@
 #include "rpc/client.h"
 
+#include <nlohmann/json.hpp>
+
 #include "rpc/decode.h"
 #include "rpc/post.h"
 #include "rpc/requests.h"
@@ -140,10 +142,12 @@ Status peerHTTPPolling::NameOut(const std::string& address, const std::string& p
     return callOnly(*this, requests::NameOut(address, pwd, name, gas));
 }
 
-Result<std::map<std::string, nlohmann::json>> peerHTTPPolling::CreateMultsignAddress(
-    const std::string& srcaddress, const std::string& pwd, const std::string& name, uint64_t gas,
-    const std::vector<std::string>& puks) const {
-    return callAndDecode(*this, requests::CreateMultsignAddress(srcaddress, pwd, name, gas, puks), DecodeValueMap);
+Result<RespCreateMultsign> peerHTTPPolling::CreateMultsignAddress(const std::string& srcaddress,
+                                                                  const std::string& pwd, const std::string& name,
+                                                                  uint64_t gas,
+                                                                  const std::vector<std::string>& puks) const {
+    return callAndDecode(*this, requests::CreateMultsignAddress(srcaddress, pwd, name, gas, puks),
+                         DecodeCreateMultsign);
 }
 
 }  // namespace stakeboard::rpc

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/error.h"
 #include "rpc/records.h"
 
@@ -57,11 +55,10 @@ public:
     Status NameInTransfer(const std::string& address, const std::string& pwd, const std::string& name,
                           uint64_t gas) const;
     Status NameOut(const std::string& address, const std::string& pwd, const std::string& name, uint64_t gas) const;
-    // The reply's members; the new address is under "mult_address".
-    Result<std::map<std::string, nlohmann::json>> CreateMultsignAddress(const std::string& srcaddress,
-                                                                      const std::string& pwd,
-                                                                      const std::string& name, uint64_t gas,
-                                                                      const std::vector<std::string>& puks) const;
+    // The new address, when the node names it.
+    Result<RespCreateMultsign> CreateMultsignAddress(const std::string& srcaddress, const std::string& pwd,
+                                                     const std::string& name, uint64_t gas,
+                                                     const std::vector<std::string>& puks) const;
 };
 
 peerHTTPPolling NewClient(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd);

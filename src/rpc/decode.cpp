@@ -428,4 +428,17 @@ Result<std::map<std::string, json>> DecodeValueMap(const json& result) {
     return map;
 }
 
+Result<RespCreateMultsign> DecodeCreateMultsign(const json& result) {
+    Result<std::map<std::string, json>> members = DecodeValueMap(result);
+    if (!members) {
+        return std::unexpected(members.error());
+    }
+    RespCreateMultsign reply;
+    const auto address = members->find("mult_address");
+    if (address != members->end() && address->second.is_string()) {
+        reply.MultAddress = address->second.get<std::string>();
+    }
+    return reply;
+}
+
 }  // namespace stakeboard::rpc

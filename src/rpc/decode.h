@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.h"
+#include "rpc/post_result.h"
 #include "rpc/records.h"
 #include "rpc/stats_client.h"
 
@@ -37,6 +38,9 @@ Result<std::vector<Nameinfo>> DecodeNameList(const nlohmann::json& result);
 // Map targets: null gives an empty map.
 Result<std::map<std::string, std::string>> DecodeTextMap(const nlohmann::json& result);
 Result<std::map<std::string, nlohmann::json>> DecodeValueMap(const nlohmann::json& result);
+// The reply of "createmultsign", read as a map of values (DecodeValueMap): its "mult_address" when that is
+// a text.
+Result<RespCreateMultsign> DecodeCreateMultsign(const nlohmann::json& result);
 
 // The statistics server's envelope: "code" and, optionally, "blockBaseInfo".
 struct BlockBaseReply {

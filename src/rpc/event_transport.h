@@ -11,8 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.h"
-#include "rpc/http_exchange.h"
+#include "rpc/post_result.h"
 #include "rpc/records.h"
+#include "rpc/rpc_call.h"
 
 namespace stakeboard::rpc {
 

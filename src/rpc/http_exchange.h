@@ -1,23 +1,15 @@
 #pragma once
 
+// libcurl's types appear here: include this header inside the protocol layer only. Other layers reach the
+// transports through rpc/event_transport.h and rpc/socket_transport.h, which do without it.
 #include <curl/curl.h>
 
 #include <string>
 
+#include "rpc/rpc_call.h"
 #include "rpc/wire_format.h"
 
 namespace stakeboard::rpc {
-
-// Everything one node call needs: where, who, and the body already written.
-struct RpcCall {
-    std::string endpoint;  // "ip:port" as typed; port 80 when none. Connected to as parsed (utils::ParseEndpoint)
-    std::string rpcUser;
-    std::string rpcPwd;
-    std::string body;
-};
-
-// The total time limit of one call: connecting, sending, waiting and reading.
-inline constexpr long CallTimeoutMs = 6000;
 
 // One HTTP exchange on a curl easy handle: the options every node call is made with, and the collection
 // of its status line and body. Both transports drive it; it must stay at one address while curl works.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.h"
+#include "rpc/post_result.h"
 #include "rpc/records.h"
 
 namespace stakeboard::rpc {

@@ -1,22 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-// What a node answers. Base-unit counts stay unsigned 64-bit integers here; callers turn them into coins
+// What a node answers, as typed records: no JSON value leaves the protocol layer (the envelope is in
+// rpc/post_result.h). Base-unit counts stay unsigned 64-bit integers here; callers turn them into coins
 // with AmountDivCV.
 namespace stakeboard::rpc {
-
-// The reply envelope of every call. `Code` 2000 is success.
-struct PostResult {
-    std::string Jsonrpc;
-    int64_t Code = 0;
-    std::string Message;
-    nlohmann::json Result;  // null when the reply had none
-};
 
 // "getinfo".
 struct RespGetInfo {
@@ -108,6 +100,11 @@ struct Vout {
 struct RespSendToAddress {
     uint64_t G = 0;  // fee charged, base units
     std::vector<Vout> Vot;
+};
+
+// "createmultsign".
+struct RespCreateMultsign {
+    std::optional<std::string> MultAddress;  // "mult_address" when the node gave it as a text
 };
 
 }  // namespace stakeboard::rpc

@@ -16,7 +16,6 @@
 
 #include "core/error.h"
 #include "rpc/event_transport.h"
-#include "rpc/http_exchange.h"
 #include "rpc/records.h"
 
 namespace stakeboard::rpc {

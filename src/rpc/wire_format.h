@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.h"
+#include "rpc/post_result.h"
 #include "rpc/records.h"
 
 // The node protocol as pure functions: what goes on the wire and how an answer is read. The transports

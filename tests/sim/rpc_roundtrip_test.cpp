@@ -283,8 +283,8 @@ TEST_F(SimRoundTrip, NewAddressPublicKeyAndMultiSignatureAddress) {
     const std::string other = client.GetPublicKey(accounts[1].AddrCoin).value().at("puk");
     const auto made = client.CreateMultsignAddress(accounts[0].AddrCoin, pwd, "联名", Fee, {key->at("puk"), other});
     ASSERT_TRUE(made.has_value()) << made.error().message;
-    ASSERT_TRUE(made->contains("mult_address"));
-    const std::string multisign = made->at("mult_address").get<std::string>();
+    ASSERT_TRUE(made->MultAddress.has_value());
+    const std::string multisign = *made->MultAddress;
     EXPECT_EQ(net.Account(1, multisign).Name, "联名");
     EXPECT_FALSE(client.CreateMultsignAddress(accounts[0].AddrCoin, pwd, "one", Fee, {other}).has_value());
 }

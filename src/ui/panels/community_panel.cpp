@@ -4,19 +4,13 @@
 #include <QSlider>
 
 #include "core/utils/amount.h"
-#include "core/utils/text.h"
-#include "ui/panels/panels.h"
 #include "ui/panels/panel_parts.h"
+#include "ui/panels/panels.h"
 #include "ui/widgets/select.h"
 
 namespace stakeboard::ui::panels {
 
 namespace {
-
-const QString Deposit = QStringLiteral("质押");
-const QString Withdraw = QStringLiteral("取消质押");
-const QString Reward = QStringLiteral("提取奖励");
-const QString AlreadyCommunity = QStringLiteral("已是社区节点身份无法质押！");
 
 QString notCommunity(const QString& operation) {
     return QStringLiteral("不是社区节点身份无权限操作") + operation + QStringLiteral("！");
@@ -26,60 +20,35 @@ QString coins(uint64_t units) { return QString::fromStdString(utils::FormatUnits
 
 uint64_t communityDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->CommunityPeerMiningDeposit : 0; }
 
-}  // namespace
-
-PanelForm* updateCommunityFormContent(PanelForm* form, Select* typeSelect, QLabel* itemAddr, QSlider* itemRate,
-                                      const QString& rateLabel, QLineEdit* itemGas, QLineEdit* itemPwd, QLineEdit* itemPayload,
-                                      SelectEntry* itemWitnessAddr, QLabel* communityName,
-                                      QLabel* itemWitnessAddrLabel, QLabel* itemMount, QLabel* itemRewardsMount) {
-    form->clear();
-    const QString chosen = typeSelect->selected();
-    if (chosen != Deposit && chosen != Withdraw && chosen != Reward) {
-        form->addRow(QString(), MakeValueLabel("", QString(), form));
-        return form;
-    }
-    form->addRow(QStringLiteral("类型"), typeSelect);
-    if (chosen == Deposit) {
-        form->addRow(QStringLiteral("社区节点名称"), itemPayload);
-        form->addRow(QStringLiteral("社区地址"), itemAddr);
-        form->addRow(QStringLiteral("见证人地址"), itemWitnessAddr);
-        form->addRow(QStringLiteral("质押金额"), itemMount);
-        form->addRow(rateLabel, itemRate);
-    } else if (chosen == Withdraw) {
-        form->addRow(QStringLiteral("社区节点名称"), communityName);
-        form->addRow(QStringLiteral("社区地址"), itemAddr);
-        form->addRow(QStringLiteral("见证人地址"), itemWitnessAddrLabel);
-        form->addRow(QStringLiteral("取消质押金额"), itemMount);
-    } else {
-        form->addRow(QStringLiteral("社区节点名称"), communityName);
-        form->addRow(QStringLiteral("社区地址"), itemAddr);
-        form->addRow(QStringLiteral("可提取金额"), itemRewardsMount);
-    }
-    form->addRow(QStringLiteral("燃料费(Vorn)"), itemGas);
-    form->addRow(QStringLiteral("密码"), itemPwd);
-    return form;
+SelectEntry* witnessEntry(QWidget* parent) {
+    auto* entry = new SelectEntry({}, parent);
+    entry->setObjectName(QStringLiteral("itemWitnessAddr"));
+    entry->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    entry->setMinimumContentsLength(16);
+    return entry;
 }
 
+}  // namespace
+
 CommunityPanel::CommunityPanel(QWidget* window, std::shared_ptr<Peer> peer)
-    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")) {
+    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")),
+      typeSelect_(new Select({}, nullptr, this)),
+      itemPayload_(MakeEntry("itemPayload", QString(), this)),
+      itemWitnessAddr_(witnessEntry(this)),
+      itemMount_(MakeValueLabel("itemMount", QString(), this)),
+      communityName_(MakeValueLabel("communityName", QString(), this)),
+      itemWitnessAddrLabel_(MakeValueLabel("itemWitnessAddrLabel", QString(), this)),
+      itemRewardsMount_(MakeValueLabel("itemRewardsMount", QString(), this)),
+      itemRate_(MakeRateSlider("itemRate", this)),
+      rateLabel_(InitialRateLabel()),
+      itemGas_(MakeEntry("itemGas", DefaultGasText(), this)),
+      itemAddr_(MakeValueLabel("itemAddr", OwnAddressText(chosenAddress()), this)),
+      itemPwd_(MakePasswordEntry("itemPwd", this)),
+      table_(makeTable()) {
     setObjectName(QStringLiteral("communityPanel"));
-    typeSelect_ = new Select({Deposit, Withdraw, Reward}, nullptr, this);
+    typeSelect_->setOptions(table_.texts());
     typeSelect_->setObjectName(QStringLiteral("typeSelect"));
-    itemPayload_ = MakeEntry("itemPayload", QString(), this);
-    itemWitnessAddr_ = new SelectEntry({}, this);
-    itemWitnessAddr_->setObjectName(QStringLiteral("itemWitnessAddr"));
-    itemWitnessAddr_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    itemWitnessAddr_->setMinimumContentsLength(16);
-    itemMount_ = MakeValueLabel("itemMount", QString(), this);
     followThreshold(itemMount_, communityDeposit);
-    communityName_ = MakeValueLabel("communityName", QString(), this);
-    itemWitnessAddrLabel_ = MakeValueLabel("itemWitnessAddrLabel", QString(), this);
-    itemRewardsMount_ = MakeValueLabel("itemRewardsMount", QString(), this);
-    rateLabel_ = InitialRateLabel();
-    itemRate_ = MakeRateSlider("itemRate", this);
-    itemGas_ = MakeEntry("itemGas", DefaultGasText(), this);
-    itemAddr_ = MakeValueLabel("itemAddr", readPeer([](const Peer& p) { return OwnAddressText(p); }), this);
-    itemPwd_ = MakePasswordEntry("itemPwd", this);
     form()->keep({typeSelect_, itemPayload_, itemWitnessAddr_, itemMount_, communityName_, itemWitnessAddrLabel_,
                   itemRewardsMount_, itemRate_, itemGas_, itemAddr_, itemPwd_});
     tip()->setObjectName(QStringLiteral("itemTip"));
@@ -88,86 +57,118 @@ CommunityPanel::CommunityPanel(QWidget* window, std::shared_ptr<Peer> peer)
     setOperationSelect(typeSelect_);
 
     typeSelect_->setChangeHandler([this](const QString& text) { operationChanged(text); });
-    typeSelect_->setSelected(role() == 2 ? Withdraw : Deposit);
+    typeSelect_->setSelected(table_.at(role() == Role::Community ? Operation::CommunityWithdraw
+                                                                 : Operation::CommunityDeposit).text);
     connect(confirmButton(), &QPushButton::clicked, this, &CommunityPanel::confirm);
-    connect(itemRate_, &QSlider::valueChanged, this,
-            [this](int value) {
-                rateLabel_ = RateLabel(value);
-                form()->setRowLabel(itemRate_, rateLabel_);
-            });
+    connect(itemRate_, &QSlider::valueChanged, this, [this](int value) {
+        rateLabel_ = RateLabel(value);
+        form()->setRowLabel(itemRate_, rateLabel_);
+    });
 }
 
-int64_t CommunityPanel::role() const {
-    return readPeer([](const Peer& p) { return DefaultRole(p); });
+OperationTable<CommunityPanel::Send> CommunityPanel::makeTable() {
+    const Roles community{Role::Community};
+    return OperationTable<Send>({
+        {Operation::CommunityDeposit, DepositText,
+         RoleRule{Roles::Any().except(Role::Community), Operation::CommunityWithdraw,
+                  QStringLiteral("已是社区节点身份无法质押！"), {Role::Ordinary},
+                  QStringLiteral("无权限操作社区节点质押！")},
+         {{TypeLabel, typeSelect_},
+          {QStringLiteral("社区节点名称"), itemPayload_},
+          {QStringLiteral("社区地址"), itemAddr_},
+          {QStringLiteral("见证人地址"), itemWitnessAddr_},
+          {QStringLiteral("质押金额"), itemMount_},
+          {QString(), itemRate_, &rateLabel_},
+          {FeeLabel, itemGas_},
+          {PasswordLabel, itemPwd_}},
+         [](const rpc::peerHTTPPolling& node, const Input& in) {
+             return node.VoteIn(static_cast<uint16_t>(VoteType::CommunityNode), in.address, in.witness, in.password,
+                                in.deposit, in.fee, in.rate, in.payload);
+         }},
+        {Operation::CommunityWithdraw, WithdrawText,
+         RoleRule{community, Operation::CommunityDeposit, notCommunity(WithdrawText)},
+         {{TypeLabel, typeSelect_},
+          {QStringLiteral("社区节点名称"), communityName_},
+          {QStringLiteral("社区地址"), itemAddr_},
+          {QStringLiteral("见证人地址"), itemWitnessAddrLabel_},
+          {QStringLiteral("取消质押金额"), itemMount_},
+          {FeeLabel, itemGas_},
+          {PasswordLabel, itemPwd_}},
+         [](const rpc::peerHTTPPolling& node, const Input& in) {
+             return node.VoteOut(static_cast<uint16_t>(VoteType::CommunityNode), in.address, in.password,
+                                 std::string(), in.deposit, in.fee);
+         }},
+        {Operation::CommunityReward, RewardText,
+         RoleRule{community, Operation::CommunityDeposit, notCommunity(RewardText)},
+         {{TypeLabel, typeSelect_},
+          {QStringLiteral("社区节点名称"), communityName_},
+          {QStringLiteral("社区地址"), itemAddr_},
+          {QStringLiteral("可提取金额"), itemRewardsMount_},
+          {FeeLabel, itemGas_},
+          {PasswordLabel, itemPwd_}},
+         [](const rpc::peerHTTPPolling& node, const Input& in) {
+             return node.CommunityDistribute(in.address, in.password, in.fee);
+         }},
+    });
 }
 
-void CommunityPanel::operationChanged(const QString& chosen) {
-    QString text = chosen;
-    const int64_t code = role();
-    if (code == 2 && text == Deposit) {
-        typeSelect_->setSelectedSilently(Withdraw);
-        ShowRoleRefusal(AlreadyCommunity, mainWindow());
-        text = Withdraw;
-    } else if (code != 2 && (text == Withdraw || text == Reward)) {
-        typeSelect_->setSelectedSilently(Deposit);
-        ShowRoleRefusal(notCommunity(text), mainWindow());
-        text = Deposit;
+void CommunityPanel::operationChanged(const QString& text) {
+    const OperationTable<Send>::Entry* chosen = table_.find(text);
+    // A refused choice goes on with the operation it went back to.
+    if (chosen != nullptr && !roleAllows(table_, *chosen, role(), Moment::Choosing, typeSelect_)) {
+        chosen = &table_.at(chosen->rule.fallback);
     }
     newGeneration();
     communityName_->clear();
     itemWitnessAddrLabel_->clear();
     itemRewardsMount_->clear();
     tip()->clear();
-    if (text == Withdraw || text == Reward) {
-        const std::string address = readPeer([](const Peer& p) { return DefaultAddressOf(p); });
-        query<Result<std::optional<rpc::RespCommunityInfo>>>(
-            [address](const rpc::peerHTTPPolling& node) { return node.GetCommunityNodeDetail(address); },
-            [this](const Result<std::optional<rpc::RespCommunityInfo>>& detail) {
-                if (!detail) {
-                    tip()->showOutcome(Outcome::LookupFailure(detail.error()));
-                    return;
-                }
-                const rpc::RespCommunityInfo info = detail->value_or(rpc::RespCommunityInfo{});
-                communityName_->setText(QString::fromStdString(info.Name));
-                itemWitnessAddrLabel_->setText(QString::fromStdString(info.WitnessAddr));
-                itemRewardsMount_->setText(coins(info.FrozenReward));
-            });
+    const Operation operation = chosen != nullptr ? chosen->operation : Operation::CommunityDeposit;
+    if (operation == Operation::CommunityWithdraw || operation == Operation::CommunityReward) {
+        lookUpDetail();
     } else {
-        query<Result<std::vector<rpc::WitnessVO>>>(
-            [](const rpc::peerHTTPPolling& node) { return node.GetWitnessesList(); },
-            [this](const Result<std::vector<rpc::WitnessVO>>& witnesses) {
-                if (!witnesses) {
-                    tip()->showOutcome(Outcome::LookupFailure(witnesses.error()));
-                    return;
-                }
-                QStringList addresses;
-                for (const rpc::WitnessVO& witness : *witnesses) {
-                    addresses << QString::fromStdString(witness.Addr);
-                }
-                itemWitnessAddr_->setOptions(addresses);
-            });
+        lookUpWitnesses();
     }
     itemPwd_->clear();
-    updateCommunityFormContent(form(), typeSelect_, itemAddr_, itemRate_, rateLabel_, itemGas_, itemPwd_, itemPayload_,
-                               itemWitnessAddr_, communityName_, itemWitnessAddrLabel_, itemMount_,
-                               itemRewardsMount_);
+    showRows(chosen != nullptr ? &chosen->rows : nullptr);
+}
+
+void CommunityPanel::lookUpDetail() {
+    query<Result<std::optional<rpc::RespCommunityInfo>>>(
+        [address = chosenAddressText()](const rpc::peerHTTPPolling& node) {
+            return node.GetCommunityNodeDetail(address);
+        },
+        [this](const Result<std::optional<rpc::RespCommunityInfo>>& detail) {
+            if (!detail) {
+                tip()->showOutcome(Outcome::LookupFailure(detail.error()));
+                return;
+            }
+            const rpc::RespCommunityInfo info = detail->value_or(rpc::RespCommunityInfo{});
+            communityName_->setText(QString::fromStdString(info.Name));
+            itemWitnessAddrLabel_->setText(QString::fromStdString(info.WitnessAddr));
+            itemRewardsMount_->setText(coins(info.FrozenReward));
+        });
+}
+
+void CommunityPanel::lookUpWitnesses() {
+    query<Result<std::vector<rpc::WitnessVO>>>(
+        [](const rpc::peerHTTPPolling& node) { return node.GetWitnessesList(); },
+        [this](const Result<std::vector<rpc::WitnessVO>>& witnesses) {
+            if (!witnesses) {
+                tip()->showOutcome(Outcome::LookupFailure(witnesses.error()));
+                return;
+            }
+            QStringList addresses;
+            for (const rpc::WitnessVO& witness : *witnesses) {
+                addresses << QString::fromStdString(witness.Addr);
+            }
+            itemWitnessAddr_->setOptions(addresses);
+        });
 }
 
 void CommunityPanel::confirm() {
-    const int64_t code = role();
-    const QString chosen = typeSelect_->selected();
-    if (code == 2 && chosen == Deposit) {
-        typeSelect_->setSelected(Withdraw);
-        ShowRoleRefusal(AlreadyCommunity, mainWindow());
-        return;
-    }
-    if (code != 4 && chosen == Deposit) {
-        ShowRoleRefusal(QStringLiteral("无权限操作社区节点质押！"), mainWindow());
-        return;
-    }
-    if (code != 2 && (chosen == Withdraw || chosen == Reward)) {
-        typeSelect_->setSelected(Deposit);
-        ShowRoleRefusal(notCommunity(chosen), mainWindow());
+    const OperationTable<Send>::Entry* chosen = table_.find(typeSelect_->selected());
+    if (chosen == nullptr || !roleAllows(table_, *chosen, role(), Moment::Confirming, typeSelect_)) {
         return;
     }
     Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), "燃料费");
@@ -175,40 +176,24 @@ void CommunityPanel::confirm() {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;
     }
-    struct Values {
-        std::string address;
-        uint64_t deposit = 0;  // as the panel shows it at this moment
-    };
-    const Values values{readPeer(DefaultAddressOf), shownThreshold()};
-    const std::string password = itemPwd_->text().toStdString();
-    const auto describe = [chosen](const Status& done) {
-        return done ? Outcome::Success(chosen + QStringLiteral("成功")) : Outcome::Failure(done.error());
-    };
-    if (chosen == Deposit) {
-        transact<Status>(
-            [values, password, witness = itemWitnessAddr_->text().toStdString(), fee = *gas,
-             rate = static_cast<double>(itemRate_->value()),
-             payload = itemPayload_->text().toStdString()](const rpc::peerHTTPPolling& node) {
-                return node.VoteIn(1, values.address, witness, password, values.deposit, fee, rate, payload);
-            },
-            describe);
-    } else if (chosen == Withdraw) {
-        transact<Status>(
-            [values, password, fee = *gas](const rpc::peerHTTPPolling& node) {
-                return node.VoteOut(1, values.address, password, std::string(), values.deposit, fee);
-            },
-            describe);
-    } else {
-        transact<Status>(
-            [values, password, fee = *gas](const rpc::peerHTTPPolling& node) {
-                return node.CommunityDistribute(values.address, password, fee);
-            },
-            describe, [this](const Outcome& outcome) {
-                if (outcome.success) {
-                    itemRewardsMount_->setText(QStringLiteral("0"));
-                }
-            });
-    }
+    const Input input{chosenAddressText(),
+                      shownThreshold(),
+                      itemPwd_->text().toStdString(),
+                      itemWitnessAddr_->text().toStdString(),
+                      *gas,
+                      static_cast<double>(itemRate_->value()),
+                      itemPayload_->text().toStdString()};
+    const bool reward = chosen->operation == Operation::CommunityReward;
+    transact<Status>(
+        [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+        [text = chosen->text](const Status& done) {
+            return done ? Outcome::Success(text + QStringLiteral("成功")) : Outcome::Failure(done.error());
+        },
+        [this, reward](const Outcome& outcome) {
+            if (reward && outcome.success) {
+                itemRewardsMount_->setText(QStringLiteral("0"));
+            }
+        });
 }
 
 QWidget* contentOfCommunityItem(QWidget* window, const std::shared_ptr<Peer>& peer) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ui/panels/operation_panel.h"
 
@@ -36,8 +38,22 @@ public:
     QLineEdit* password() const { return itemPwd_; }
 
 private:
-    int64_t role() const;
+    // What a confirmation sends, read from the rows when it is pressed.
+    struct Input {
+        std::string address;  // the chosen address
+        uint64_t deposit = 0;  // as the panel shows it
+        std::string password;
+        std::string witness;
+        uint64_t fee = 0;
+        double rate = 0;
+        std::string payload;
+    };
+    using Send = Status (*)(const rpc::peerHTTPPolling&, const Input&);
+
+    OperationTable<Send> makeTable();
     void operationChanged(const QString& text);
+    void lookUpDetail();
+    void lookUpWitnesses();
     void confirm();
 
     Select* typeSelect_;
@@ -52,13 +68,7 @@ private:
     QLineEdit* itemGas_;
     QLabel* itemAddr_;
     QLineEdit* itemPwd_;
+    OperationTable<Send> table_;
 };
-
-// Empties `form` and fills it with the rows of the operation chosen in `typeSelect`; the reward-share row is
-// labelled `rateLabel`.
-PanelForm* updateCommunityFormContent(PanelForm* form, Select* typeSelect, QLabel* itemAddr, QSlider* itemRate,
-                                      const QString& rateLabel, QLineEdit* itemGas, QLineEdit* itemPwd, QLineEdit* itemPayload,
-                                      SelectEntry* itemWitnessAddr, QLabel* communityName,
-                                      QLabel* itemWitnessAddrLabel, QLabel* itemMount, QLabel* itemRewardsMount);
 
 }  // namespace stakeboard::ui::panels

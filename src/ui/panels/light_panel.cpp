@@ -3,23 +3,13 @@
 #include <QLineEdit>
 
 #include "core/utils/amount.h"
-#include "core/utils/text.h"
-#include "ui/panels/panels.h"
 #include "ui/panels/panel_parts.h"
+#include "ui/panels/panels.h"
 #include "ui/widgets/select.h"
 
 namespace stakeboard::ui::panels {
 
-std::map<std::string, std::string> csMap;
-
 namespace {
-
-const QString Deposit = QStringLiteral("质押");
-const QString Withdraw = QStringLiteral("取消质押");
-const QString Vote = QStringLiteral("投票");
-const QString Unvote = QStringLiteral("取消投票");
-const QString Reward = QStringLiteral("提取奖励");
-const QString AlreadyLight = QStringLiteral("已是轻节点身份无法质押！");
 
 QString notLight(const QString& operation) {
     return QStringLiteral("不是轻节点身份无权限操作") + operation + QStringLiteral("！");
@@ -29,65 +19,34 @@ QString amountText(uint64_t units) { return QString::fromStdString(utils::Format
 
 uint64_t lightDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->LightPeerMiningDeposit : 0; }
 
-}  // namespace
-
-PanelForm* updateLightFormContent(PanelForm* form, Select* typeSelect, SelectEntry* addrEntry, QLineEdit* itemPayload,
-                                  QLineEdit* voteEntry, QLabel* nameLabel, QLabel* addrLabel, QLabel* amountLabel,
-                                  QLabel* communityAddrLabel, QLineEdit* itemGas, QLineEdit* itemPwd) {
-    form->clear();
-    const QString chosen = typeSelect->selected();
-    if (chosen == Vote) {
-        form->addRow(QStringLiteral("类型"), typeSelect);
-        form->addRow(QStringLiteral("社区节点名称"), nameLabel);
-        form->addRow(QStringLiteral("社区节点地址"), addrEntry);
-        form->addRow(QStringLiteral("轻节点地址"), addrLabel);
-        form->addRow(QStringLiteral("投票数"), voteEntry);
-    } else if (chosen == Deposit) {
-        form->addRow(QStringLiteral("类型"), typeSelect);
-        form->addRow(QStringLiteral("轻节点名称"), itemPayload);
-        form->addRow(QStringLiteral("轻节点地址"), addrLabel);
-        form->addRow(QStringLiteral("质押金额"), amountLabel);
-    } else if (chosen == Unvote) {
-        form->addRow(QStringLiteral("类型"), typeSelect);
-        form->addRow(QStringLiteral("社区点名称"), nameLabel);
-        form->addRow(QStringLiteral("社区节点地址"), communityAddrLabel);
-        form->addRow(QStringLiteral("轻节点地址"), addrLabel);
-        form->addRow(QStringLiteral("取消投票数"), voteEntry);
-    } else if (chosen == Withdraw) {
-        form->addRow(QStringLiteral("类型"), typeSelect);
-        form->addRow(QStringLiteral("轻节点名称"), nameLabel);
-        form->addRow(QStringLiteral("轻节点地址"), addrLabel);
-        form->addRow(QStringLiteral("取消质押金额"), amountLabel);
-    } else if (chosen == Reward) {
-        form->addRow(QStringLiteral("类型"), typeSelect);
-        form->addRow(QStringLiteral("轻节点地址"), addrLabel);
-        form->addRow(QStringLiteral("可提取金额"), amountLabel);
-    } else {
-        form->addRow(QString(), MakeValueLabel("", QString(), form));
-        return form;
-    }
-    form->addRow(QStringLiteral("燃料费(Vorn)"), itemGas);
-    form->addRow(QStringLiteral("密码"), itemPwd);
-    return form;
+SelectEntry* communityEntry(QWidget* parent) {
+    auto* entry = new SelectEntry({}, parent);
+    entry->setObjectName(QStringLiteral("addrEntry"));
+    entry->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    entry->setMinimumContentsLength(16);
+    return entry;
 }
 
+uint16_t code(VoteType type) { return static_cast<uint16_t>(type); }
+
+}  // namespace
+
 LightPanel::LightPanel(QWidget* window, std::shared_ptr<Peer> peer)
-    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")) {
+    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")),
+      typeSelect_(new Select({}, nullptr, this)),
+      itemPayload_(MakeEntry("itemPayload", QString(), this)),
+      nameLabel_(MakeValueLabel("nameLabel", QString(), this)),
+      addrLabel_(MakeValueLabel("addrLabel", OwnAddressText(chosenAddress()), this)),
+      addrEntry_(communityEntry(this)),
+      communityAddrLabel_(MakeValueLabel("communityAddrLabel", QString(), this)),
+      amountLabel_(MakeValueLabel("amountLabel", QString(), this)),
+      voteEntry_(MakeEntry("voteEntry", QString(), this)),
+      itemGas_(MakeEntry("itemGas", DefaultGasText(), this)),
+      itemPwd_(MakePasswordEntry("itemPwd", this)),
+      table_(makeTable()) {
     setObjectName(QStringLiteral("lightPanel"));
-    typeSelect_ = new Select({Deposit, Withdraw, Vote, Unvote, Reward}, nullptr, this);
+    typeSelect_->setOptions(table_.texts());
     typeSelect_->setObjectName(QStringLiteral("typeSelect"));
-    itemPayload_ = MakeEntry("itemPayload", QString(), this);
-    nameLabel_ = MakeValueLabel("nameLabel", QString(), this);
-    addrLabel_ = MakeValueLabel("addrLabel", readPeer([](const Peer& p) { return OwnAddressText(p); }), this);
-    addrEntry_ = new SelectEntry({}, this);
-    addrEntry_->setObjectName(QStringLiteral("addrEntry"));
-    addrEntry_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    addrEntry_->setMinimumContentsLength(16);
-    communityAddrLabel_ = MakeValueLabel("communityAddrLabel", QString(), this);
-    amountLabel_ = MakeValueLabel("amountLabel", QString(), this);
-    voteEntry_ = MakeEntry("voteEntry", QString(), this);
-    itemGas_ = MakeEntry("itemGas", DefaultGasText(), this);
-    itemPwd_ = MakePasswordEntry("itemPwd", this);
     form()->keep({typeSelect_, itemPayload_, nameLabel_, addrLabel_, addrEntry_, communityAddrLabel_, amountLabel_,
                   voteEntry_, itemGas_, itemPwd_});
     tip()->setObjectName(QStringLiteral("itemTip"));
@@ -96,12 +55,76 @@ LightPanel::LightPanel(QWidget* window, std::shared_ptr<Peer> peer)
     setOperationSelect(typeSelect_);
 
     typeSelect_->setChangeHandler([this](const QString& text) { operationChanged(text); });
-    typeSelect_->setSelected(role() == 3 ? Withdraw : Deposit);
+    typeSelect_->setSelected(
+        table_.at(role() == Role::Light ? Operation::LightWithdraw : Operation::LightDeposit).text);
     connect(confirmButton(), &QPushButton::clicked, this, &LightPanel::confirm);
 }
 
-int64_t LightPanel::role() const {
-    return readPeer([](const Peer& p) { return DefaultRole(p); });
+OperationTable<LightPanel::Send> LightPanel::makeTable() {
+    const Roles light{Role::Light};
+    const QString vote = QStringLiteral("投票");
+    const QString unvote = QStringLiteral("取消投票");
+    return OperationTable<Send>({
+        {Operation::LightDeposit, DepositText,
+         RoleRule{Roles::Any().except(Role::Light), Operation::LightWithdraw, QStringLiteral("已是轻节点身份无法质押！"),
+                  {Role::Ordinary}, QStringLiteral("无权限操作轻节点质押！")},
+         {{TypeLabel, typeSelect_},
+          {QStringLiteral("轻节点名称"), itemPayload_},
+          {QStringLiteral("轻节点地址"), addrLabel_},
+          {QStringLiteral("质押金额"), amountLabel_},
+          {FeeLabel, itemGas_},
+          {PasswordLabel, itemPwd_}},
+         [](const rpc::peerHTTPPolling& node, const Input& in) {
+             return node.VoteIn(code(VoteType::LightNode), in.address, std::string(), in.password, in.amount, in.fee,
+                                0, in.payload);
+         }},
+        {Operation::LightWithdraw, WithdrawText, RoleRule{light, Operation::LightDeposit, notLight(WithdrawText)},
+         {{TypeLabel, typeSelect_},
+          {QStringLiteral("轻节点名称"), nameLabel_},
+          {QStringLiteral("轻节点地址"), addrLabel_},
+          {QStringLiteral("取消质押金额"), amountLabel_},
+          {FeeLabel, itemGas_},
+          {PasswordLabel, itemPwd_}},
+         [](const rpc::peerHTTPPolling& node, const Input& in) {
+             return node.VoteOut(code(VoteType::LightNode), in.address, in.password, std::string(), in.amount, in.fee);
+         }},
+        {Operation::LightVote, vote, RoleRule{light, Operation::LightDeposit, notLight(vote)},
+         {{TypeLabel, typeSelect_},
+          {QStringLiteral("社区节点名称"), nameLabel_},
+          {QStringLiteral("社区节点地址"), addrEntry_},
+          {QStringLiteral("轻节点地址"), addrLabel_},
+          {QStringLiteral("投票数"), voteEntry_},
+          {FeeLabel, itemGas_},
+          {PasswordLabel, itemPwd_}},
+         [](const rpc::peerHTTPPolling& node, const Input& in) {
+             return node.VoteIn(code(VoteType::Vote), in.address, in.community, in.password, in.amount, in.fee, 0,
+                                std::string());
+         }},
+        {Operation::LightUnvote, unvote, RoleRule{light, Operation::LightDeposit, notLight(unvote)},
+         {{TypeLabel, typeSelect_},
+          {QStringLiteral("社区点名称"), nameLabel_},
+          {QStringLiteral("社区节点地址"), communityAddrLabel_},
+          {QStringLiteral("轻节点地址"), addrLabel_},
+          {QStringLiteral("取消投票数"), voteEntry_},
+          {FeeLabel, itemGas_},
+          {PasswordLabel, itemPwd_}},
+         [](const rpc::peerHTTPPolling& node, const Input& in) {
+             return node.VoteOut(code(VoteType::Vote), in.address, in.password, std::string(), in.amount, in.fee);
+         }},
+        {Operation::LightReward, RewardText, RoleRule{light, Operation::LightDeposit, notLight(RewardText)},
+         {{TypeLabel, typeSelect_},
+          {QStringLiteral("轻节点地址"), addrLabel_},
+          {QStringLiteral("可提取金额"), amountLabel_},
+          {FeeLabel, itemGas_},
+          {PasswordLabel, itemPwd_}},
+         [](const rpc::peerHTTPPolling& node, const Input& in) {
+             return node.CommunityDistribute(in.address, in.password, in.fee);
+         }},
+    });
+}
+
+const OperationTable<LightPanel::Send>::Entry* LightPanel::current() const {
+    return table_.find(typeSelect_->selected());
 }
 
 uint64_t LightPanel::deposit() const {
@@ -109,17 +132,11 @@ uint64_t LightPanel::deposit() const {
     return followsThreshold() ? shownThreshold() : readPeer(lightDeposit);
 }
 
-void LightPanel::operationChanged(const QString& chosen) {
-    QString text = chosen;
-    const int64_t code = role();
-    if (code == 3 && text == Deposit) {
-        typeSelect_->setSelectedSilently(Withdraw);
-        ShowRoleRefusal(AlreadyLight, mainWindow());
-        text = Withdraw;
-    } else if (code != 3 && (text == Withdraw || text == Vote || text == Unvote || text == Reward)) {
-        typeSelect_->setSelectedSilently(Deposit);
-        ShowRoleRefusal(notLight(text), mainWindow());
-        text = Deposit;
+void LightPanel::operationChanged(const QString& text) {
+    const OperationTable<Send>::Entry* chosen = table_.find(text);
+    // A refused choice goes on with the operation it went back to.
+    if (chosen != nullptr && !roleAllows(table_, *chosen, role(), Moment::Choosing, typeSelect_)) {
+        chosen = &table_.at(chosen->rule.fallback);
     }
     newGeneration();
     nameLabel_->clear();
@@ -129,51 +146,60 @@ void LightPanel::operationChanged(const QString& chosen) {
     addrEntry_->setText(QString());
     voteEntry_->clear();
     communityAddrLabel_->clear();
-    if (text == Deposit) {
+    if (chosen != nullptr && chosen->operation == Operation::LightDeposit) {
         followThreshold(amountLabel_, lightDeposit);
     } else {
-        const std::string address = readPeer([](const Peer& p) { return DefaultAddressOf(p); });
-        query<Result<std::optional<rpc::RespLightInfo>>>(
-            [address](const rpc::peerHTTPPolling& node) { return node.GetLightNodeDetail(address); },
-            [this](const Result<std::optional<rpc::RespLightInfo>>& detail) {
-                if (!detail) {
-                    tip()->showOutcome(Outcome::LookupFailure(detail.error()));
-                    return;
-                }
-                detailArrived(detail->value_or(rpc::RespLightInfo{}));
-            });
+        lookUpDetail();
     }
     itemPwd_->clear();
-    updateLightFormContent(form(), typeSelect_, addrEntry_, itemPayload_, voteEntry_, nameLabel_, addrLabel_,
-                           amountLabel_, communityAddrLabel_, itemGas_, itemPwd_);
+    showRows(chosen != nullptr ? &chosen->rows : nullptr);
+}
+
+void LightPanel::lookUpDetail() {
+    query<Result<std::optional<rpc::RespLightInfo>>>(
+        [address = chosenAddressText()](const rpc::peerHTTPPolling& node) { return node.GetLightNodeDetail(address); },
+        [this](const Result<std::optional<rpc::RespLightInfo>>& detail) {
+            if (!detail) {
+                tip()->showOutcome(Outcome::LookupFailure(detail.error()));
+                return;
+            }
+            detailArrived(detail->value_or(rpc::RespLightInfo{}));
+        });
 }
 
 void LightPanel::detailArrived(const rpc::RespLightInfo& info) {
-    const QString chosen = typeSelect_->selected();
-    if (chosen == Vote) {
-        csMap.clear();
+    const OperationTable<Send>::Entry* chosen = current();
+    switch (chosen != nullptr ? chosen->operation : Operation::LightDeposit) {
+    case Operation::LightVote:
+        communityNames_.clear();
         if (!info.CommunityAddr.empty()) {
-            // Votes go to the community node already voted for. The address first: its name lookup, if an earlier
-            // vote installed one, would otherwise blank the name with the emptied table.
+            // Votes go to the community node already voted for. The address first: its name lookup, if an
+            // earlier vote installed one, would otherwise blank the name with the emptied table.
             addrEntry_->setOptions({});
             addrEntry_->setText(QString::fromStdString(info.CommunityAddr));
             nameLabel_->setText(QString::fromStdString(info.CommunityName));
             return;
         }
         listCommunityNodes();
-    } else if (chosen == Unvote) {
+        break;
+    case Operation::LightUnvote:
         if (info.CommunityAddr.empty()) {
-            typeSelect_->setSelected(Vote);
+            typeSelect_->setSelected(table_.at(Operation::LightVote).text);
             ShowRoleRefusal(QStringLiteral("未投过票无法取消投票！"), mainWindow());
             return;
         }
         nameLabel_->setText(QString::fromStdString(info.CommunityName));
         communityAddrLabel_->setText(QString::fromStdString(info.CommunityAddr));
-    } else if (chosen == Withdraw) {
+        break;
+    case Operation::LightWithdraw:
         nameLabel_->setText(QString::fromStdString(info.Name));
         followThreshold(amountLabel_, lightDeposit);
-    } else if (chosen == Reward) {
+        break;
+    case Operation::LightReward:
         amountLabel_->setText(amountText(info.FrozenReward));
+        break;
+    default:
+        break;
     }
 }
 
@@ -188,34 +214,23 @@ void LightPanel::listCommunityNodes() {
             QStringList addresses;
             for (const rpc::CommunityAddrInfo& community : *nodes) {
                 addresses << QString::fromStdString(community.Address);
-                csMap[community.Address] = community.Name;
+                communityNames_[community.Address] = community.Name;
             }
             addrEntry_->setOptions(addresses);
             if (!nameLookupInstalled_) {
                 nameLookupInstalled_ = true;
                 connect(addrEntry_, &QComboBox::editTextChanged, this, [this](const QString& typed) {
-                    const auto found = csMap.find(typed.toStdString());
-                    nameLabel_->setText(found == csMap.end() ? QString() : QString::fromStdString(found->second));
+                    const auto found = communityNames_.find(typed.toStdString());
+                    nameLabel_->setText(found == communityNames_.end() ? QString()
+                                                                       : QString::fromStdString(found->second));
                 });
             }
         });
 }
 
 void LightPanel::confirm() {
-    const int64_t code = role();
-    const QString chosen = typeSelect_->selected();
-    if (code == 3 && chosen == Deposit) {
-        typeSelect_->setSelected(Withdraw);
-        ShowRoleRefusal(AlreadyLight, mainWindow());
-        return;
-    }
-    if (code != 4 && chosen == Deposit) {
-        ShowRoleRefusal(QStringLiteral("无权限操作轻节点质押！"), mainWindow());
-        return;
-    }
-    if (code != 3 && chosen != Deposit) {
-        typeSelect_->setSelected(Deposit);
-        ShowRoleRefusal(notLight(chosen), mainWindow());
+    const OperationTable<Send>::Entry* chosen = current();
+    if (chosen == nullptr || !roleAllows(table_, *chosen, role(), Moment::Confirming, typeSelect_)) {
         return;
     }
     Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), "燃料费");
@@ -223,47 +238,32 @@ void LightPanel::confirm() {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;
     }
-    uint64_t votes = 0;
-    if (chosen == Vote || chosen == Unvote) {
+    const bool votes = chosen->operation == Operation::LightVote || chosen->operation == Operation::LightUnvote;
+    uint64_t amount = 0;
+    if (votes) {
         Result<uint64_t> count = utils::ParseAmount(voteEntry_->text().toStdString(), "投票数");
         if (!count) {
             tip()->showOutcome(Outcome::Failure(count.error()));
             return;
         }
-        votes = *count;
+        amount = *count;
     }
-    const std::string address = readPeer([](const Peer& p) { return DefaultAddressOf(p); });
+    const std::string address = chosenAddressText();
     const std::string password = itemPwd_->text().toStdString();
-    const uint64_t fee = *gas;
     // A deposit or its withdrawal sends the threshold as the panel shows it at this moment.
-    const uint64_t amount = chosen == Vote || chosen == Unvote ? votes : deposit();
-    const auto describe = [chosen](const Status& done) {
-        return done ? Outcome::Success(chosen + QStringLiteral("成功")) : Outcome::Failure(done.error());
-    };
-    std::function<Status(const rpc::peerHTTPPolling&)> call;
-    if (chosen == Vote) {
-        call = [address, password, amount, fee, witness = addrEntry_->text().toStdString()](const rpc::peerHTTPPolling& node) {
-            return node.VoteIn(2, address, witness, password, amount, fee, 0, std::string());
-        };
-    } else if (chosen == Deposit) {
-        call = [address, password, amount, fee, payload = itemPayload_->text().toStdString()](const rpc::peerHTTPPolling& node) {
-            return node.VoteIn(3, address, std::string(), password, amount, fee, 0, payload);
-        };
-    } else if (chosen == Unvote || chosen == Withdraw) {
-        const uint16_t type = chosen == Unvote ? 2 : 3;
-        call = [type, address, password, amount, fee](const rpc::peerHTTPPolling& node) {
-            return node.VoteOut(type, address, password, std::string(), amount, fee);
-        };
-    } else {
-        call = [address, password, fee](const rpc::peerHTTPPolling& node) {
-            return node.CommunityDistribute(address, password, fee);
-        };
-    }
-    transact<Status>(std::move(call), describe, [this, chosen](const Outcome& outcome) {
-        if (outcome.success && chosen == Reward) {
-            amountLabel_->setText(QStringLiteral("0"));
-        }
-    });
+    const Input input{address, password, votes ? amount : deposit(), *gas, addrEntry_->text().toStdString(),
+                      itemPayload_->text().toStdString()};
+    const bool reward = chosen->operation == Operation::LightReward;
+    transact<Status>(
+        [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+        [text = chosen->text](const Status& done) {
+            return done ? Outcome::Success(text + QStringLiteral("成功")) : Outcome::Failure(done.error());
+        },
+        [this, reward](const Outcome& outcome) {
+            if (outcome.success && reward) {
+                amountLabel_->setText(QStringLiteral("0"));
+            }
+        });
 }
 
 QWidget* contentOfLightItem(QWidget* window, const std::shared_ptr<Peer>& peer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,10 +16,6 @@ class SelectEntry;
 }  // namespace stakeboard::ui
 
 namespace stakeboard::ui::panels {
-
-// Community node address → name, as the last vote operation listed them; shared by every light node panel.
-// GUI thread only.
-extern std::map<std::string, std::string> csMap;
 
 // The light node: "质押" makes an ordinary address a light node, "取消质押" takes the deposit back, "投票"
 // casts votes for a community node, "取消投票" withdraws votes, "提取奖励" withdraws the reward. Choosing an
@@ -40,13 +37,27 @@ public:
     QLineEdit* password() const { return itemPwd_; }
 
 private:
-    int64_t role() const;
+    // What a confirmation sends, read from the rows when it is pressed.
+    struct Input {
+        std::string address;  // the chosen address
+        std::string password;
+        uint64_t amount = 0;  // votes, or the deposit as the panel shows it
+        uint64_t fee = 0;
+        std::string community;  // the community node voted for
+        std::string payload;
+    };
+    using Send = Status (*)(const rpc::peerHTTPPolling&, const Input&);
+
+    OperationTable<Send> makeTable();
     // The deposit threshold a deposit or withdrawal sends: as shown while the label follows it.
     uint64_t deposit() const;
     void operationChanged(const QString& text);
+    void lookUpDetail();
     void detailArrived(const rpc::RespLightInfo& info);
     void listCommunityNodes();
     void confirm();
+    // The entry of the current choice, or null while it is none of the table's.
+    const OperationTable<Send>::Entry* current() const;
 
     Select* typeSelect_;
     QLineEdit* itemPayload_;
@@ -58,12 +69,10 @@ private:
     QLineEdit* voteEntry_;
     QLineEdit* itemGas_;
     QLineEdit* itemPwd_;
+    OperationTable<Send> table_;
+    // Community node address → name, as the last listing of the community nodes gave them.
+    std::map<std::string, std::string> communityNames_;
     bool nameLookupInstalled_ = false;
 };
-
-// Empties `form` and fills it with the rows of the operation chosen in `typeSelect`.
-PanelForm* updateLightFormContent(PanelForm* form, Select* typeSelect, SelectEntry* addrEntry, QLineEdit* itemPayload,
-                                  QLineEdit* voteEntry, QLabel* nameLabel, QLabel* addrLabel, QLabel* amountLabel,
-                                  QLabel* communityAddrLabel, QLineEdit* itemGas, QLineEdit* itemPwd);
 
 }  // namespace stakeboard::ui::panels

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/utils/amount.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/panels/panel_parts.h"
@@ -25,31 +23,46 @@ namespace {
 
 const QString ParticipantsLabel = QStringLiteral("参与账户公钥");
 
-// The success line: the new address when the node named it as a text.
-Outcome created(const QString& choice, const std::map<std::string, nlohmann::json>& reply) {
-    const auto address = reply.find("mult_address");
-    if (address != reply.end() && address->second.is_string()) {
-        return Outcome::Success(choice + QStringLiteral("成功,多签地址:") +
-                                QString::fromStdString(address->second.get<std::string>()));
+// The success line: the new address when the node named it.
+Outcome created(const QString& choice, const rpc::RespCreateMultsign& reply) {
+    if (reply.MultAddress) {
+        return Outcome::Success(choice + QStringLiteral("成功,多签地址:") + QString::fromStdString(*reply.MultAddress));
     }
     return Outcome::Success(choice + QStringLiteral("成功"));
+}
+
+// The label of the chosen address's public key.
+QLabel* keyLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("pukLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A key is one long word: it must not widen the panel past the window. What does not fit is cut off
+    // on screen; the tooltip and a selection still give the whole key.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+// `top` above `bottom`, in a widget of their own.
+QWidget* stacked(QWidget* top, QWidget* bottom, QWidget* parent) {
+    auto* both = new QWidget(parent);
+    auto* layout = new QVBoxLayout(both);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(top);
+    layout->addWidget(bottom);
+    return both;
 }
 
 }  // namespace
 
 MultSignPanel::MultSignPanel(QWidget* window, std::shared_ptr<Peer> peer)
-    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")) {
+    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")),
+      table_({}) {
     setObjectName(QStringLiteral("multSignPanel"));
-    typeSelect_ = new Select({CreateMultSignMode}, nullptr, this);
+    typeSelect_ = new Select({}, nullptr, this);
     typeSelect_->setObjectName(QStringLiteral("typeSelect"));
     nameEntry_ = MakeEntry("nameEntry", QString(), this);
-    pukLabel_ = new QLabel(this);
-    pukLabel_->setObjectName(QStringLiteral("pukLabel"));
-    pukLabel_->setTextFormat(Qt::PlainText);
-    pukLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // A key is one long word: it must not widen the panel past the window. What does not fit is cut off
-    // on screen; the tooltip and a selection still give the whole key.
-    pukLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pukLabel_ = keyLabel(this);
     addressListContainer_ = new QWidget(this);
     addressListContainer_->setObjectName(QStringLiteral("addressListContainer"));
     addressList_ = new QVBoxLayout(addressListContainer_);
@@ -64,24 +77,31 @@ MultSignPanel::MultSignPanel(QWidget* window, std::shared_ptr<Peer> peer)
     setPasswordEntry(itemPwd_);
     setOperationSelect(typeSelect_);
 
-    auto* participants = new QWidget(this);
-    auto* participantsLayout = new QVBoxLayout(participants);
-    participantsLayout->setContentsMargins(0, 0, 0, 0);
-    participantsLayout->addWidget(addressListContainer_);
-    participantsLayout->addWidget(addAddressButton_);
-    form()->addRow(QStringLiteral("类型"), typeSelect_);
-    form()->addRow(QStringLiteral("多签地址名称"), nameEntry_);
-    form()->addRow(QStringLiteral("发起账户公钥"), pukLabel_);
-    form()->addRow(ParticipantsLabel, participants, addressListContainer_);
-    form()->addRow(QStringLiteral("燃料费(Vorn)"), itemGas_);
-    form()->addRow(QStringLiteral("密码"), itemPwd_);
+    table_ = makeTable(stacked(addressListContainer_, addAddressButton_, this));
+    typeSelect_->setOptions(table_.texts());
+    showRows(&table_.at(Operation::MultSignCreate).rows);  // the one operation's rows, for good
 
     addAddressRow();
     addAddressRow();
     connect(addAddressButton_, &QPushButton::clicked, this, &MultSignPanel::addAddressRow);
     typeSelect_->setChangeHandler([this](const QString& choice) { choiceChanged(choice); });
-    typeSelect_->setSelected(CreateMultSignMode);
+    typeSelect_->setSelected(table_.at(Operation::MultSignCreate).text);
     connect(confirmButton(), &QPushButton::clicked, this, &MultSignPanel::confirm);
+}
+
+OperationTable<MultSignPanel::Send> MultSignPanel::makeTable(QWidget* participants) {
+    return OperationTable<Send>({
+        {Operation::MultSignCreate, CreateMultSignMode, RoleRule{},
+         {{TypeLabel, typeSelect_},
+          {QStringLiteral("多签地址名称"), nameEntry_},
+          {QStringLiteral("发起账户公钥"), pukLabel_},
+          {ParticipantsLabel, participants, nullptr, addressListContainer_},
+          {FeeLabel, itemGas_},
+          {PasswordLabel, itemPwd_}},
+         [](const rpc::peerHTTPPolling& node, const Input& in) {
+             return node.CreateMultsignAddress(in.source, in.password, in.name, in.fee, in.keys);
+         }},
+    });
 }
 
 QList<QLineEdit*> MultSignPanel::addressEntries() const {
@@ -136,11 +156,11 @@ void MultSignPanel::choiceChanged(const QString& choice) {
     pukLabel_->clear();
     tip()->clear();
     const bool actived = readPeer([](const Peer& p) { return p.Actived; });
-    if (!actived || choice != CreateMultSignMode) {
+    if (!actived || table_.find(choice) == nullptr) {
         return;
     }
     query<Result<std::map<std::string, std::string>>>(
-        [address = readPeer(DefaultAddressOf)](const rpc::peerHTTPPolling& node) { return node.GetPublicKey(address); },
+        [address = chosenAddressText()](const rpc::peerHTTPPolling& node) { return node.GetPublicKey(address); },
         [this](const Result<std::map<std::string, std::string>>& keys) {
             QString puk;
             if (!keys) {
@@ -169,13 +189,12 @@ void MultSignPanel::confirm() {
         tip()->showRefusal(QStringLiteral("至少输入2个参与账户公钥"));
         return;
     }
-    const std::string source = readPeer(DefaultAddressOf);
-    transact<Result<std::map<std::string, nlohmann::json>>>(
-        [source, password = itemPwd_->text().toStdString(), name = nameEntry_->text().toStdString(), fee = *gas,
-         keys](const rpc::peerHTTPPolling& node) {
-            return node.CreateMultsignAddress(source, password, name, fee, keys);
-        },
-        [choice = typeSelect_->selected()](const Result<std::map<std::string, nlohmann::json>>& reply) {
+    const OperationTable<Send>::Entry& chosen = table_.at(Operation::MultSignCreate);
+    const Input input{chosenAddressText(), itemPwd_->text().toStdString(), nameEntry_->text().toStdString(), *gas,
+                      keys};
+    transact<Result<rpc::RespCreateMultsign>>(
+        [send = chosen.send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+        [choice = typeSelect_->selected()](const Result<rpc::RespCreateMultsign>& reply) {
             return reply ? created(choice, *reply) : Outcome::Failure(reply.error());
         });
 }

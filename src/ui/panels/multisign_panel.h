@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/panels/operation_panel.h"
 
@@ -44,6 +47,17 @@ public:
     QPushButton* deleteButton(int row) const;
 
 private:
+    // What a confirmation sends, read from the rows when it is pressed.
+    struct Input {
+        std::string source;  // the chosen address
+        std::string password;
+        std::string name;
+        uint64_t fee = 0;
+        std::vector<std::string> keys;
+    };
+    using Send = Result<rpc::RespCreateMultsign> (*)(const rpc::peerHTTPPolling&, const Input&);
+
+    OperationTable<Send> makeTable(QWidget* participants);
     void addAddressRow();
     void deleteAddressRow(QWidget* row);
     void choiceChanged(const QString& choice);
@@ -57,6 +71,7 @@ private:
     Button* addAddressButton_;
     QLineEdit* itemGas_;
     QLineEdit* itemPwd_;
+    OperationTable<Send> table_;
 };
 
 }  // namespace stakeboard::ui::panels

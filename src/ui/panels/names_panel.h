@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "rpc/records.h"
 #include "ui/panels/operation_panel.h"
 
-class QDialog;
 class QLabel;
 class QLineEdit;
 
@@ -25,41 +25,10 @@ inline const QString NamesRegisterMode = QStringLiteral("注册域名(身份标�
 inline const QString NamesCancelMode = QStringLiteral("注销域名(身份标识)");
 inline const QString NamesTransferMode = QStringLiteral("转移域名(转移身份标识)");
 
-// The widgets the names panel's rows are made of; each operation shows some of them.
-struct NamesRows {
-    Select* typeSelect = nullptr;
-    QLineEdit* addrEntry = nullptr;
-    QLineEdit* itemNameEntry = nullptr;
-    QLineEdit* itemAddrNodes = nullptr;
-    QLineEdit* itemAddrCoins = nullptr;
-    QLabel* amountLabel = nullptr;
-    Select* itemNameSelect = nullptr;
-    QLineEdit* itemGas = nullptr;
-    QLineEdit* itemPwd = nullptr;
-};
-
-// Empties `form` and gives it the rows of the operation chosen in `rows.typeSelect`. In the list the
-// wallet's `names` follow the type row, one row each, whose buttons open the name dialog for `peer` over
-// `window`. Rows made for one rebuild (the name rows) are deleted by the next. GUI thread only.
-PanelForm* updateNamesContent(QWidget* window, PanelForm* form, const std::shared_ptr<Peer>& peer,
-                              const std::vector<rpc::Nameinfo>& names, const NamesRows& rows);
-
-// The name dialog of `name`: looks the name up on the peer's node in the background and, once it answers,
-// opens a dialog over `window` with the name's details, its expiry with a renew button, and a hidden form
-// to change its node and payment lists ("namesinupdate"); a failed lookup shows "错误" instead. `origin`
-// (may be null) is disabled while the lookup is out. After an update the list is reloaded through
-// `typeSelect` if that select still exists; nothing else of the panel is touched, so the dialog may outlive
-// it. GUI thread only.
-void showNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const QString& name,
-                     QPointer<Select> typeSelect, QWidget* origin = nullptr);
-
-// The renewal dialog of the name `info` (as the node last reported it): its details and a fee and password
-// form for "namesinrenew"; closes itself after a renewal. Opened over `window`. GUI thread only.
-QDialog* showNamesDismissDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const rpc::Nameinfo& info);
-
 // The names panel: lists the wallet's names, registers, cancels and transfers one. Choosing an operation
 // clears the entries and, for an active peer, fetches the names again (the list, or the choices of the name
-// select for cancel and transfer); choosing a name fills the address entry with its owner. GUI thread only.
+// select for cancel and transfer); choosing a name fills the address entry with its owner. In the list each
+// name is a row whose buttons open the name dialog. GUI thread only.
 class NamesPanel : public OperationPanel {
     Q_OBJECT
 public:
@@ -76,12 +45,42 @@ public:
     QLineEdit* itemPwd() const { return rows_.itemPwd; }
 
 private:
+    // The widgets the rows are made of; each operation shows some of them.
+    struct Rows {
+        Select* typeSelect = nullptr;
+        QLineEdit* addrEntry = nullptr;
+        QLineEdit* itemNameEntry = nullptr;
+        QLineEdit* itemAddrNodes = nullptr;
+        QLineEdit* itemAddrCoins = nullptr;
+        QLabel* amountLabel = nullptr;
+        Select* itemNameSelect = nullptr;
+        QLineEdit* itemGas = nullptr;
+        QLineEdit* itemPwd = nullptr;
+    };
+    // What a confirmation sends, read from the rows when it is pressed.
+    struct Input {
+        std::string address;
+        std::string password;
+        std::string name;  // typed (register) or chosen (cancel, transfer)
+        std::string netIds;
+        std::string addrCoins;
+        uint64_t amount = 0;  // the deposit as the panel shows it
+        uint64_t fee = 0;
+    };
+    using Send = Status (*)(const rpc::peerHTTPPolling&, const Input&);
+
+    void makeRows();
+    OperationTable<Send> makeTable() const;
+    // Empties the form and gives it the rows of the current choice; in the list, `names` follow the type
+    // row, one row each. Rows made for one rebuild (the name rows) are deleted by the next.
+    void showNames(const std::vector<rpc::Nameinfo>& names);
     void modeChanged(const QString& mode);
     void namesArrived(const QString& mode, const Result<std::vector<rpc::Nameinfo>>& names);
     void nameChosen(const QString& name);
     void confirm();
 
-    NamesRows rows_;
+    Rows rows_;
+    OperationTable<Send> table_;
 };
 
 }  // namespace stakeboard::ui::panels

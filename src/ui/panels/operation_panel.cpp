@@ -10,8 +10,10 @@
 #include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
+#include "ui/panels/panel_parts.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/message_dialogs.h"
+#include "ui/widgets/select.h"
 
 namespace stakeboard::ui::panels {
 
@@ -341,6 +343,51 @@ OperationPanel::OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, cons
     layout->addWidget(tip_);
     layout->addWidget(busy_);
     layout->addWidget(confirm_);
+}
+
+std::optional<AddressInfo> OperationPanel::chosenAddress() const {
+    return readPeer([](const Peer& peer) -> std::optional<AddressInfo> {
+        if (!peer.PeerData || !peer.PeerData->DefaultAddress) {
+            return std::nullopt;
+        }
+        return *peer.PeerData->DefaultAddress;
+    });
+}
+
+std::string OperationPanel::chosenAddressText() const {
+    const std::optional<AddressInfo> chosen = chosenAddress();
+    return chosen ? chosen->Address : std::string();
+}
+
+Role OperationPanel::role() const {
+    const std::optional<AddressInfo> chosen = chosenAddress();
+    return RoleFromCode(chosen ? chosen->PeerType : 0);
+}
+
+bool OperationPanel::roleAllows(const RoleRule& rule, Role role, Moment moment, Select* select,
+                                const QString& fallbackText) {
+    const std::optional<RoleRefusal> refusal = CheckRole(rule, role, moment);
+    if (!refusal) {
+        return true;
+    }
+    if (refusal->choiceRefused && moment == Moment::Choosing) {
+        select->setSelectedSilently(fallbackText);
+    } else if (refusal->choiceRefused) {
+        select->setSelected(fallbackText);
+    }
+    ShowRoleRefusal(refusal->text, mainWindow());
+    return false;
+}
+
+void OperationPanel::showRows(const std::vector<FormRow>* rows) {
+    form_->clear();
+    if (rows == nullptr) {
+        form_->addRow(QString(), MakeValueLabel("", QString(), form_));
+        return;
+    }
+    for (const FormRow& row : *rows) {
+        form_->addRow(row.text(), row.field, row.named);
+    }
 }
 
 void OperationPanel::followThreshold(QLabel* label, ThresholdReader read) {

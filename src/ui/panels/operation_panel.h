@@ -20,12 +20,16 @@
 #include "core/registry.h"
 #include "rpc/client.h"
 #include "ui/helpers/background.h"
+#include "ui/panels/operations.h"
 #include "ui/widgets/card.h"
 
 class QFormLayout;
 class QLineEdit;
 class QProgressBar;
 
+namespace stakeboard::ui {
+class Select;
+}  // namespace stakeboard::ui
 
 // The kit every wallet panel of the detail page is built on: labelled rows, the tip, the confirm button,
 // and node calls that run off the GUI thread with their results applied on it.
@@ -247,6 +251,27 @@ public:
     }
     rpc::peerHTTPPolling client() const { return calls_->client(); }
 
+    // The peer's chosen (default) address as it is now; empty when the peer has none. Every read of the
+    // chosen address and of its role by a panel goes through here. Takes the registry lock briefly.
+    std::optional<AddressInfo> chosenAddress() const;
+    // The chosen address's address ("" when there is none).
+    std::string chosenAddressText() const;
+    // The chosen address's role (None when there is none).
+    Role role() const;
+
+    // The role check of every panel, at `moment`, of the operation `entry` of `table` for `role`: true when
+    // the role may go on. A refused choice puts `select` back to the rule's fallback (silently while
+    // choosing; as a new choice, whose rows and lookups follow, when confirming) and then shows the refusal
+    // in "提示" over the window; a confirmation refused for its role alone keeps the choice.
+    template <typename Send>
+    bool roleAllows(const OperationTable<Send>& table, const OperationEntry<Send>& entry, Role role, Moment moment,
+                    Select* select) {
+        return roleAllows(entry.rule, role, moment, select, table.at(entry.rule.fallback).text);
+    }
+
+    // Empties the form and gives it `rows`, or, with none (a choice outside the table), one empty row.
+    void showRows(const std::vector<FormRow>* rows);
+
     template <typename T>
     void query(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<void(T)> apply) {
         calls_->query<T>(std::move(call), std::move(apply));
@@ -262,6 +287,8 @@ signals:
     void transactionStateChanged(bool running);
 
 private:
+    bool roleAllows(const RoleRule& rule, Role role, Moment moment, Select* select, const QString& fallbackText);
+
     PanelForm* form_;
     Tip* tip_;
     QPushButton* confirm_;

@@ -47,20 +47,11 @@ QLineEdit* MakePasswordEntry(const char* objectName, QWidget* parent) {
     return entry;
 }
 
-int64_t DefaultRole(const Peer& peer) {
-    return peer.PeerData && peer.PeerData->DefaultAddress ? peer.PeerData->DefaultAddress->PeerType : 0;
-}
-
-std::string DefaultAddressOf(const Peer& peer) {
-    return peer.PeerData && peer.PeerData->DefaultAddress ? peer.PeerData->DefaultAddress->Address : std::string();
-}
-
-QString OwnAddressText(const Peer& peer) {
-    if (!peer.PeerData || !peer.PeerData->DefaultAddress) {
+QString OwnAddressText(const std::optional<AddressInfo>& chosen) {
+    if (!chosen) {
         return QStringLiteral(" ");
     }
-    const AddressInfo& address = *peer.PeerData->DefaultAddress;
-    return QString::fromStdString(address.Name + " " + utils::TruncateCentreString(address.Address, 20));
+    return QString::fromStdString(chosen->Name + " " + utils::TruncateCentreString(chosen->Address, 20));
 }
 
 void ShowRoleRefusal(const QString& message, QWidget* window) {

@@ -5,14 +5,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/records.h"
 
 class QLineEdit;
 
-// Pieces the wallet panels share. GUI thread only; the peer readers are called with the registry
-// lock held.
+// Pieces the wallet panels share. GUI thread only.
 namespace stakeboard::ui::panels {
 
 // The reward-share row's label for a slider moved to `value`: "奖励分配比例(  5%)", the value right-aligned in
@@ -29,13 +29,14 @@ QLineEdit* MakeEntry(const char* objectName, const QString& text, QWidget* paren
 // A masked password entry.
 QLineEdit* MakePasswordEntry(const char* objectName, QWidget* parent);
 
-// The role code of the peer's default address (0 when there is none).
-int64_t DefaultRole(const Peer& peer);
-// The address of the peer's default address ("" when there is none).
-std::string DefaultAddressOf(const Peer& peer);
-// The default address as the panels show their own address: its name, a blank, and the address cut to 20
-// characters around "...".
-QString OwnAddressText(const Peer& peer);
+// The chosen address as the panels show their own address: its name, a blank, and the address cut to 20
+// characters around "..."; a blank alone when there is none.
+QString OwnAddressText(const std::optional<AddressInfo>& chosen);
+
+// Row labels most panels share.
+inline const QString TypeLabel = QStringLiteral("类型");
+inline const QString FeeLabel = QStringLiteral("燃料费(Vorn)");
+inline const QString PasswordLabel = QStringLiteral("密码");
 
 // A choice refused because of the address's role: an information dialog "提示" over `window`.
 void ShowRoleRefusal(const QString& message, QWidget* window);

@@ -71,10 +71,7 @@ TransferPanel::TransferPanel(QWidget* window, std::shared_ptr<Peer> peer)
 }
 
 QStringList TransferPanel::recipientOptions() const {
-    return readPeer([](const Peer& p) {
-        const auto& address = p.PeerData ? p.PeerData->DefaultAddress : nullptr;
-        return getAddrTextStrs(p, address ? address->Address : std::string());
-    });
+    return readPeer([own = chosenAddressText()](const Peer& p) { return getAddrTextStrs(p, own); });
 }
 
 void TransferPanel::recipientChanged(const QString& text) {
@@ -99,15 +96,15 @@ void TransferPanel::confirm() {
         uint64_t blockHeight = 0;
         uint64_t blockTime = 0;
     };
-    const Chain chain = readPeer([](const Peer& p) {
+    Chain chain = readPeer([](const Peer& p) {
         Chain values;
         if (p.PeerData) {
-            values.source = p.PeerData->DefaultAddress ? p.PeerData->DefaultAddress->Address : std::string();
             values.blockHeight = p.PeerData->BlockHeight;
             values.blockTime = p.PeerData->BlockTime;
         }
         return values;
     });
+    chain.source = chosenAddressText();
     const std::string recipient = sendToAddrAddr_->text().toStdString();
     const TransferInput input{sendToAddrMount_->text().toStdString(), sendToAddrGas_->text().toStdString(),
                               frozenTime_->text().toStdString(), frozenTimeSelect_->selected().toStdString()};

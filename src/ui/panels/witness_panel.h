@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "ui/panels/operation_panel.h"
 
@@ -29,7 +31,17 @@ public:
     QLineEdit* password() const { return depositinPwd_; }
 
 private:
-    bool isWitness() const;
+    // What a confirmation sends, read from the rows when it is pressed.
+    struct Input {
+        std::string password;
+        std::string payload;
+        uint64_t amount = 0;  // the deposit as the panel shows it
+        uint64_t fee = 0;
+        double rate = 0;
+    };
+    using Send = Status (*)(const rpc::peerHTTPPolling&, const Input&);
+
+    OperationTable<Send> makeTable();
     void operationChanged(const QString& text);
     void confirm();
 
@@ -40,12 +52,7 @@ private:
     QSlider* depositinRate_;
     QString rateLabel_;  // the reward-share row's label, kept across rebuilt rows
     QLineEdit* depositinPwd_;
+    OperationTable<Send> table_;
 };
-
-// Empties `form` and fills it with the rows of the operation chosen in `typeSelect`; the reward-share row is
-// labelled `rateLabel`.
-PanelForm* updateDepositFormContent(PanelForm* form, Select* typeSelect, QLabel* depositinMount,
-                                    QLineEdit* depositinPayload, QLineEdit* depositinGas, QLineEdit* depositinPwd,
-                                    QSlider* depositinRate, const QString& rateLabel);
 
 }  // namespace stakeboard::ui::panels

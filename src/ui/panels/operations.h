@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+// What the wallet panels offer, who may do it, and the rows it shows: the tables the panels are driven by.
+// GUI thread only.
+namespace stakeboard::ui::panels {
+
+// The role of an address, as the node reports it with the address ("type"). Codes the node may add later
+// count as None: no panel lets them do what a role grants.
+enum class Role {
+    None = 0,
+    Witness = 1,
+    Community = 2,
+    Light = 3,
+    Ordinary = 4,
+};
+
+// The role of a node's code.
+Role RoleFromCode(int64_t code);
+
+// A set of roles.
+class Roles {
+public:
+    constexpr Roles(std::initializer_list<Role> roles) {
+        for (Role role : roles) {
+            bits_ |= bit(role);
+        }
+    }
+    // Every role, None among them.
+    static constexpr Roles Any() { return Roles(AllBits); }
+
+    constexpr bool contains(Role role) const { return (bits_ & bit(role)) != 0; }
+    constexpr Roles except(Role role) const { return Roles(bits_ & ~bit(role)); }
+
+private:
+    static constexpr unsigned AllBits = 0x1f;
+    static constexpr unsigned bit(Role role) { return 1u << static_cast<unsigned>(role); }
+    constexpr explicit Roles(unsigned bits) : bits_(bits) {}
+
+    unsigned bits_ = 0;
+};
+
+// Every operation of every wallet panel.
+enum class Operation {
+    WitnessDeposit,
+    WitnessWithdraw,
+    CommunityDeposit,
+    CommunityWithdraw,
+    CommunityReward,
+    LightDeposit,
+    LightWithdraw,
+    LightVote,
+    LightUnvote,
+    LightReward,
+    NamesList,
+    NamesRegister,
+    NamesCancel,
+    NamesTransfer,
+    MultSignCreate,
+};
+
+// What "votein" and "voteout" are about.
+enum class VoteType : uint16_t {
+    CommunityNode = 1,  // a community node's deposit
+    Vote = 2,           // a light node's votes for a community node
+    LightNode = 3,      // a light node's deposit
+};
+
+// The operation texts the staking panels share; each panel names its other operations in its table.
+inline const QString DepositText = QStringLiteral("质押");
+inline const QString WithdrawText = QStringLiteral("取消质押");
+inline const QString RewardText = QStringLiteral("提取奖励");
+
+// Who may do an operation. A role outside `mayChoose` cannot choose it: the select goes back to `fallback`
+// and `choiceRefusal` is shown. A role that may choose it but is outside `mayConfirm` keeps the choice and
+// is refused with `confirmRefusal` when it confirms.
+struct RoleRule {
+    Roles mayChoose = Roles::Any();
+    Operation fallback{};
+    QString choiceRefusal{};
+    Roles mayConfirm = Roles::Any();
+    QString confirmRefusal{};
+};
+
+// When a role check runs: on a choice of operation, or on a press of the confirm button.
+enum class Moment { Choosing, Confirming };
+
+// The verdict of a role check: empty when `role` may go on; else the refusal text and whether the choice
+// itself is refused (the select goes back to the rule's fallback).
+struct RoleRefusal {
+    QString text;
+    bool choiceRefused = false;
+};
+std::optional<RoleRefusal> CheckRole(const RoleRule& rule, Role role, Moment moment);
+
+// One row of a panel's form: `label` beside `field`. A row whose label changes while the panel lives (the
+// reward share) reads it from `liveLabel`, owned by the panel. `named` is the control the label names when
+// the field is a container (PanelForm::addRow).
+struct FormRow {
+    QString label;
+    QWidget* field = nullptr;
+    const QString* liveLabel = nullptr;
+    QWidget* named = nullptr;
+
+    QString text() const { return liveLabel != nullptr ? *liveLabel : label; }
+};
+
+// One operation of a panel: its text in the select, who may do it, its rows, and `send`, the node call its
+// confirmation makes (a callable of the panel's own signature).
+template <typename Send>
+struct OperationEntry {
+    Operation operation;
+    QString text;
+    RoleRule rule;
+    std::vector<FormRow> rows;
+    Send send;
+};
+
+// A panel's operations in the order its select offers them.
+template <typename Send>
+class OperationTable {
+public:
+    using Entry = OperationEntry<Send>;
+
+    explicit OperationTable(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+
+    QStringList texts() const {
+        QStringList list;
+        for (const Entry& entry : entries_) {
+            list << entry.text;
+        }
+        return list;
+    }
+    // The operation offered as `text`; null for a text the table does not hold (the select's placeholder).
+    const Entry* find(const QString& text) const {
+        for (const Entry& entry : entries_) {
+            if (entry.text == text) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+    // `operation`, which the table must hold.
+    const Entry& at(Operation operation) const {
+        for (const Entry& entry : entries_) {
+            if (entry.operation == operation) {
+                return entry;
+            }
+        }
+        return entries_.front();
+    }
+
+private:
+    std::vector<Entry> entries_;
+};
+
+}  // namespace stakeboard::ui::panels
