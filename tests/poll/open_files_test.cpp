@@ -2,16 +2,12 @@
 // simulated network, run as a program of its own so that only this process is short of descriptors.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +17,7 @@
 #include "poll/status_poller.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
+#include "support/port_range.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 
@@ -28,44 +25,6 @@ namespace stakeboard::peer {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool bindable(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(static_cast<uint16_t>(port));
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(static_cast<uint16_t>(port));
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// The first of `count` + 2 consecutive free ports below the ephemeral range.
-int freePortRange(int count) {
-    std::mt19937 random(std::random_device{}());
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int base = 22000 + static_cast<int>(random() % 8000);
-        bool free = base + count + 2 < 32768;
-        for (int port = base; free && port < base + count + 2; ++port) {
-            free = bindable(port);
-        }
-        if (free) {
-            return base;
-        }
-    }
-    return 0;
-}
 
 // Sets this process's soft open-file limit for the test's length.
 class SoftLimit {
@@ -113,14 +72,14 @@ TEST(OpenFilesTest, FleetLargerThanTheLimitIsPolledInTurnsAndSaidOnce) {
         {"budget of 200", 400, 0},
         {"descriptors out before the budget", 300, 60},
     };
-    const int base = freePortRange(Nodes);
+    const int base = test::FreePortRange(Nodes + 2);
     ASSERT_NE(base, 0);
     test::TempDir dir;
     test::ChildProcess sim(STAKEBOARD_SIM_BINARY,
                            {"--nodes", std::to_string(Nodes), "--base-port", std::to_string(base + 2),
                             "--stats-port", std::to_string(base), "--control-port", std::to_string(base + 1)},
                            test::IsolatedEnvironment(dir.path()), dir.file("sim-stderr.txt"));
-    ASSERT_TRUE(test::Eventually([&] { return accepts(base + 2 + Nodes - 1); }, 10s));
+    ASSERT_TRUE(test::Eventually([&] { return test::Accepts(base + 2 + Nodes - 1); }, 10s));
 
     for (const Case& c : cases) {
         test::ResetRegistry(dir);

@@ -32,6 +32,7 @@ public:
     ScriptedNode() {
         node.setReply([this](const httplib::Request& req, httplib::Response& res) {
             const std::string method = nlohmann::json::parse(req.body).at("method");
+            std::this_thread::sleep_for(delay);
             std::lock_guard lock(mutex);
             calls.push_back({method, Clock::now()});
             res.set_content(method == "listaccounts" ? accounts : info, "application/json");
@@ -53,6 +54,7 @@ public:
         info = std::move(infoReply);
     }
 
+    std::chrono::milliseconds delay{0};  // before each answer; set before the node is polled
     std::mutex mutex;
     std::vector<std::pair<std::string, Clock::time_point>> calls;
     std::string accounts = R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":150000000,"ValueFrozen":1,)"
@@ -144,6 +146,33 @@ TEST_F(StatusPollerTest, HealthyNodeFillsTheLiveDataAtEveryTick) {
     EXPECT_GE(peer->POSTUsedTime, 0);
     EXPECT_TRUE(peer->Actived);
     EXPECT_EQ(peer->Error, "");
+}
+
+// An update's duration is what its two calls spent on the wire: a node that takes 200 ms over each call reads
+// 400 ms, whatever the connection's making or the console's own scheduling add around the calls.
+TEST_F(StatusPollerTest, UpdateLatencyIsTheSumOfItsTwoCallsOnTheWire) {
+    ScriptedNode node;
+    node.delay = 200ms;
+    auto peer = test::InsertPeer("p", node.node.endpoint(), true);
+    startPoller();
+    // The second update runs on the connection the first one kept; both are measured.
+    ASSERT_TRUE(Eventually([&] { return node.count("getinfo") >= 2; }, 10s));
+    std::vector<int64_t> seen;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const int64_t used = read<int64_t>([&] { return peer->POSTUsedTime; });
+            if (used != 0 && (seen.empty() || seen.back() != used)) {
+                seen.push_back(used);
+            }
+            return seen.size() >= 2 || node.count("getinfo") >= 4;
+        },
+        10s));
+    stopPoller();
+    ASSERT_FALSE(seen.empty());
+    for (const int64_t used : seen) {
+        EXPECT_GE(used, 400);
+        EXPECT_LE(used, 440);
+    }
 }
 
 // 0.1 + 0.2 coins is 0.3 on the card, not the 0.30000000000000004 a sum of coin doubles gives.
