@@ -20,6 +20,7 @@
 #include <queue>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -113,6 +114,19 @@ struct DelayedReply {
     bool operator>(const DelayedReply& other) const { return due > other.due; }
 };
 
+// A node's last replies to the requests it is asked over and over (the console's status queries): the same
+// bytes for the same request while the height and the chain's state stand (Chain::Version), so that a fleet
+// polled at every tick costs the simulator its reads and writes and little more.
+struct CachedReply {
+    std::string body;  // of the request
+    std::string user;
+    std::string password;
+    bool keepAlive = true;
+    uint64_t height = 0;
+    uint64_t version = 0;
+    std::string reply;
+};
+
 struct Loop {
     Simulator::Impl* sim = nullptr;
     size_t id = 0;
@@ -128,6 +142,7 @@ struct Loop {
 
     std::vector<std::unique_ptr<Connection>> connections;  // by descriptor
     std::priority_queue<DelayedReply, std::vector<DelayedReply>, std::greater<>> delayed;
+    std::unordered_map<size_t, std::vector<CachedReply>> replies;  // by node, of this loop's nodes
     uint64_t nextSerial = 1;
     uint64_t random = 0x9E3779B97F4A7C15ull;
     SteadyClock::time_point nextSweep;
@@ -140,6 +155,7 @@ struct Loop {
     void OnConnection(int fd, uint32_t events);
     bool ProcessInput(Connection& c);
     bool Handle(Connection& c, const HttpRequest& request);
+    std::string NodeReply(size_t node, const HttpRequest& request, const Fault& fault);
     bool Send(Connection& c, std::string bytes, bool keepAlive);
     bool Flush(Connection& c);
     void Close(Connection& c);
@@ -418,7 +434,7 @@ bool Loop::Handle(Connection& c, const HttpRequest& request) {
         default:
             break;
     }
-    std::string reply = sim->NodeReply(c.node, request, fault);
+    std::string reply = NodeReply(c.node, request, fault);
     if (fault.mode == FaultMode::Slow && fault.delayMs > 0) {
         c.waiting = true;
         delayed.push(DelayedReply{SteadyClock::now() + std::chrono::milliseconds(fault.delayMs), c.fd, c.serial,
@@ -426,6 +442,40 @@ bool Loop::Handle(Connection& c, const HttpRequest& request) {
         return true;
     }
     return Send(c, std::move(reply), request.keepAlive);
+}
+
+// The node's reply, from the cache when the same request was answered at this height and state.
+std::string Loop::NodeReply(size_t node, const HttpRequest& request, const Fault& fault) {
+    if ((fault.mode != FaultMode::None && fault.mode != FaultMode::Slow) || request.method != "POST" ||
+        request.path != "/rpc") {
+        return sim->NodeReply(node, request, fault);
+    }
+    const std::string* user = request.Header("user");
+    const std::string* password = request.Header("password");
+    if (user == nullptr || password == nullptr) {
+        return sim->NodeReply(node, request, fault);
+    }
+    const uint64_t height = sim->chain.Height();
+    const uint64_t version = sim->chain.Version();
+    std::vector<CachedReply>& cached = replies[node];
+    for (const CachedReply& entry : cached) {
+        if (entry.height == height && entry.version == version && entry.keepAlive == request.keepAlive &&
+            entry.body == request.body && entry.user == *user && entry.password == *password) {
+            return entry.reply;
+        }
+    }
+    std::string reply = sim->NodeReply(node, request, fault);
+    // Kept only when nothing moved meanwhile: a call that changed the state has raised the version.
+    if (sim->chain.Version() != version || sim->chain.Height() != height) {
+        return reply;
+    }
+    constexpr size_t KeptPerNode = 4;
+    std::erase_if(cached, [&](const CachedReply& entry) { return entry.height != height || entry.version != version; });
+    if (cached.size() >= KeptPerNode) {
+        cached.erase(cached.begin());
+    }
+    cached.push_back(CachedReply{request.body, *user, *password, request.keepAlive, height, version, reply});
+    return reply;
 }
 
 bool Loop::Send(Connection& c, std::string bytes, bool keepAlive) {
