@@ -57,6 +57,7 @@
 
 #include "app/process_figures.h"
 #include "fleet_sampler.h"
+#include "pin_cpus.h"
 #include "core/open_files.h"
 #include "core/registry.h"
 #include "poll/stats_poller.h"
@@ -154,24 +155,6 @@ bool accepts(int port) {
     return ok;
 }
 
-// With two CPUs or more, the simulator gets the last one and the console the others, so the two do not take
-// turns on one CPU (in the field the nodes run on other machines). Called on the main thread before any
-// other thread exists, every thread of the console inherits it.
-void pinCpus(bool simulator) {
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    if (count < 2) {
-        return;
-    }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (long cpu = 0; cpu < count; ++cpu) {
-        if ((cpu == count - 1) == simulator) {
-            CPU_SET(static_cast<int>(cpu), &set);
-        }
-    }
-    sched_setaffinity(0, sizeof set, &set);
-}
-
 pid_t spawn(const std::string& program, std::vector<std::string> args) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -193,11 +176,11 @@ public:
             return;
         }
         profile_ = pattern;
-        pinCpus(true);  // the child inherits this
+        bench::PinCpus(true);  // the child inherits this
         pid_ = spawn(options.sim, {"--nodes", std::to_string(nodes), "--base-port", std::to_string(options.basePort),
                                    "--stats-port", std::to_string(options.basePort - 1), "--control-port", "0",
                                    "--write-profile", profile_.string()});
-        pinCpus(false);
+        bench::PinCpus(false);
         // Ready once the profile is written and the last node answers.
         const auto deadline = Clock::now() + 60s;
         while (pid_ > 0 && !ready_ && Clock::now() < deadline) {
@@ -510,7 +493,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    pinCpus(false);
+    bench::PinCpus(false);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

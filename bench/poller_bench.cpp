@@ -31,6 +31,7 @@
 
 #include "app/process_figures.h"
 #include "fleet_sampler.h"
+#include "pin_cpus.h"
 #include "core/registry.h"
 #include "poll/status_poller.h"
 
@@ -66,23 +67,6 @@ bool accepts(int port) {
     return ok;
 }
 
-// With two CPUs or more, the simulator gets the last one and the console side the others, so the two do
-// not take turns on one CPU (in the field the nodes run on other machines).
-void pinCpus(bool simulator) {
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    if (count < 2) {
-        return;
-    }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (long cpu = 0; cpu < count; ++cpu) {
-        if ((cpu == count - 1) == simulator) {
-            CPU_SET(static_cast<int>(cpu), &set);
-        }
-    }
-    sched_setaffinity(0, sizeof set, &set);
-}
-
 pid_t startSimulator(const Options& options, int nodes) {
     std::vector<std::string> args{options.sim,
                                   "--nodes", std::to_string(nodes),
@@ -99,9 +83,9 @@ pid_t startSimulator(const Options& options, int nodes) {
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    pinCpus(true);  // the child inherits this
+    bench::PinCpus(true);  // the child inherits this
     const int spawned = posix_spawn(&pid, options.sim.c_str(), nullptr, nullptr, argv.data(), environ);
-    pinCpus(false);
+    bench::PinCpus(false);
     if (spawned != 0) {
         return -1;
     }

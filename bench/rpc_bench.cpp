@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "pin_cpus.h"
 #include "rpc/decode.h"
 #include "rpc/multi_transport.h"
 #include "rpc/socket_transport.h"
@@ -125,23 +126,6 @@ void BM_EventDriven32Nodes(benchmark::State& state) {
 BENCHMARK(BM_EventDriven32Nodes<MultiTransport>)->UseRealTime();
 BENCHMARK(BM_EventDriven32Nodes<SocketTransport>)->UseRealTime();
 
-// The fake nodes: 32 small servers answering a "getinfo"-sized reply, keeping connections alive.
-// With two CPUs or more, the nodes get the last one and the clients the others.
-void pinCpus(bool nodes) {
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    if (count < 2) {
-        return;
-    }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (long cpu = 0; cpu < count; ++cpu) {
-        if ((cpu == count - 1) == nodes) {
-            CPU_SET(static_cast<int>(cpu), &set);
-        }
-    }
-    sched_setaffinity(0, sizeof set, &set);
-}
-
 pid_t startNodes() {
     int ports[2];
     if (pipe(ports) != 0) {
@@ -149,7 +133,7 @@ pid_t startNodes() {
     }
     const pid_t child = fork();
     if (child == 0) {
-        pinCpus(true);
+        bench::PinCpus(true);
         close(ports[0]);
         std::vector<std::unique_ptr<httplib::Server>> servers;
         std::vector<std::thread> threads;
@@ -327,7 +311,7 @@ int main(int argc, char** argv) {
     if (nodes <= 0) {
         return 1;
     }
-    pinCpus(false);
+    bench::PinCpus(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
