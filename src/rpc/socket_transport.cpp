@@ -287,11 +287,13 @@ std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const 
 
 void SocketTransport::send(Connection& connection) {
     while (connection.sent < connection.out.size()) {
+        // Stamped before the call: the thread may lose its CPU between the bytes leaving and send returning.
+        const int64_t writing = connection.call->firstWrite ? 0 : wallNanoseconds();
         const ssize_t n = ::send(connection.fd, connection.out.data() + connection.sent,
                                  connection.out.size() - connection.sent, MSG_NOSIGNAL);
         if (n > 0) {
             if (!connection.call->firstWrite) {
-                connection.call->firstWrite = wallNanoseconds();
+                connection.call->firstWrite = writing;
             }
             connection.sent += static_cast<size_t>(n);
             continue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -25,13 +26,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The longest a slow answer took, in microseconds: at least 200 ms, more when a loaded machine wakes the
+// node's thread late, which is then the node's own time.
+std::atomic<int64_t> longestAnswerUs{0};
+
 // Holds back each answer for 200 ms.
 void answerSlowly(const httplib::Request& req, httplib::Response& res) {
+    const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(200ms);
     const bool accounts = req.body.find("\"listaccounts\"") != std::string::npos;
     res.set_content(accounts ? R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":1}]})"
                              : R"({"code":2000,"result":{"CurrentBlock":100,"HighestBlock":100}})",
                     "application/json");
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    int64_t longest = longestAnswerUs.load();
+    while (took.count() > longest && !longestAnswerUs.compare_exchange_weak(longest, took.count())) {
+    }
 }
 
 // The slow node is polled with 2,000 others that answer at once, all through the one transport.
@@ -103,9 +113,12 @@ TEST(FleetLatencyTest, SlowNodeReadsItsOwnTwoCallsWhileTwoThousandOthersArePolle
 
     EXPECT_EQ(others, Others) << "peers not updated while the slow one was measured";
     ASSERT_FALSE(seen.empty()) << out.substr(0, 2000);
+    // Two answers of the node's (200 ms each, or what a loaded machine made of that), and a few milliseconds
+    // of loopback on top.
+    const int64_t bound = 2 * longestAnswerUs.load() / 1000 + 15;
     for (const int64_t used : seen) {
         EXPECT_GE(used, 400);
-        EXPECT_LE(used, 440);
+        EXPECT_LE(used, bound);
     }
     sim.signal(SIGTERM);
     sim.waitFor(5s);
