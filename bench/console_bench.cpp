@@ -1,9 +1,11 @@
 // The whole console in one process against the simulated network, as an operator with a large fleet uses it:
 // the real main window on the node page, the status and statistics pollers on their threads, every peer
 // loaded switched off from the simulator's profile. The bench presses 全部开启 (the bulk switch) and times
-// that click on the GUI thread, then lets the console run and measures the process's CPU, the refresh tick
-// (the work MainWindow::updateUI does, timed around the refresh timer's event), the summary line's refresh
-// on its own, the resident memory at the end and how many peers are online by then.
+// that click on the GUI thread, then lets the console run and measures the CPU of the console and of the
+// simulator, the figures of fleet_sampler.h (share of peer-ticks with an update, p99 age of a peer's data,
+// card latency median / p99), the refresh tick (the work MainWindow::updateUI does, timed around the refresh
+// timer's event), the summary line's refresh on its own, the resident memory of both processes at the end
+// and how many peers are online by then.
 //
 //   console_bench [--peers 1000,5000] [--seconds 20] [--sim PATH] [--base-port 21000] [--nofile SOFT[:HARD]]
 // --nofile starts the console with that open-file limit (a desktop login's 1024, say), set once the
@@ -37,6 +39,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +56,8 @@
 #include <vector>
 
 #include "app/process_figures.h"
+#include "fleet_sampler.h"
+#include "pin_cpus.h"
 #include "core/open_files.h"
 #include "core/registry.h"
 #include "poll/stats_poller.h"
@@ -150,24 +155,6 @@ bool accepts(int port) {
     return ok;
 }
 
-// With two CPUs or more, the simulator gets the last one and the console the others, so the two do not take
-// turns on one CPU (in the field the nodes run on other machines). Called on the main thread before any
-// other thread exists, every thread of the console inherits it.
-void pinCpus(bool simulator) {
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    if (count < 2) {
-        return;
-    }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (long cpu = 0; cpu < count; ++cpu) {
-        if ((cpu == count - 1) == simulator) {
-            CPU_SET(static_cast<int>(cpu), &set);
-        }
-    }
-    sched_setaffinity(0, sizeof set, &set);
-}
-
 pid_t spawn(const std::string& program, std::vector<std::string> args) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -189,11 +176,11 @@ public:
             return;
         }
         profile_ = pattern;
-        pinCpus(true);  // the child inherits this
+        bench::PinCpus(true);  // the child inherits this
         pid_ = spawn(options.sim, {"--nodes", std::to_string(nodes), "--base-port", std::to_string(options.basePort),
                                    "--stats-port", std::to_string(options.basePort - 1), "--control-port", "0",
                                    "--write-profile", profile_.string()});
-        pinCpus(false);
+        bench::PinCpus(false);
         // Ready once the profile is written and the last node answers.
         const auto deadline = Clock::now() + 60s;
         while (pid_ > 0 && !ready_ && Clock::now() < deadline) {
@@ -218,23 +205,9 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     bool ready() const { return ready_; }
-    // The simulator's CPU so far (user and system), from /proc/<pid>/stat.
-    double cpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // Fields 14 and 15 (utime, stime), counted after the command name, which may hold blanks.
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos) {
-            return 0;
-        }
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            ticks += i >= 14 ? std::stod(field) : 0;
-        }
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
+    // The simulator's CPU so far (user and system) and its resident memory.
+    double cpuSeconds() const { return bench::ProcessCpuSeconds(pid_); }
+    int64_t residentBytes() const { return bench::ProcessResidentBytes(pid_); }
     std::filesystem::path configuration() const {
         return profile_ / "network.vorn.stakeboard" / "configure.yaml";
     }
@@ -292,53 +265,6 @@ private:
     bool timing_ = false;
 };
 
-// Counts the peers' updates while it lives: every 100 ms it notes which peers' UpdatedAt moved (a peer is
-// updated at most once per poller tick of 450 ms, so none is missed). Its own CPU is reported so that it can
-// be taken out of the console's.
-class UpdateCounter {
-public:
-    struct Result {
-        int64_t updates = 0;
-        double cpuSeconds = 0;
-    };
-
-    UpdateCounter()
-        : thread_([this](std::stop_token stop) {
-              timespec start{};
-              clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
-              std::vector<int64_t> last;
-              bool first = true;
-              while (!stop.stop_requested()) {
-                  {
-                      std::lock_guard lock(registryLock);
-                      last.resize(nodeManagement.PeerList.size(), 0);
-                      for (size_t i = 0; i < last.size(); ++i) {
-                          const int64_t at = nodeManagement.PeerList[i]->PeerData->UpdatedAt;
-                          updates_ += !first && at != last[i] ? 1 : 0;
-                          last[i] = at;
-                      }
-                  }
-                  first = false;
-                  std::this_thread::sleep_for(100ms);
-              }
-              timespec end{};
-              clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-              cpuSeconds_ = static_cast<double>(end.tv_sec - start.tv_sec) +
-                            static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
-          }) {}
-
-    Result finish() {
-        thread_.request_stop();
-        thread_.join();
-        return Result{updates_, cpuSeconds_};
-    }
-
-private:
-    int64_t updates_ = 0;
-    double cpuSeconds_ = 0;
-    std::jthread thread_;  // last: it uses the members above
-};
-
 struct Figures {
     double median = 0;
     double p95 = 0;
@@ -370,10 +296,10 @@ void runFor(std::chrono::milliseconds duration) {
 // console closes when this goes.
 class Console {
 public:
-    Console()
+    explicit Console(std::atomic<uint64_t>& ticks)
         : token_(context_.get_token()),
           statisticsPoller_([token = token_] { allnetwork::Run(token); }),
-          statusPoller_([token = token_] { peer::Run(token); }) {
+          statusPoller_([token = token_, &ticks] { peer::Run(token, &ticks); }) {
         ui::ApplyTheme();
         window_ = std::make_unique<ui::MainWindow>(token_);
         window_->show();
@@ -483,7 +409,8 @@ int runOne(TimedApplication& app, const Options& options, int nodes) {
         return 1;
     }
 
-    Console console;
+    std::atomic<uint64_t> pollerTicks{0};
+    Console console(pollerTicks);
     app.window = &console.window();
     runFor(500ms);
     const NodePage page = openNodePage(console.window());
@@ -506,11 +433,11 @@ int runOne(TimedApplication& app, const Options& options, int nodes) {
     const auto started = Clock::now();
     const double cpuStart = cpuSeconds();
     const double simStart = sim.cpuSeconds();
-    UpdateCounter counter;
+    bench::FleetSampler sampler(pollerTicks);
     app.recording = true;
     runFor(std::chrono::seconds(options.seconds));
     app.recording = false;
-    const UpdateCounter::Result updates = counter.finish();
+    const bench::FleetSampler::Result updates = sampler.finish();
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
     const double cpu = cpuSeconds() - cpuStart - updates.cpuSeconds;
     const double simCpu = sim.cpuSeconds() - simStart;
@@ -521,11 +448,15 @@ int runOne(TimedApplication& app, const Options& options, int nodes) {
 
     const Figures tick = figures(app.ticks);
     const Figures summary = figures(app.summaries);
-    std::fprintf(stderr, "| %d | %.1f | %.1f%% | %.2f | %.2f / %.2f (max %.2f) | %.0f / %.0f | %lld | %d of %d |\n",
-                 nodes, switchMs, 100 * cpu / elapsed,
-                 static_cast<double>(updates.updates) / elapsed / std::max(fleet.on, 1), tick.median, tick.p95,
-                 tick.max, summary.median, summary.p95, static_cast<long long>(process.residentBytes >> 20),
-                 fleet.online, fleet.on);
+    std::fprintf(stderr,
+                 "| %d | %.1f | %.1f%% | %.1f%% | %.2f | %.1f%% | %lld ms | %lld / %lld ms | %.2f / %.2f (max %.2f) | "
+                 "%.0f / %.0f | %lld | %lld | %d of %d |\n",
+                 nodes, switchMs, 100 * cpu / elapsed, 100 * simCpu / elapsed,
+                 static_cast<double>(updates.updates) / elapsed / std::max(fleet.on, 1), 100 * updates.updateShare,
+                 static_cast<long long>(updates.ageP99Ms), static_cast<long long>(updates.latencyMedianMs),
+                 static_cast<long long>(updates.latencyP99Ms), tick.median, tick.p95, tick.max, summary.median,
+                 summary.p95, static_cast<long long>(process.residentBytes >> 20),
+                 static_cast<long long>(sim.residentBytes() >> 20), fleet.online, fleet.on);
     std::fprintf(stderr,
                  "<!-- %d ticks, %d changed the summary line; %d cards made; %d stalled; median latency %lld ms; "
                  "simulator %.0f%% of a core -->\n",
@@ -543,9 +474,10 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     if (!options.row) {
         std::fprintf(stderr,
-                     "| peers | bulk switch ms | CPU, %% of a core | updates per peer per s | tick median / p95 ms | "
-                     "summary median / p95 µs | resident MB | online at the end |\n"
-                     "|---|---|---|---|---|---|---|---|\n");
+                     "| peers | bulk switch ms | console CPU, %% of a core | simulator CPU | updates per peer per s | "
+                     "peer-ticks with an update | p99 data age | card latency median / p99 | tick median / p95 ms | "
+                     "summary median / p95 µs | console RSS MB | simulator RSS MB | online at the end |\n"
+                     "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         // One fresh process per fleet size.
         for (const int nodes : options.peers) {
             std::vector<std::string> args{"--row", "--peers", std::to_string(nodes), "--seconds",
@@ -563,7 +495,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    pinCpus(false);
+    bench::PinCpus(false);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -1,6 +1,8 @@
-// The status poller against the simulated network: how long until every healthy peer is online, the share
-// of ticks at which each healthy peer was updated, and what the console side spends on it (CPU per second,
-// threads). The simulator runs as a child process, so this process's CPU is the console's own.
+// The status poller against the simulated network: how long until every healthy peer is online, then over
+// the measured window the figures of fleet_sampler.h (share of peer-ticks with an update, p99 age of a peer's
+// data, card latency median / p99, over the healthy peers), the CPU of each process in % of a core, the
+// console's CPU per update, threads and resident memory. The simulator runs as a child process pinned to the
+// last CPU, so this process's CPU is the console's own.
 //
 //   poller_bench --sim build/tools/sim/stakeboard-sim [--nodes 100,1000,5000] [--seconds 20] [--silent-half]
 // The table (Markdown) goes to standard error.
@@ -28,6 +30,8 @@
 #include <fmt/format.h>
 
 #include "app/process_figures.h"
+#include "fleet_sampler.h"
+#include "pin_cpus.h"
 #include "core/registry.h"
 #include "poll/status_poller.h"
 
@@ -63,23 +67,6 @@ bool accepts(int port) {
     return ok;
 }
 
-// With two CPUs or more, the simulator gets the last one and the console side the others, so the two do
-// not take turns on one CPU (in the field the nodes run on other machines).
-void pinCpus(bool simulator) {
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    if (count < 2) {
-        return;
-    }
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (long cpu = 0; cpu < count; ++cpu) {
-        if ((cpu == count - 1) == simulator) {
-            CPU_SET(static_cast<int>(cpu), &set);
-        }
-    }
-    sched_setaffinity(0, sizeof set, &set);
-}
-
 pid_t startSimulator(const Options& options, int nodes) {
     std::vector<std::string> args{options.sim,
                                   "--nodes", std::to_string(nodes),
@@ -96,9 +83,9 @@ pid_t startSimulator(const Options& options, int nodes) {
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    pinCpus(true);  // the child inherits this
+    bench::PinCpus(true);  // the child inherits this
     const int spawned = posix_spawn(&pid, options.sim.c_str(), nullptr, nullptr, argv.data(), environ);
-    pinCpus(false);
+    bench::PinCpus(false);
     if (spawned != 0) {
         return -1;
     }
@@ -133,71 +120,55 @@ void runOnce(const Options& options, int nodes) {
         }
     }
 
-    std::vector<int64_t> lastUpdate(static_cast<size_t>(healthy), 0);
-    std::vector<int> updates(static_cast<size_t>(healthy), 0);
-    int64_t allUpdates = 0;  // from the start, for the CPU per update
-    const double cpuStart = cpuSeconds(RUSAGE_SELF);
-    timespec samplerStart{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &samplerStart);
     const auto started = Clock::now();
     std::atomic<uint64_t> ticks{0};
     std::jthread poller([&ticks](std::stop_token stop) { peer::Run(stop, &ticks); });
 
+    // Until every healthy peer is online, then the measured window.
     double allOnlineSeconds = -1;
-    uint64_t windowStartTick = 0;
-    int64_t maxThreads = 0;
-    int64_t maxResident = 0;
-    while (Clock::now() - started < std::chrono::seconds(options.seconds)) {
+    while (allOnlineSeconds < 0 && Clock::now() - started < 60s) {
         std::this_thread::sleep_for(50ms);
         int online = 0;
         {
             std::lock_guard lock(registryLock);
             for (int i = 0; i < healthy; ++i) {
-                const PeerData& data = *peers[static_cast<size_t>(i)]->PeerData;
-                online += data.Online ? 1 : 0;
-                if (data.UpdatedAt != lastUpdate[static_cast<size_t>(i)]) {
-                    lastUpdate[static_cast<size_t>(i)] = data.UpdatedAt;
-                    ++allUpdates;
-                    if (allOnlineSeconds >= 0) {
-                        ++updates[static_cast<size_t>(i)];
-                    }
-                }
+                online += peers[static_cast<size_t>(i)]->PeerData->Online ? 1 : 0;
             }
         }
-        if (allOnlineSeconds < 0 && online == healthy) {
+        if (online == healthy) {
             allOnlineSeconds = std::chrono::duration<double>(Clock::now() - started).count();
-            windowStartTick = ticks.load();
         }
-        const app::ProcessFigures figures = app::ReadProcessFigures(started);
-        maxThreads = std::max(maxThreads, figures.threads);
-        maxResident = std::max(maxResident, figures.residentBytes);
     }
-    const double windowTicks = static_cast<double>(ticks.load() - windowStartTick);
+    const double windowCpuStart = cpuSeconds(RUSAGE_SELF);
+    const double simCpuStart = bench::ProcessCpuSeconds(sim);
+    const auto windowStart = Clock::now();
+    bench::FleetSampler sampler(ticks, static_cast<size_t>(healthy));
+    int64_t maxThreads = 0;
+    while (Clock::now() - windowStart < std::chrono::seconds(options.seconds)) {
+        std::this_thread::sleep_for(200ms);
+        maxThreads = std::max(maxThreads, app::ReadProcessFigures(started).threads);
+    }
+    const bench::FleetSampler::Result fleet = sampler.finish();
+    const double window = std::chrono::duration<double>(Clock::now() - windowStart).count();
+    const double consoleCpu = cpuSeconds(RUSAGE_SELF) - windowCpuStart - fleet.cpuSeconds;
+    const double simCpu = bench::ProcessCpuSeconds(sim) - simCpuStart;
+    const int64_t resident = app::ReadProcessFigures(started).residentBytes;
+    const int64_t simResident = bench::ProcessResidentBytes(sim);
     poller.request_stop();
     poller.join();
-    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
-    timespec samplerEnd{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &samplerEnd);
-    const double samplerCpu = static_cast<double>(samplerEnd.tv_sec - samplerStart.tv_sec) +
-                              static_cast<double>(samplerEnd.tv_nsec - samplerStart.tv_nsec) / 1e9;
-    const double consoleCpu = cpuSeconds(RUSAGE_SELF) - cpuStart - samplerCpu;
 
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);
 
-    std::vector<double> shares;
-    for (int count : updates) {
-        shares.push_back(windowTicks > 0 ? std::min(1.0, count / windowTicks) : 0);
-    }
-    std::sort(shares.begin(), shares.end());
-    const auto atLeast95 = std::count_if(shares.begin(), shares.end(), [](double s) { return s >= 0.95; });
-    fmt::print(stderr, "| {:>5} | {:>6} | {:>14} | {:>5.1f}% | {:>5.1f}% | {:>5.1f}% | {:>9.1f}% | {:>6.0f} us | {:>7} | {:>5} MB |\n", nodes,
-               options.silentHalf ? nodes - healthy : 0,
+    fmt::print(stderr,
+               "| {:>5} | {:>6} | {:>14} | {:>6.1f}% | {:>6} ms | {} / {} ms | {:>5.1f}% | {:>5.1f}% | {:>6.1f} us | "
+               "{:>3} | {:>4} MB | {:>4} MB |\n",
+               nodes, options.silentHalf ? nodes - healthy : 0,
                allOnlineSeconds < 0 ? std::string("never") : fmt::format("{:.2f} s", allOnlineSeconds),
-               shares.empty() ? 0.0 : 100 * shares.front(), shares.empty() ? 0.0 : 100 * shares[shares.size() / 2],
-               shares.empty() ? 0.0 : 100.0 * static_cast<double>(atLeast95) / static_cast<double>(shares.size()),
-               100 * consoleCpu / elapsed, allUpdates > 0 ? consoleCpu * 1e6 / static_cast<double>(allUpdates) : 0.0,
-               maxThreads, maxResident >> 20);
+               100 * fleet.updateShare, fleet.ageP99Ms, fleet.latencyMedianMs, fleet.latencyP99Ms,
+               100 * consoleCpu / window, 100 * simCpu / window,
+               fleet.updates > 0 ? consoleCpu * 1e6 / static_cast<double>(fleet.updates) : 0.0, maxThreads,
+               resident >> 20, simResident >> 20);
 }
 
 }  // namespace
@@ -233,8 +204,11 @@ int main(int argc, char** argv) {
     if (!freopen("/dev/null", "w", stdout)) {
         return 1;
     }
-    fmt::print(stderr, "| peers | silent | all online after | min share | median share | peers >= 95% | console CPU | CPU per update | threads | resident |\n");
-    fmt::print(stderr, "|---|---|---|---|---|---|---|---|---|---|\n");
+    fmt::print(stderr,
+               "| peers | silent | all online after | peer-ticks with an update | p99 data age | card latency "
+               "median / p99 | console CPU | simulator CPU | console CPU per update | threads | console RSS | "
+               "simulator RSS |\n");
+    fmt::print(stderr, "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int nodes : options.nodes) {
         runOnce(options, nodes);
     }

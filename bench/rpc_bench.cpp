@@ -1,21 +1,39 @@
 // Node protocol costs on this machine: decoding a full "listaccounts" page, and loopback calls through
 // the blocking call and the event-driven transport. The fake nodes run in a child process, so the
 // process CPU counted here is the client's alone.
+//
+// After the benchmarks, one comparison (skipped with --no-wrk): the socket transport and wrk (the Debian
+// package), one after the other against the same fake node, each keeping 4 calls in flight on 4 kept
+// connections for 5 s, with the same request; the client CPU per call of each and their ratio. The nodes
+// are pinned to the last CPU and the clients to the others (with two CPUs or more).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <httplib.h>
 
+#include <sched.h>
+#include <spawn.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <future>
+#include <mutex>
+#include <regex>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "pin_cpus.h"
 #include "rpc/decode.h"
 #include "rpc/multi_transport.h"
 #include "rpc/socket_transport.h"
@@ -108,7 +126,6 @@ void BM_EventDriven32Nodes(benchmark::State& state) {
 BENCHMARK(BM_EventDriven32Nodes<MultiTransport>)->UseRealTime();
 BENCHMARK(BM_EventDriven32Nodes<SocketTransport>)->UseRealTime();
 
-// The fake nodes: 32 small servers answering a "getinfo"-sized reply, keeping connections alive.
 pid_t startNodes() {
     int ports[2];
     if (pipe(ports) != 0) {
@@ -116,6 +133,7 @@ pid_t startNodes() {
     }
     const pid_t child = fork();
     if (child == 0) {
+        bench::PinCpus(true);
         close(ports[0]);
         std::vector<std::unique_ptr<httplib::Server>> servers;
         std::vector<std::thread> threads;
@@ -127,7 +145,7 @@ pid_t startNodes() {
             auto server = std::make_unique<httplib::Server>();
             server->set_keep_alive_max_count(1000000);
             server->set_tcp_nodelay(true);  // as real nodes do; without it every kept-alive reply waits on a delayed ACK
-            server->new_task_queue = [] { return new httplib::ThreadPool(2); };
+            server->new_task_queue = [] { return new httplib::ThreadPool(8); };  // a thread per kept connection
             server->Post("/rpc", [&reply](const httplib::Request&, httplib::Response& res) {
                 res.set_content(reply, "application/json");
             });
@@ -157,16 +175,149 @@ pid_t startNodes() {
     return child;
 }
 
+constexpr int InFlight = 4;  // the connections the transport keeps per node
+constexpr auto CompareFor = std::chrono::seconds(5);
+
+struct ClientCost {
+    double calls = 0;
+    double cpuSeconds = 0;
+    double usPerCall() const { return calls > 0 ? cpuSeconds * 1e6 / calls : 0; }
+};
+
+// The socket transport against endpoints[0], a new call started as each one ends.
+ClientCost socketTransportCost() {
+    SocketTransport transport;
+    RpcCall call{endpoints[0], "u", "p", WriteRequestBody(requests::GetInfo()).value()};
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    bool failed = false;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> calls{0};
+    std::function<void()> start;
+    start = [&] {
+        transport.Submit(call, [&](Result<PostResult> reply) {
+            calls.fetch_add(1, std::memory_order_relaxed);
+            if (!stop.load() && reply) {
+                start();
+                return;
+            }
+            std::lock_guard lock(mutex);
+            failed = failed || !reply;
+            --running;
+            ended.notify_all();
+        });
+    };
+    // A first round opens the connections; the measurement starts on them.
+    std::vector<std::future<bool>> warm;
+    for (int i = 0; i < InFlight; ++i) {
+        auto promise = std::make_shared<std::promise<bool>>();
+        warm.push_back(promise->get_future());
+        transport.Submit(call, [promise](Result<PostResult> reply) { promise->set_value(reply.has_value()); });
+    }
+    for (auto& future : warm) {
+        future.get();
+    }
+    const double cpuBefore = processCpuSeconds();
+    running = InFlight;
+    for (int i = 0; i < InFlight; ++i) {
+        start();
+    }
+    std::this_thread::sleep_for(CompareFor);
+    stop = true;
+    std::unique_lock lock(mutex);
+    ended.wait(lock, [&] { return running == 0; });
+    if (failed) {
+        std::fprintf(stderr, "socket transport: a call failed\n");
+    }
+    return ClientCost{static_cast<double>(calls.load()), processCpuSeconds() - cpuBefore};
+}
+
+// wrk against endpoints[0] with the same request: its requests and its CPU (user and system, all threads).
+ClientCost wrkCost() {
+    const std::string script = "/tmp/rpc_bench_wrk_" + std::to_string(getpid()) + ".lua";
+    {
+        std::ofstream lua(script);
+        lua << "wrk.method = \"POST\"\n"
+            << "wrk.body = '" << WriteRequestBody(requests::GetInfo()).value() << "'\n"
+            << "wrk.headers[\"user\"] = \"u\"\n"
+            << "wrk.headers[\"password\"] = \"p\"\n";
+    }
+    const std::string output = "/tmp/rpc_bench_wrk_" + std::to_string(getpid()) + ".txt";
+    const std::string seconds = std::to_string(CompareFor.count()) + "s";
+    const std::string url = "http://" + endpoints[0] + "/rpc";
+    std::vector<std::string> args{"wrk", "-t1", "-c" + std::to_string(InFlight), "-d" + seconds, "-s", script, url};
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "wrk", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ClientCost cost;
+    if (spawned != 0) {
+        std::fprintf(stderr, "wrk: cannot start it (apt-get install wrk)\n");
+        return cost;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    cost.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::ifstream in(output);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch match;
+    if (std::regex_search(text, match, std::regex(R"((\d+) requests in)"))) {
+        cost.calls = std::stod(match[1].str());
+    }
+    if (text.find("Non-2xx") != std::string::npos) {
+        std::fprintf(stderr, "wrk: some replies were not 200\n");
+    }
+    std::remove(script.c_str());
+    std::remove(output.c_str());
+    return cost;
+}
+
+void compareWithWrk() {
+    const ClientCost ours = socketTransportCost();
+    const ClientCost wrk = wrkCost();
+    std::printf("\nclient CPU per call, %d calls in flight on %d connections to one node, %lld s each:\n", InFlight,
+                InFlight, static_cast<long long>(CompareFor.count()));
+    std::printf("  socket transport  %8.2f us  (%.0f calls, %.2f s CPU)\n", ours.usPerCall(), ours.calls,
+                ours.cpuSeconds);
+    std::printf("  wrk               %8.2f us  (%.0f calls, %.2f s CPU)\n", wrk.usPerCall(), wrk.calls, wrk.cpuSeconds);
+    std::printf("  ratio             %8.2f\n", wrk.usPerCall() > 0 ? ours.usPerCall() / wrk.usPerCall() : 0.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool withWrk = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--no-wrk") {
+            withWrk = false;
+            for (int j = i; j + 1 < argc; ++j) {
+                argv[j] = argv[j + 1];
+            }
+            --argc;
+            break;
+        }
+    }
     const pid_t nodes = startNodes();
     if (nodes <= 0) {
         return 1;
     }
+    bench::PinCpus(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (withWrk) {
+        compareWithWrk();
+    }
     kill(nodes, SIGKILL);
     waitpid(nodes, nullptr, 0);
     return 0;

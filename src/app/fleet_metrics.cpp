@@ -1,5 +1,6 @@
 #include "app/fleet_metrics.h"
 
+#include <algorithm>
 #include <iterator>
 #include <mutex>
 #include <unordered_map>
@@ -97,7 +98,7 @@ FleetFigures ReadFleetFigures() {
         const PeerData& data = *peer->PeerData;
         fleet.peers.push_back(PeerFigures{peer->Group, peer->Name, peer->Actived, data.Online, data.Stalled,
                                           data.BlockHeight, data.HighestBlock, peer->POSTUsedTime,
-                                          data.TotalBalance});
+                                          data.TotalBalance, data.UpdatedAt});
     }
     return fleet;
 }
@@ -149,8 +150,8 @@ void AppendFleetMetrics(const FleetFigures& fleet, std::string& body) {
     total(body, "stakeboard_balance_coins", "Sum of the peers' wallet balances, in coins.",
           utils::FormatFloat(balance));
 
-    // Seven samples of about 90 bytes per peer.
-    body.reserve(body.size() + peers.size() * 7 * 96);
+    // Eight samples of about 90 bytes per peer.
+    body.reserve(body.size() + peers.size() * 8 * 96);
     const std::vector<std::string> labels = peerLabels(peers);
     perPeer(body, peers, labels, "stakeboard_peer_switched_on", "1 when the peer is switched on (polled).",
             [](const PeerFigures& p) { return flag(p.switchedOn); });
@@ -168,6 +169,13 @@ void AppendFleetMetrics(const FleetFigures& fleet, std::string& body) {
             [](const PeerFigures& p) { return utils::FormatFloat(static_cast<double>(p.latencyMs) / 1000); });
     perPeer(body, peers, labels, "stakeboard_peer_balance_coins", "Balance of the peer's wallet, in coins.",
             [](const PeerFigures& p) { return utils::FormatFloat(p.balance); });
+    // Milliseconds written as seconds without a float's rounding: 1765000000123 is 1765000000.123.
+    perPeer(body, peers, labels, "stakeboard_peer_last_update_timestamp_seconds",
+            "Unix time at which the peer's last status update finished with its chain state (0: not yet).",
+            [](const PeerFigures& p) {
+                const int64_t ms = std::max<int64_t>(0, p.updatedAtMs);
+                return fmt::format("{}.{:03}", ms / 1000, ms % 1000);
+            });
 }
 
 }  // namespace stakeboard::app

@@ -21,6 +21,7 @@ struct PeerFigures {
     uint64_t highestBlock = 0;
     int64_t latencyMs = 0;
     double balance = 0;
+    int64_t updatedAtMs = 0;  // wall clock, Unix milliseconds; 0 before the first update
 };
 
 struct FleetFigures {
@@ -42,7 +43,9 @@ std::string EscapeLabelValue(std::string_view value);
 //   stakeboard_online_peers, stakeboard_stalled_peers, stakeboard_balance_coins (sum of the peers' balances);
 // - per peer: stakeboard_peer_switched_on, stakeboard_peer_online, stakeboard_peer_stalled (0 or 1),
 //   stakeboard_peer_height, stakeboard_peer_highest_block, stakeboard_peer_latency_seconds (the last
-//   status update, whole milliseconds), stakeboard_peer_balance_coins, each labelled group, peer and ordinal. `ordinal` is 0
+//   status update, whole milliseconds), stakeboard_peer_balance_coins,
+//   stakeboard_peer_last_update_timestamp_seconds (wall-clock Unix time at which the peer's last status
+//   update finished with its chain state; 0 before the first), each labelled group, peer and ordinal. `ordinal` is 0
 //   for the first peer of a group with that name, in registry order, 1 for the next, and so on, so that
 //   peers sharing a group and a name never share a series.
 void AppendFleetMetrics(const FleetFigures& fleet, std::string& body);

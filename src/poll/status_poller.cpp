@@ -30,7 +30,6 @@ namespace stakeboard::peer {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // Ticks a peer sits out after a failed account query.
 constexpr int64_t BackoffTicks = 10;
@@ -168,7 +167,9 @@ void storeChainState(Peer& peer, const Origin& origin, const Result<rpc::PostRes
 }
 
 // One status update of one peer: "listaccounts", then "getinfo", each reply handled on the transport's
-// thread as it arrives. Holds the peer alive until it is done, even if the registry lets go of it.
+// thread as it arrives. Holds the peer alive until it is done, even if the registry lets go of it. Its
+// duration is the node's: the sum of its calls' times on the wire (rpc/event_transport.h), so that the time
+// a call waits in this process behind the rest of a large fleet never reads as the node's latency.
 class Update : public std::enable_shared_from_this<Update> {
 public:
     Update(std::shared_ptr<Peer> peer, std::shared_ptr<Countdown> countdown, rpc::SocketTransport& transport,
@@ -182,7 +183,6 @@ public:
             user_ = peer_->RpcUser;
             password_ = peer_->RpcPwd;
         }
-        startedAt_ = Clock::now();
         call(listAccountsBody(), &Update::onAccounts);
     }
 
@@ -201,12 +201,15 @@ private:
 
     void call(const std::string& body, Step next) {
         transport_.Submit(rpc::RpcCall{origin_.endpoint, user_, password_, body},
-                          [self = shared_from_this(), next](Result<rpc::PostResult> reply) {
+                          rpc::EventTransport::TimedDone([self = shared_from_this(), next](
+                                                             Result<rpc::PostResult> reply,
+                                                             rpc::EventTransport::OnWire onWire) {
                               if (self->stop_.stop_requested()) {
                                   return;  // the console is closing: nothing more is written
                               }
+                              self->onWire_ += onWire;
                               ((*self).*next)(reply);
-                          });
+                          }));
     }
 
     void onAccounts(const Result<rpc::PostResult>& reply) {
@@ -231,7 +234,7 @@ private:
     }
 
     void finish(const std::optional<std::string>& error) {
-        const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startedAt_);
+        const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(onWire_);
         {
             std::lock_guard lock(registryLock);
             if (stillCurrent(*peer_, origin_)) {
@@ -254,7 +257,7 @@ private:
     Origin origin_;
     std::string user_;
     std::string password_;
-    Clock::time_point startedAt_;
+    rpc::EventTransport::OnWire onWire_{0};  // of the calls so far
 };
 
 // Says once, on standard error, that the switched-on fleet needs more open files than the process may

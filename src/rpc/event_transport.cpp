@@ -41,8 +41,14 @@ void EventTransport::Submit(const std::string& endpoint, const std::string& rpcU
 }
 
 void EventTransport::Submit(RpcCall call, Done done) {
+    Submit(std::move(call), TimedDone([done = std::move(done)](Result<PostResult> reply, OnWire) {
+               done(std::move(reply));
+           }));
+}
+
+void EventTransport::Submit(RpcCall call, TimedDone done) {
     if (Status usable = CheckCredentials(call.rpcUser, call.rpcPwd); !usable) {
-        done(std::unexpected(usable.error()));
+        done(std::unexpected(usable.error()), OnWire{0});
         return;
     }
     bool needsWake = false;
@@ -57,7 +63,7 @@ void EventTransport::Submit(RpcCall call, Done done) {
         }
     }
     if (done) {
-        done(Fail(TransportStoppedText));
+        done(Fail(TransportStoppedText), OnWire{0});
         return;
     }
     if (needsWake) {
@@ -110,7 +116,7 @@ void EventTransport::stopLoop() {
 
 void EventTransport::failQueued() {
     for (auto& [call, done] : takeQueued()) {
-        done(Fail(TransportStoppedText));
+        done(Fail(TransportStoppedText), OnWire{0});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -25,6 +26,11 @@ inline constexpr const char* TransportStoppedText = "RPC 传输已停止";
 class EventTransport {
 public:
     using Done = std::function<void(Result<PostResult>)>;
+    // A call's time on the wire: from the first byte of its request written to the last byte of its reply
+    // read (to the call's end when no whole reply came); zero when no byte was written. The time the call
+    // waited in this process (queued, connecting, waiting for a descriptor) is not in it.
+    using OnWire = std::chrono::microseconds;
+    using TimedDone = std::function<void(Result<PostResult>, OnWire)>;
 
     EventTransport(const EventTransport&) = delete;
     EventTransport& operator=(const EventTransport&) = delete;
@@ -35,9 +41,11 @@ public:
     void Submit(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
                 const nlohmann::json& request, Done done);
     void Submit(RpcCall call, Done done);
+    // The same, with the call's time on the wire handed to `done`.
+    void Submit(RpcCall call, TimedDone done);
 
 protected:
-    using Queued = std::vector<std::pair<RpcCall, Done>>;
+    using Queued = std::vector<std::pair<RpcCall, TimedDone>>;
 
     // The tag of the wake-up in the epoll set; the transport tags its own descriptors otherwise.
     static constexpr uint64_t WakeTag = ~uint64_t{0};

@@ -30,7 +30,7 @@ struct MultiTransport::Shard {
 struct MultiTransport::Transfer {
     std::string endpoint;
     std::unique_ptr<HttpExchange> exchange;
-    Done done;
+    TimedDone done;
     CURL* easy = nullptr;
 };
 
@@ -106,7 +106,7 @@ MultiTransport::Shard& MultiTransport::shardFor(const std::string& endpoint) {
     return shard;
 }
 
-void MultiTransport::start(RpcCall call, Done done) {
+void MultiTransport::start(RpcCall call, TimedDone done) {
     Shard& shard = shardFor(call.endpoint);
     CURL* easy = nullptr;
     // Handles are kept for the next call (any node's): making one and its buffers anew for every call
@@ -118,7 +118,7 @@ void MultiTransport::start(RpcCall call, Done done) {
         easy = curl_easy_init();
     }
     if (easy == nullptr) {
-        done(Fail("无法创建 HTTP 连接"));
+        done(Fail("无法创建 HTTP 连接"), OnWire{0});
         return;
     }
     auto transfer = std::make_unique<Transfer>();
@@ -130,7 +130,7 @@ void MultiTransport::start(RpcCall call, Done done) {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     if (curl_multi_add_handle(shard.multi, easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
-        transfer->done(Fail("无法开始 HTTP 请求"));
+        transfer->done(Fail("无法开始 HTTP 请求"), OnWire{0});
         return;
     }
     inFlight_.insert(transfer.release());
@@ -143,12 +143,18 @@ void MultiTransport::finish(Shard& shard, CURL* easy, CURLcode code) {
     std::unique_ptr<Transfer> owned(transfer);
     inFlight_.erase(transfer);
     const HttpOutcome outcome = owned->exchange->Finish(easy, code);
+    // libcurl starts the transfer when the connection is made: from there to the end is the time on the wire.
+    curl_off_t pretransfer = 0;
+    curl_off_t total = 0;
+    curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+    curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &total);
+    const OnWire onWire{std::max<curl_off_t>(0, total - pretransfer)};
     if (idleHandles_.size() < MaxIdleHandles) {
         idleHandles_.push_back(easy);
     } else {
         curl_easy_cleanup(easy);
     }
-    owned->done(InterpretOutcome(outcome));
+    owned->done(InterpretOutcome(outcome), onWire);
 }
 
 void MultiTransport::drainFinished(Shard& shard) {
@@ -225,7 +231,7 @@ void MultiTransport::abortAll() {
         CURL* easy = owned->easy;
         curl_multi_remove_handle(shards_[endpointShard_.at(owned->endpoint)]->multi, easy);
         curl_easy_cleanup(easy);
-        owned->done(Fail(TransportStoppedText));
+        owned->done(Fail(TransportStoppedText), OnWire{0});
     }
     inFlight_.clear();
     failQueued();

@@ -4,11 +4,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <fmt/format.h>
 
@@ -33,6 +36,24 @@ constexpr size_t ReadBufferBytes = 64 * 1024;
 
 std::string errnoText(int error) { return std::strerror(error); }
 
+int64_t wallNanoseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// When the kernel received the last bytes a recvmsg returned (SO_TIMESTAMPNS), or now when it did not say.
+int64_t arrivalNanoseconds(msghdr& message) {
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr; part = CMSG_NXTHDR(&message, part)) {
+        if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec at{};
+            std::memcpy(&at, CMSG_DATA(part), sizeof at);
+            return int64_t{at.tv_sec} * 1'000'000'000 + at.tv_nsec;
+        }
+    }
+    return wallNanoseconds();
+}
+
 }  // namespace
 
 // Where an endpoint's calls go: straight to an address, or through the fallback.
@@ -46,10 +67,14 @@ struct SocketTransport::Target {
 
 struct SocketTransport::Call {
     RpcCall rpc;
-    Done done;
+    TimedDone done;
     Clock::time_point deadline;
     uint64_t id = 0;
     bool retried = false;
+    // Wall-clock nanoseconds, as the kernel stamps what it receives: the first byte of the request written
+    // (on the connection that carries it now), and the arrival of the reply's bytes read so far.
+    std::optional<int64_t> firstWrite;
+    int64_t lastArrival = 0;
 };
 
 struct SocketTransport::Connection {
@@ -119,7 +144,11 @@ void SocketTransport::startQueued() {
             continue;
         }
         // Calls already waiting for a descriptor go first.
-        Call call{std::move(rpc), std::move(done), now + std::chrono::milliseconds(CallTimeoutMs), ++nextCall_};
+        Call call;
+        call.rpc = std::move(rpc);
+        call.done = std::move(done);
+        call.deadline = now + std::chrono::milliseconds(CallTimeoutMs);
+        call.id = ++nextCall_;
         if (!parked_.empty()) {
             parked_.push_back(std::move(call));
             continue;
@@ -174,6 +203,7 @@ SocketTransport::Connection* SocketTransport::open(const std::string& endpoint, 
     }
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);  // arrival times, for the time on the wire
     auto connection = std::make_unique<Connection>();
     connection->id = ++nextConnection_;
     connection->fd = fd;
@@ -230,7 +260,7 @@ std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const 
             HttpOutcome outcome;
             outcome.kind = HttpOutcome::Kind::NoStatus;
             outcome.error = std::move(error);
-            call.done(InterpretOutcome(outcome));
+            call.done(InterpretOutcome(outcome), OnWire{0});
             return std::nullopt;
         }
     }
@@ -257,9 +287,14 @@ std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const 
 
 void SocketTransport::send(Connection& connection) {
     while (connection.sent < connection.out.size()) {
+        // Stamped before the call: the thread may lose its CPU between the bytes leaving and send returning.
+        const int64_t writing = connection.call->firstWrite ? 0 : wallNanoseconds();
         const ssize_t n = ::send(connection.fd, connection.out.data() + connection.sent,
                                  connection.out.size() - connection.sent, MSG_NOSIGNAL);
         if (n > 0) {
+            if (!connection.call->firstWrite) {
+                connection.call->firstWrite = writing;
+            }
             connection.sent += static_cast<size_t>(n);
             continue;
         }
@@ -281,8 +316,18 @@ void SocketTransport::send(Connection& connection) {
 
 void SocketTransport::receive(Connection& connection) {
     for (;;) {
-        const ssize_t n = ::recv(connection.fd, readBuffer_.data(), readBuffer_.size(), 0);
+        // With the time the kernel received the bytes: a reply that waits in the socket while this loop
+        // serves other connections has already arrived.
+        iovec piece{readBuffer_.data(), readBuffer_.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_iov = &piece;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(connection.fd, &message, 0);
         if (n > 0) {
+            connection.call->lastArrival = arrivalNanoseconds(message);
             if (connection.reader.Feed(std::string_view(readBuffer_.data(), static_cast<size_t>(n))) !=
                 HttpReplyReader::State::Reading) {
                 complete(connection, std::nullopt);
@@ -361,6 +406,7 @@ void SocketTransport::fail(Connection& connection, const std::string& error, boo
         const Target& target = *connection.target;  // kept in targets_, not in the connection
         close(connection);
         call.retried = true;
+        call.firstWrite.reset();  // that request never reached the node
         if (std::optional<Call> waiting = dispatch(std::move(call), target, true)) {
             parked_.push_front(std::move(*waiting));
         }
@@ -395,7 +441,13 @@ void SocketTransport::complete(Connection& connection, const std::optional<std::
     } else {
         close(connection);
     }
-    call.done(InterpretOutcome(outcome));
+    OnWire onWire{0};
+    if (call.firstWrite) {
+        const int64_t end = outcome.kind == HttpOutcome::Kind::Status ? call.lastArrival : wallNanoseconds();
+        const std::chrono::nanoseconds spent{std::max<int64_t>(0, end - *call.firstWrite)};
+        onWire = std::chrono::duration_cast<OnWire>(spent);
+    }
+    call.done(InterpretOutcome(outcome), onWire);
 }
 
 void SocketTransport::release(Connection& connection) {
@@ -501,7 +553,7 @@ void SocketTransport::loop() {
 }
 
 void SocketTransport::abortAll() {
-    std::vector<Done> ended;
+    std::vector<TimedDone> ended;
     for (auto& [id, connection] : connections_) {
         if (connection->call) {
             ended.push_back(std::move(connection->call->done));
@@ -515,8 +567,8 @@ void SocketTransport::abortAll() {
         ended.push_back(std::move(call.done));
     }
     parked_.clear();
-    for (Done& done : ended) {
-        done(Fail(TransportStoppedText));
+    for (TimedDone& done : ended) {
+        done(Fail(TransportStoppedText), OnWire{0});
     }
     failQueued();
 }

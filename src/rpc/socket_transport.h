@@ -25,9 +25,11 @@ class MultiTransport;
 // Carries the status poller's calls on one thread: plain non-blocking sockets on an epoll loop, with an
 // HTTP/1.1 connection kept open per node between calls, so a poll of a known node costs one send and one
 // receive. Everything else about a call follows `Post`: the same request, the same 6-second limit for the
-// whole exchange, the same reading of the reply. Endpoints that are not an IPv4 address (host names, IPv6,
-// texts that are no endpoint at all) go through a MultiTransport instead, started the first time one is
-// needed. Credentials holding a control character are refused before anything is sent (CheckCredentials).
+// whole exchange, the same reading of the reply. A call's time on the wire runs from the first byte of its
+// request written to the kernel's receipt of the last byte of its reply, so that a reply waiting in its
+// socket while the loop serves others does not count. Endpoints that are not an IPv4 address (host names,
+// IPv6, texts that are no endpoint at all) go through a MultiTransport instead, started the first time one
+// is needed. Credentials holding a control character are refused before anything is sent (CheckCredentials).
 //
 // Open connections are bounded by a budget of descriptors (by default the soft open-file limit less the
 // reserve of core/open_files.h). A call that finds the budget spent, or the process out of descriptors,

@@ -235,6 +235,7 @@ struct PeerRow {
     uint64_t highest;
     int64_t latency;
     double balance;
+    int64_t updatedAt;  // Unix milliseconds
 };
 
 class FleetMetricsTest : public ::testing::Test {
@@ -260,6 +261,7 @@ protected:
             data.BlockHeight = row.height;
             data.HighestBlock = row.highest;
             data.TotalBalance = row.balance;
+            data.UpdatedAt = row.updatedAt;
             nodeManagement.PeerList.push_back(peer);
             nodeManagement.PeerMap[peer->Index] = peer;
         }
@@ -284,12 +286,12 @@ protected:
     }
 
     const std::vector<PeerRow> rows = {
-        {"默认分组", "a\"b", "10.0.0.1:8000", true, true, false, 1200, 1203, 37, 12.5},
-        {"默认分组", "c\\d", "10.0.0.2:8000", true, true, true, 900, 1203, 41, 0.25},
-        {"主网 \"A\"", "twin", "10.0.0.3:8000", true, false, false, 5, 6, 6001, 1e-8},
-        {"主网 \"A\"", "twin", "10.0.0.4:8000", false, false, false, 0, 0, 0, 0},  // same group and name
-        {"默认分组", "twin", "10.0.0.5:8000", true, true, false, 1201, 1201, 3, 100},
-        {"默认分组", "line\nbreak", "10.0.0.6:8000", false, false, false, 0, 0, 0, 0},
+        {"默认分组", "a\"b", "10.0.0.1:8000", true, true, false, 1200, 1203, 37, 12.5, 1765432100123},
+        {"默认分组", "c\\d", "10.0.0.2:8000", true, true, true, 900, 1203, 41, 0.25, 1765432100007},
+        {"主网 \"A\"", "twin", "10.0.0.3:8000", true, false, false, 5, 6, 6001, 1e-8, 1765431999000},
+        {"主网 \"A\"", "twin", "10.0.0.4:8000", false, false, false, 0, 0, 0, 0, 0},  // same group and name
+        {"默认分组", "twin", "10.0.0.5:8000", true, true, false, 1201, 1201, 3, 100, 1765432100999},
+        {"默认分组", "line\nbreak", "10.0.0.6:8000", false, false, false, 0, 0, 0, 0, 0},
     };
 };
 
@@ -303,6 +305,14 @@ TEST_F(FleetMetricsTest, EveryPeerHasOneEscapedSeriesPerFigureAndTheTotalsAddUp)
               std::string::npos)
         << page;
     EXPECT_NE(page.find("peer=\"line\\nbreak\""), std::string::npos);
+    // The last update to the millisecond, never rounded through a float nor written with an exponent.
+    EXPECT_NE(page.find("stakeboard_peer_last_update_timestamp_seconds{group=\"默认分组\",peer=\"c\\\\d\","
+                        "ordinal=\"0\"} 1765432100.007\n"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("stakeboard_peer_last_update_timestamp_seconds{group=\"默认分组\",peer=\"line\\nbreak\","
+                        "ordinal=\"0\"} 0.000\n"),
+              std::string::npos);
     EXPECT_NE(page.find("group=\"主网 \\\"A\\\"\""), std::string::npos);
     for (const char* secret : {"10.0.0.", "8000", "operator-user", "s3cret-rpc-password"}) {
         EXPECT_EQ(page.find(secret), std::string::npos) << secret;
@@ -334,6 +344,8 @@ TEST_F(FleetMetricsTest, EveryPeerHasOneEscapedSeriesPerFigureAndTheTotalsAddUp)
         EXPECT_EQ(value("stakeboard_peer_highest_block"), static_cast<double>(row.highest)) << who;
         EXPECT_EQ(value("stakeboard_peer_latency_seconds"), static_cast<double>(row.latency) / 1000) << who;
         EXPECT_EQ(value("stakeboard_peer_balance_coins"), row.balance) << who;
+        EXPECT_EQ(value("stakeboard_peer_last_update_timestamp_seconds"), static_cast<double>(row.updatedAt) / 1000)
+            << who;
     }
 
     std::map<std::string, double> totals;

@@ -24,6 +24,7 @@
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/fake_node.h"
+#include "support/port_range.h"
 #include "support/temp_dir.h"
 
 namespace stakeboard {

@@ -2,11 +2,8 @@
 // simulated network, run as a program of its own so that only this process is short of descriptors.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,7 +17,7 @@
 #include "poll/status_poller.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
-#include "support/fake_node.h"
+#include "support/port_range.h"
 #include "support/registry_fixture.h"
 #include "support/temp_dir.h"
 
@@ -28,17 +25,6 @@ namespace stakeboard::peer {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(static_cast<uint16_t>(port));
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0;
-    ::close(fd);
-    return ok;
-}
 
 // Sets this process's soft open-file limit for the test's length.
 class SoftLimit {
@@ -93,7 +79,7 @@ TEST(OpenFilesTest, FleetLargerThanTheLimitIsPolledInTurnsAndSaidOnce) {
                            {"--nodes", std::to_string(Nodes), "--base-port", std::to_string(base + 2),
                             "--stats-port", std::to_string(base), "--control-port", std::to_string(base + 1)},
                            test::IsolatedEnvironment(dir.path()), dir.file("sim-stderr.txt"));
-    ASSERT_TRUE(test::Eventually([&] { return accepts(base + 2 + Nodes - 1); }, 10s));
+    ASSERT_TRUE(test::Eventually([&] { return test::Accepts(base + 2 + Nodes - 1); }, 10s));
 
     for (const Case& c : cases) {
         test::ResetRegistry(dir);

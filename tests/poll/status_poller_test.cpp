@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <iostream>
@@ -31,8 +32,12 @@ class ScriptedNode {
 public:
     ScriptedNode() {
         node.setReply([this](const httplib::Request& req, httplib::Response& res) {
+            const auto start = Clock::now();
             const std::string method = nlohmann::json::parse(req.body).at("method");
+            std::this_thread::sleep_for(delay);
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
             std::lock_guard lock(mutex);
+            longestAnswerUs = std::max(longestAnswerUs, took);
             calls.push_back({method, Clock::now()});
             res.set_content(method == "listaccounts" ? accounts : info, "application/json");
         });
@@ -53,7 +58,9 @@ public:
         info = std::move(infoReply);
     }
 
+    std::chrono::milliseconds delay{0};  // before each answer; set before the node is polled
     std::mutex mutex;
+    int64_t longestAnswerUs = 0;  // the node's own time for one answer, at most
     std::vector<std::pair<std::string, Clock::time_point>> calls;
     std::string accounts = R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":150000000,"ValueFrozen":1,)"
                            R"("ValueLockup":2,"Type":1,"MainAddrCoin":"m"},{"Name":"","AddrCoin":"y","Value":50000000,"Type":4}]})";
@@ -144,6 +151,41 @@ TEST_F(StatusPollerTest, HealthyNodeFillsTheLiveDataAtEveryTick) {
     EXPECT_GE(peer->POSTUsedTime, 0);
     EXPECT_TRUE(peer->Actived);
     EXPECT_EQ(peer->Error, "");
+}
+
+// An update's duration is what its two calls spent on the wire: a node that takes 200 ms over each call reads
+// 400 ms, whatever the connection's making or the console's own scheduling add around the calls.
+TEST_F(StatusPollerTest, UpdateLatencyIsTheSumOfItsTwoCallsOnTheWire) {
+    ScriptedNode node;
+    node.delay = 200ms;
+    auto peer = test::InsertPeer("p", node.node.endpoint(), true);
+    startPoller();
+    // The second update runs on the connection the first one kept; both are measured.
+    ASSERT_TRUE(Eventually([&] { return node.count("getinfo") >= 2; }, 10s));
+    std::vector<int64_t> seen;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const int64_t used = read<int64_t>([&] { return peer->POSTUsedTime; });
+            if (used != 0 && (seen.empty() || seen.back() != used)) {
+                seen.push_back(used);
+            }
+            return seen.size() >= 2 || node.count("getinfo") >= 4;
+        },
+        10s));
+    stopPoller();
+    ASSERT_FALSE(seen.empty());
+    // Two answers of the node's (200 ms each, or what a loaded machine made of that), and a few milliseconds
+    // of loopback on top.
+    int64_t longest = 0;
+    {
+        std::lock_guard lock(node.mutex);
+        longest = node.longestAnswerUs;
+    }
+    const int64_t bound = 2 * longest / 1000 + 15;
+    for (const int64_t used : seen) {
+        EXPECT_GE(used, 400);
+        EXPECT_LE(used, bound);
+    }
 }
 
 // 0.1 + 0.2 coins is 0.3 on the card, not the 0.30000000000000004 a sum of coin doubles gives.

@@ -106,36 +106,6 @@ RawServer::~RawServer() {
     }
 }
 
-namespace {
-
-bool bindableEverywhere(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(static_cast<uint16_t>(port));
-    sin.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) == 0;
-    ::close(fd);
-    return ok;
-}
-
-}  // namespace
-
-int FreePortRange(int count) {
-    std::mt19937 random(std::random_device{}());
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int base = 22000 + static_cast<int>(random() % 8000);
-        bool free = base + count < 32768;
-        for (int port = base; free && port < base + count; ++port) {
-            free = bindableEverywhere(port);
-        }
-        if (free) {
-            return base;
-        }
-    }
-    return 0;
-}
-
 int UnusedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sin{};

@@ -81,8 +81,4 @@ private:
 // A port on 127.0.0.1 where nothing listens (bound once, then released).
 int UnusedPort();
 
-// The first of `count` consecutive ports that could all be bound on every address just now, below the
-// kernel's ephemeral range (from a random start), or 0 when a bounded number of tries found none.
-int FreePortRange(int count);
-
 }  // namespace stakeboard::test

@@ -198,6 +198,7 @@ void Chain::FreezeHeight(size_t node, bool frozen) {
     } else {
         frozenHeights_.erase(node);
     }
+    version_.fetch_add(1, std::memory_order_release);
 }
 
 CallResult Chain::Call(size_t node, std::string_view method, const json& params) {
@@ -233,6 +234,10 @@ CallResult Chain::Call(size_t node, std::string_view method, const json& params)
             std::lock_guard guard(lock_);
             if (node >= state_.wallets.size()) {
                 return fail(codes::NotFound, "no such node");
+            }
+            // The two status queries change nothing a reply shows (settling is the same at any one height).
+            if (method != "getinfo" && method != "listaccounts") {
+                version_.fetch_add(1, std::memory_order_release);
             }
             return (this->*handler)(node, params, heightLocked());
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,10 @@ public:
 
     uint64_t Height() const;
     size_t NodeCount() const { return config_.nodes; }
+    // Grows with every call that may have changed the state, and with every freeze or thaw: the replies of
+    // "getinfo" and "listaccounts" are a function of the node, the height and this (the replies' cache,
+    // simulator.cpp).
+    uint64_t Version() const { return version_.load(std::memory_order_acquire); }
 
     // A stuck node: while frozen, `node`'s "getinfo" reports the height the chain had when it froze as its
     // own (current block, pulled states, snapshot), while the highest block it has heard of runs on with the
@@ -124,6 +129,7 @@ private:
     std::unordered_map<std::string, Location> addressBook_;
     uint64_t created_ = 0;  // addresses made since start, for fresh entropy
     std::unordered_map<size_t, uint64_t> frozenHeights_;  // node -> the height it stopped at
+    std::atomic<uint64_t> version_{0};
 };
 
 }  // namespace stakeboard::sim

@@ -20,6 +20,7 @@
 #include <queue>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -113,6 +114,17 @@ struct DelayedReply {
     bool operator>(const DelayedReply& other) const { return due > other.due; }
 };
 
+// A node's last replies to the requests it is asked over and over (the console's status queries): the same
+// reply bytes for the same request bytes while the node has no fault and the height and the chain's state
+// stand (Chain::Version). A request found here is answered without being parsed, so that a fleet polled at
+// every tick costs the simulator little more than its reads and writes.
+struct CachedReply {
+    std::string request;  // the whole request as it came: head and body
+    uint64_t height = 0;
+    uint64_t version = 0;
+    std::string reply;
+};
+
 struct Loop {
     Simulator::Impl* sim = nullptr;
     size_t id = 0;
@@ -128,6 +140,7 @@ struct Loop {
 
     std::vector<std::unique_ptr<Connection>> connections;  // by descriptor
     std::priority_queue<DelayedReply, std::vector<DelayedReply>, std::greater<>> delayed;
+    std::unordered_map<size_t, std::vector<CachedReply>> replies;  // by node, of this loop's nodes
     uint64_t nextSerial = 1;
     uint64_t random = 0x9E3779B97F4A7C15ull;
     SteadyClock::time_point nextSweep;
@@ -139,8 +152,10 @@ struct Loop {
     bool EvictIdle();
     void OnConnection(int fd, uint32_t events);
     bool ProcessInput(Connection& c);
-    bool Handle(Connection& c, const HttpRequest& request);
-    bool Send(Connection& c, std::string bytes, bool keepAlive);
+    bool Handle(Connection& c, const HttpRequest& request, std::string_view raw);
+    std::string NodeReply(size_t node, const HttpRequest& request, std::string_view raw, const Fault& fault);
+    const CachedReply* Cached(size_t node, std::string_view input);
+    bool Send(Connection& c, std::string_view bytes, bool keepAlive);
     bool Flush(Connection& c);
     void Close(Connection& c);
     void FireDelayed();
@@ -372,6 +387,15 @@ void Loop::OnConnection(int fd, uint32_t events) {
 
 bool Loop::ProcessInput(Connection& c) {
     while (!c.waiting && !c.silent && !c.closeAfterWrite) {
+        if (c.kind == Connection::Kind::Node) {
+            if (const CachedReply* cached = Cached(c.node, c.in)) {
+                c.in.erase(0, cached->request.size());
+                if (!Send(c, cached->reply, true)) {
+                    return false;
+                }
+                continue;
+            }
+        }
         HttpRequest request;
         const ParseOutcome outcome = ParseRequest(c.in, request);
         if (outcome.status == ParseStatus::Incomplete) {
@@ -382,15 +406,16 @@ bool Loop::ProcessInput(Connection& c) {
             return Send(c, HttpResponse(outcome.errorStatus, ReasonPhrase(outcome.errorStatus), false, "text/plain"),
                         false);
         }
+        const std::string raw = c.kind == Connection::Kind::Node ? c.in.substr(0, outcome.consumed) : std::string();
         c.in.erase(0, outcome.consumed);
-        if (!Handle(c, request)) {
+        if (!Handle(c, request, raw)) {
             return false;
         }
     }
     return true;
 }
 
-bool Loop::Handle(Connection& c, const HttpRequest& request) {
+bool Loop::Handle(Connection& c, const HttpRequest& request, std::string_view raw) {
     switch (c.kind) {
         case Connection::Kind::Stats: {
             if (request.path != "/v1/GetBlockBase") {
@@ -418,7 +443,7 @@ bool Loop::Handle(Connection& c, const HttpRequest& request) {
         default:
             break;
     }
-    std::string reply = sim->NodeReply(c.node, request, fault);
+    std::string reply = NodeReply(c.node, request, raw, fault);
     if (fault.mode == FaultMode::Slow && fault.delayMs > 0) {
         c.waiting = true;
         delayed.push(DelayedReply{SteadyClock::now() + std::chrono::milliseconds(fault.delayMs), c.fd, c.serial,
@@ -428,14 +453,52 @@ bool Loop::Handle(Connection& c, const HttpRequest& request) {
     return Send(c, std::move(reply), request.keepAlive);
 }
 
-bool Loop::Send(Connection& c, std::string bytes, bool keepAlive) {
+// The cached reply to the request `input` starts with, when the node has no fault and the height and the
+// chain's state are those it was made at.
+const CachedReply* Loop::Cached(size_t node, std::string_view input) {
+    const auto found = replies.find(node);
+    if (found == replies.end() || sim->faults.Get(node).mode != FaultMode::None) {
+        return nullptr;
+    }
+    const uint64_t height = sim->chain.Height();
+    const uint64_t version = sim->chain.Version();
+    for (const CachedReply& entry : found->second) {
+        if (entry.height == height && entry.version == version && input.starts_with(entry.request)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The node's reply to `request` (whose bytes are `raw`), kept for the next time the same bytes come when
+// nothing moved while it was made: a call that changed the state has raised the version. Only a kept-alive
+// "POST /rpc" of a node without a fault is kept.
+std::string Loop::NodeReply(size_t node, const HttpRequest& request, std::string_view raw, const Fault& fault) {
+    if (fault.mode != FaultMode::None || request.method != "POST" || request.path != "/rpc" || !request.keepAlive) {
+        return sim->NodeReply(node, request, fault);
+    }
+    const uint64_t height = sim->chain.Height();
+    const uint64_t version = sim->chain.Version();
+    std::string reply = sim->NodeReply(node, request, fault);
+    if (sim->chain.Version() != version || sim->chain.Height() != height) {
+        return reply;
+    }
+    constexpr size_t KeptPerNode = 4;
+    std::vector<CachedReply>& cached = replies[node];
+    std::erase_if(cached, [&](const CachedReply& entry) { return entry.height != height || entry.version != version; });
+    if (cached.size() >= KeptPerNode) {
+        cached.erase(cached.begin());
+    }
+    cached.push_back(CachedReply{std::string(raw), height, version, reply});
+    return reply;
+}
+
+bool Loop::Send(Connection& c, std::string_view bytes, bool keepAlive) {
     ++c.served;
     if (c.out.empty()) {
-        c.out = std::move(bytes);
         c.outPos = 0;
-    } else {
-        c.out += bytes;
     }
+    c.out.append(bytes);  // into the room the connection's earlier replies left
     if (!keepAlive) {
         c.closeAfterWrite = true;
     }

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace stakeboard::test {
+
+// The first of `count` consecutive ports that could all be bound on every address just now, below the
+// kernel's ephemeral range (from a random start); 0 when a bounded number of tries found none.
+int FreePortRange(int count);
+
+// Something on 127.0.0.1 accepts connections at `port`.
+bool Accepts(int port);
+
+}  // namespace stakeboard::test
