@@ -41,7 +41,6 @@ struct PeerData {
     uint64_t BlockHeight = 0;
     uint64_t SnapshotHeight = 0;
     uint64_t HighestBlock = 0;
-    std::shared_ptr<AddressInfo> DefaultAddress = std::make_shared<AddressInfo>();
     std::vector<std::shared_ptr<AddressInfo>> Addresses;
     std::vector<std::shared_ptr<::stakeboard::AddressNameOut>> AddressNameListOut;
     // Deposit thresholds as the node reports them, in base units: a deposit sends them back unchanged.

@@ -131,9 +131,6 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         return AccountsOutcome::Stale;
     }
     PeerData& data = *peer.PeerData;
-    if (data.DefaultAddress->Address.empty()) {
-        data.DefaultAddress = addresses.front();
-    }
     data.Addresses = std::move(addresses);
     data.AddressNameListOut = std::move(labels);
     data.TotalBalance = utils::AmountDivCV(totalUnits);

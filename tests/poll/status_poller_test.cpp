@@ -138,7 +138,6 @@ TEST_F(StatusPollerTest, HealthyNodeFillsTheLiveDataAtEveryTick) {
     EXPECT_EQ(data.AddressNameListOut[1]->Label, "y");
     EXPECT_EQ(data.AddressNameListOut[1]->Address, "y");
     EXPECT_EQ(data.TotalBalance, 2.0);
-    EXPECT_EQ(data.DefaultAddress->Address, "x");
     EXPECT_EQ(data.BlockHeight, 100u);
     EXPECT_EQ(data.HighestBlock, 105u);
     EXPECT_EQ(data.SnapshotHeight, 90u);
@@ -200,20 +199,6 @@ TEST_F(StatusPollerTest, TotalBalanceIsTheExactSumOfTheBaseUnits) {
     stopPoller();
     std::lock_guard lock(registryLock);
     EXPECT_EQ(peer->PeerData->TotalBalance, 0.3);
-}
-
-TEST_F(StatusPollerTest, ChosenDefaultAddressIsKept) {
-    ScriptedNode node;
-    auto peer = test::InsertPeer("p", node.node.endpoint(), true);
-    {
-        std::lock_guard lock(registryLock);
-        peer->PeerData->DefaultAddress = std::make_shared<AddressInfo>(AddressInfo{1, "", "", "y", 0, 0, 0, 4});
-    }
-    startPoller();
-    ASSERT_TRUE(Eventually([&] { return node.count("getinfo") >= 1; }));
-    stopPoller();
-    std::lock_guard lock(registryLock);
-    EXPECT_EQ(peer->PeerData->DefaultAddress->Address, "y");
 }
 
 TEST_F(StatusPollerTest, RefusingNodeGoesOfflineWithOneLineAndIsTriedAgainOnTheEleventhTick) {
@@ -419,7 +404,6 @@ TEST_F(StatusPollerTest, UpdateForTheOldEndpointDoesNotLandAfterTheEndpointWasEd
     {
         std::lock_guard lock(registryLock);
         const PeerData& data = *peer->PeerData;
-        EXPECT_EQ(data.DefaultAddress->Address, "");
         EXPECT_TRUE(data.Addresses.empty());
         EXPECT_FALSE(data.Online);
         EXPECT_EQ(peer->POSTUsedTime, 0);
@@ -433,7 +417,6 @@ TEST_F(StatusPollerTest, UpdateForTheOldEndpointDoesNotLandAfterTheEndpointWasEd
         return peer->PeerData->BlockHeight == 7u;
     }));
     std::lock_guard lock(registryLock);
-    EXPECT_EQ(peer->PeerData->DefaultAddress->Address, "address-of-b");
     ASSERT_EQ(peer->PeerData->Addresses.size(), 1u);
     EXPECT_EQ(peer->PeerData->Addresses[0]->Address, "address-of-b");
     EXPECT_TRUE(peer->Actived);

@@ -29,11 +29,7 @@ protected:
     // The panel of a wallet whose default address is A, built as the page does, once its key lookup is in.
     MultSignPanel* openMultSign(const std::string& endpoint, bool actived = true) {
         auto peer = walletPeer(endpoint, {{"主账户", "A", 0, 4}}, actived);
-        {
-            std::lock_guard lock(registryLock);
-            peer->PeerData->DefaultAddress = peer->PeerData->Addresses.front();
-        }
-        auto* panel = qobject_cast<MultSignPanel*>(panels::contentMultSignItem(&host_, peer));
+        auto* panel = qobject_cast<MultSignPanel*>(panels::contentMultSignItem(&host_, modelOf(peer)));
         panel->setParent(&host_);
         panel->show();
         EXPECT_TRUE(WaitUntil([&] { return panel->confirmButton()->isEnabled(); }));

@@ -75,7 +75,7 @@ protected:
             std::lock_guard lock(registryLock);
             peer_->PeerData->NameDepositMin = test::Coin;
         }
-        auto* panel = qobject_cast<NamesPanel*>(panels::contentOfNamesItem(&host_, peer_));
+        auto* panel = qobject_cast<NamesPanel*>(panels::contentOfNamesItem(&host_, modelOf(peer_)));
         panel->setParent(&host_);
         panel->show();
         return panel;

@@ -16,8 +16,8 @@ using test::WaitUntil;
 // A panel that looks the witnesses up for its current rows, as the deposit panels do.
 class LookupPanel : public panels::OperationPanel {
 public:
-    LookupPanel(QWidget* window, std::shared_ptr<Peer> peer)
-        : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")) {}
+    LookupPanel(QWidget* window, PeerModel* model)
+        : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")) {}
 
     void lookUp(const QString& rows) {
         query<Result<std::vector<rpc::WitnessVO>>>(
@@ -37,7 +37,7 @@ TEST_F(OperationPanelTest, LookupForRowsReplacedMeanwhileIsDroppedAndHoldsTheCon
     node.setDelay(300);
     node.setReply("getwitnesslist", R"({"code":2000,"result":[{"Addr":"W1"},{"Addr":"W2"}]})");
     auto peer = walletPeer(node.endpoint(), {{"a", "A", 0, 4}});
-    auto* panel = new LookupPanel(&host_, peer);
+    auto* panel = new LookupPanel(&host_, modelOf(peer));
     panel->lookUp(QStringLiteral("old"));
     EXPECT_FALSE(panel->confirmButton()->isEnabled());
     EXPECT_FALSE(panel->busyBar()->isHidden());
@@ -63,7 +63,7 @@ TEST_F(OperationPanelTest, LookupForRowsReplacedMeanwhileIsDroppedAndHoldsTheCon
 
 TEST_F(OperationPanelTest, FailureTextsAreCutAndTheUnknownOutcomeComesFromTheErrorKind) {
     auto peer = walletPeer("127.0.0.1:1301", {{"a", "A", 0, 4}});
-    LookupPanel panel(&host_, peer);
+    LookupPanel panel(&host_, modelOf(peer));
     const std::string long61(61, 'e');
     const std::string long60(60, 'e');
     panel.tip()->showOutcome(panels::Outcome::Failure(Error{long61, false}));

@@ -15,6 +15,7 @@
 #include "core/registry.h"
 #include "peer_page_fixture.h"
 #include "support/fake_node.h"
+#include "ui/models/peer_model.h"
 #include "ui/pages/detail_page.h"
 #include "ui/panels/operation_panel.h"
 #include "ui/widgets/accordion.h"
@@ -183,22 +184,57 @@ protected:
     P* panelFor(const std::string& endpoint, int64_t peerType, int64_t index = 0) {
         peer_ = walletPeer(endpoint, {{"own", "O", index, peerType}});
         setRole(peer_, peerType);
-        auto* panel = new P(&host_, peer_);
+        auto* panel = new P(&host_, modelOf(peer_));
         panel->setParent(&host_);
         return panel;
     }
 
-    // Makes the default address of `peer` its first address, with role `peerType`.
-    static void setRole(const std::shared_ptr<Peer>& peer, int64_t peerType) {
-        std::lock_guard lock(registryLock);
-        peer->PeerData->Addresses.front()->PeerType = peerType;
-        peer->PeerData->DefaultAddress = peer->PeerData->Addresses.front();
+    // A peer model of `peer` for panels built without a page (made once per peer, owned by the host), its
+    // first address chosen.
+    ui::PeerModel* modelOf(const std::shared_ptr<Peer>& peer) {
+        if (model_ == nullptr || model_->peer() != peer) {
+            model_ = new ui::PeerModel(nullptr, peer, &host_);
+            chooseFirst(model_);
+        }
+        return model_;
     }
 
-    static std::string defaultAddress(const std::shared_ptr<Peer>& peer) {
-        std::lock_guard lock(registryLock);
-        return peer->PeerData->DefaultAddress->Address;
+    // The model the open detail page works with, or else the one of the panels built without a page.
+    ui::PeerModel* currentModel() const {
+        if (auto* page = qobject_cast<ui::peerui::DetailPage*>(container_->page())) {
+            return page->model();
+        }
+        return model_;
     }
+
+    // Makes the chosen address of `peer` its first address, with role `peerType`.
+    void setRole(const std::shared_ptr<Peer>& peer, int64_t peerType) {
+        {
+            std::lock_guard lock(registryLock);
+            peer->PeerData->Addresses.front()->PeerType = peerType;
+        }
+        ui::PeerModel* model = currentModel();
+        if (model != nullptr && model->peer() == peer) {
+            chooseFirst(model);
+        }
+    }
+
+    // The address the current model has chosen.
+    std::string defaultAddress(const std::shared_ptr<Peer>& peer) const {
+        ui::PeerModel* model = currentModel();
+        EXPECT_TRUE(model != nullptr && model->peer() == peer);
+        return model != nullptr ? model->chosen().Address : std::string();
+    }
+
+    static void chooseFirst(ui::PeerModel* model) {
+        model->reload();
+        const QStringList labels = model->addressLabels();
+        if (!labels.isEmpty()) {
+            model->chooseLabel(labels.front());
+        }
+    }
+
+    ui::PeerModel* model_ = nullptr;
 
     QWidget* page_ = nullptr;
     std::shared_ptr<Peer> peer_;

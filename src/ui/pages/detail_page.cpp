@@ -66,7 +66,7 @@ void setColoured(TextObject* widget, const ColouredText& value) {
 enum Section { Transfer, Witness, Community, Light, Names, MultSign };
 struct SectionPanel {
     const char* title;
-    QWidget* (*build)(QWidget* window, const std::shared_ptr<Peer>& peer);
+    QWidget* (*build)(QWidget* window, PeerModel* model);
 };
 constexpr SectionPanel Sections[] = {
     {"转账", panels::contentOfSendToAddrItem},   {"见证人", panels::contentOfDepositinItem},
@@ -274,7 +274,7 @@ QLayout* DetailPage::makeHeightsRow(QWidget* body) {
 
 void DetailPage::showAllSections() {
     for (const SectionPanel& section : Sections) {
-        QWidget* panel = section.build(window_, model_->peer());
+        QWidget* panel = section.build(window_, model_);
         lockWhileTransacting(panel);
         accordion_->append(QString::fromUtf8(section.title), panel);
     }
@@ -285,7 +285,7 @@ void DetailPage::showAllSections() {
 void DetailPage::showSectionsOfChoice() {
     accordion_->clear();
     for (const Section section : sectionsFor(model_->chosen())) {
-        QWidget* panel = Sections[section].build(window_, model_->peer());
+        QWidget* panel = Sections[section].build(window_, model_);
         lockWhileTransacting(panel);
         accordion_->append(QString::fromUtf8(Sections[section].title), panel);
     }
@@ -304,7 +304,6 @@ void DetailPage::lockWhileTransacting(QWidget* panel) {
 // the accounts in another order), and the sections follow its role.
 void DetailPage::addressPicked(const QString& label) {
     model_->chooseLabel(label);
-    shareChoice();
     addrText_->setText(addressCaption(model_->chosen().Index));
     showSectionsOfChoice();
 }
@@ -319,18 +318,9 @@ void DetailPage::choiceChanged() {
     choicePending_ = false;
     select_->setOptions(model_->addressLabels());
     const QString label = model_->chosenLabel();
-    if (label.isEmpty()) {
-        shareChoice();  // the chosen address vanished: no address is shown until the next tick chooses
-    } else {
+    // A vanished choice shows no address until the next tick chooses again.
+    if (!label.isEmpty()) {
         select_->setSelected(label);  // runs the change handler
-    }
-}
-
-// TEMP: the panels still read the choice from the peer's live data.
-void DetailPage::shareChoice() {
-    std::lock_guard lock(registryLock);
-    if (model_->peer()->PeerData) {
-        model_->peer()->PeerData->DefaultAddress = std::make_shared<AddressInfo>(model_->chosen());
     }
 }
 

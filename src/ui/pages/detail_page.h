@@ -58,7 +58,6 @@ private:
     void addressPicked(const QString& label);
     void modelChanged();
     void choiceChanged();
-    void shareChoice();
     void showAddressFigures();
 
     PeerModel* model_;

@@ -30,8 +30,8 @@ SelectEntry* witnessEntry(QWidget* parent) {
 
 }  // namespace
 
-CommunityPanel::CommunityPanel(QWidget* window, std::shared_ptr<Peer> peer)
-    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")),
+CommunityPanel::CommunityPanel(QWidget* window, PeerModel* model)
+    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
       typeSelect_(new Select({}, nullptr, this)),
       itemPayload_(MakeEntry("itemPayload", QString(), this)),
       itemWitnessAddr_(witnessEntry(this)),
@@ -196,8 +196,8 @@ void CommunityPanel::confirm() {
         });
 }
 
-QWidget* contentOfCommunityItem(QWidget* window, const std::shared_ptr<Peer>& peer) {
-    return new CommunityPanel(window, peer);
+QWidget* contentOfCommunityItem(QWidget* window, PeerModel* model) {
+    return new CommunityPanel(window, model);
 }
 
 }  // namespace stakeboard::ui::panels

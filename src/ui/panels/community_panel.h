@@ -11,6 +11,7 @@ class QLineEdit;
 class QSlider;
 
 namespace stakeboard::ui {
+class PeerModel;
 class Select;
 class SelectEntry;
 }  // namespace stakeboard::ui
@@ -23,7 +24,7 @@ namespace stakeboard::ui::panels {
 class CommunityPanel : public OperationPanel {
     Q_OBJECT
 public:
-    CommunityPanel(QWidget* window, std::shared_ptr<Peer> peer);
+    CommunityPanel(QWidget* window, PeerModel* model);
 
     Select* typeSelect() const { return typeSelect_; }
     QLineEdit* payload() const { return itemPayload_; }

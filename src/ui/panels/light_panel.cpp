@@ -31,8 +31,8 @@ uint16_t code(VoteType type) { return static_cast<uint16_t>(type); }
 
 }  // namespace
 
-LightPanel::LightPanel(QWidget* window, std::shared_ptr<Peer> peer)
-    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")),
+LightPanel::LightPanel(QWidget* window, PeerModel* model)
+    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
       typeSelect_(new Select({}, nullptr, this)),
       itemPayload_(MakeEntry("itemPayload", QString(), this)),
       nameLabel_(MakeValueLabel("nameLabel", QString(), this)),
@@ -266,8 +266,8 @@ void LightPanel::confirm() {
         });
 }
 
-QWidget* contentOfLightItem(QWidget* window, const std::shared_ptr<Peer>& peer) {
-    return new LightPanel(window, peer);
+QWidget* contentOfLightItem(QWidget* window, PeerModel* model) {
+    return new LightPanel(window, model);
 }
 
 }  // namespace stakeboard::ui::panels

@@ -55,8 +55,8 @@ QWidget* stacked(QWidget* top, QWidget* bottom, QWidget* parent) {
 
 }  // namespace
 
-MultSignPanel::MultSignPanel(QWidget* window, std::shared_ptr<Peer> peer)
-    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")),
+MultSignPanel::MultSignPanel(QWidget* window, PeerModel* model)
+    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
       table_({}) {
     setObjectName(QStringLiteral("multSignPanel"));
     typeSelect_ = new Select({}, nullptr, this);
@@ -199,8 +199,8 @@ void MultSignPanel::confirm() {
         });
 }
 
-QWidget* contentMultSignItem(QWidget* window, const std::shared_ptr<Peer>& peer) {
-    return new MultSignPanel(window, peer);
+QWidget* contentMultSignItem(QWidget* window, PeerModel* model) {
+    return new MultSignPanel(window, model);
 }
 
 }  // namespace stakeboard::ui::panels

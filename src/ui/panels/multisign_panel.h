@@ -15,6 +15,7 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace stakeboard::ui {
+class PeerModel;
 class Button;
 class Select;
 }  // namespace stakeboard::ui
@@ -31,7 +32,7 @@ inline const QString CreateMultSignMode = QStringLiteral("创建多签钱包地�
 class MultSignPanel : public OperationPanel {
     Q_OBJECT
 public:
-    MultSignPanel(QWidget* window, std::shared_ptr<Peer> peer);
+    MultSignPanel(QWidget* window, PeerModel* model);
 
     Select* typeSelect() const { return typeSelect_; }
     QLineEdit* nameEntry() const { return nameEntry_; }

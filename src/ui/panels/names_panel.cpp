@@ -60,8 +60,8 @@ QWidget* nameListRow(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
 
 }  // namespace
 
-NamesPanel::NamesPanel(QWidget* window, std::shared_ptr<Peer> peer)
-    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")),
+NamesPanel::NamesPanel(QWidget* window, PeerModel* model)
+    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
       table_({}) {
     setObjectName(QStringLiteral("namesPanel"));
     makeRows();
@@ -252,8 +252,8 @@ void NamesPanel::confirm() {
         });
 }
 
-QWidget* contentOfNamesItem(QWidget* window, const std::shared_ptr<Peer>& peer) {
-    return new NamesPanel(window, peer);
+QWidget* contentOfNamesItem(QWidget* window, PeerModel* model) {
+    return new NamesPanel(window, model);
 }
 
 }  // namespace stakeboard::ui::panels

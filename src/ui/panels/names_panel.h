@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 
 namespace stakeboard::ui {
+class PeerModel;
 class Select;
 }  // namespace stakeboard::ui
 
@@ -32,7 +33,7 @@ inline const QString NamesTransferMode = QStringLiteral("转移域名(转移身�
 class NamesPanel : public OperationPanel {
     Q_OBJECT
 public:
-    NamesPanel(QWidget* window, std::shared_ptr<Peer> peer);
+    NamesPanel(QWidget* window, PeerModel* model);
 
     Select* typeSelect() const { return rows_.typeSelect; }
     QLineEdit* addrEntry() const { return rows_.addrEntry; }

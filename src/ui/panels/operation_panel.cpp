@@ -1,5 +1,7 @@
 #include "ui/panels/operation_panel.h"
 
+#include "ui/models/peer_model.h"
+
 #include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -324,14 +326,15 @@ void OperationCalls::showOrphanedOutcome(const Outcome& outcome, QWidget* window
     ShowInformation(outcome.success ? QStringLiteral("提示") : QStringLiteral("错误"), message, window);
 }
 
-OperationPanel::OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, const QString& confirmText,
+OperationPanel::OperationPanel(QWidget* window, PeerModel* model, const QString& confirmText,
                                const QString& confirmIcon, QWidget* parent)
     : Card(QString(), QString(), new QWidget, parent),
       form_(new PanelForm(content())),
       tip_(new Tip(content())),
       confirm_(new Button(confirmText, confirmIcon, Importance::High, content())),
       busy_(MakeBusyBar(content())),
-      calls_(new OperationCalls(window, std::move(peer), tip_, confirm_, busy_, this)) {
+      calls_(new OperationCalls(window, model->peer(), tip_, confirm_, busy_, this)),
+      model_(model) {
     setObjectName(QStringLiteral("operationPanel"));
     confirm_->setObjectName(QStringLiteral("confirm"));
     connect(calls_, &OperationCalls::transactionStateChanged, this, &OperationPanel::transactionStateChanged);
@@ -346,12 +349,10 @@ OperationPanel::OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, cons
 }
 
 std::optional<AddressInfo> OperationPanel::chosenAddress() const {
-    return readPeer([](const Peer& peer) -> std::optional<AddressInfo> {
-        if (!peer.PeerData || !peer.PeerData->DefaultAddress) {
-            return std::nullopt;
-        }
-        return *peer.PeerData->DefaultAddress;
-    });
+    if (!model_) {
+        return std::nullopt;
+    }
+    return model_->chosen();
 }
 
 std::string OperationPanel::chosenAddressText() const {

@@ -28,6 +28,7 @@ class QLineEdit;
 class QProgressBar;
 
 namespace stakeboard::ui {
+class PeerModel;
 class Select;
 }  // namespace stakeboard::ui
 
@@ -215,7 +216,7 @@ QProgressBar* MakeBusyBar(QWidget* parent);
 class OperationPanel : public Card {
     Q_OBJECT
 public:
-    OperationPanel(QWidget* window, std::shared_ptr<Peer> peer, const QString& confirmText,
+    OperationPanel(QWidget* window, PeerModel* model, const QString& confirmText,
                    const QString& confirmIcon, QWidget* parent = nullptr);
 
     QWidget* mainWindow() const { return calls_->mainWindow(); }
@@ -294,6 +295,7 @@ private:
     QPushButton* confirm_;
     QProgressBar* busy_;
     OperationCalls* calls_;
+    QPointer<PeerModel> model_;  // the visit's peer model: the owner of the chosen address
     QPointer<QLabel> thresholdLabel_;  // null while nothing is followed
     ThresholdReader thresholdRead_ = nullptr;
     uint64_t shownThreshold_ = 0;

@@ -37,8 +37,8 @@ QStringList freezeUnitTexts() {
 
 }  // namespace
 
-TransferPanel::TransferPanel(QWidget* window, std::shared_ptr<Peer> peer)
-    : OperationPanel(window, std::move(peer), QStringLiteral("确认转账"), QStringLiteral("contentCopy")) {
+TransferPanel::TransferPanel(QWidget* window, PeerModel* model)
+    : OperationPanel(window, model, QStringLiteral("确认转账"), QStringLiteral("contentCopy")) {
     setObjectName(QStringLiteral("sendToAddrPanel"));
     sendToAddrAddr_ = new SelectEntry(recipientOptions(), this);
     sendToAddrAddr_->setObjectName(QStringLiteral("sendToAddrAddr"));
@@ -125,8 +125,8 @@ void TransferPanel::confirm() {
         });
 }
 
-QWidget* contentOfSendToAddrItem(QWidget* window, const std::shared_ptr<Peer>& peer) {
-    return new TransferPanel(window, peer);
+QWidget* contentOfSendToAddrItem(QWidget* window, PeerModel* model) {
+    return new TransferPanel(window, model);
 }
 
 }  // namespace stakeboard::ui::panels

@@ -7,6 +7,7 @@
 class QLineEdit;
 
 namespace stakeboard::ui {
+class PeerModel;
 class Button;
 class Select;
 class SelectEntry;
@@ -20,7 +21,7 @@ namespace stakeboard::ui::panels {
 class TransferPanel : public OperationPanel {
     Q_OBJECT
 public:
-    TransferPanel(QWidget* window, std::shared_ptr<Peer> peer);
+    TransferPanel(QWidget* window, PeerModel* model);
 
     SelectEntry* recipient() const { return sendToAddrAddr_; }
     Button* pasteButton() const { return pasteBtn_; }

@@ -16,8 +16,8 @@ uint64_t witnessDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData
 
 }  // namespace
 
-WitnessPanel::WitnessPanel(QWidget* window, std::shared_ptr<Peer> peer)
-    : OperationPanel(window, std::move(peer), QStringLiteral("确认"), QStringLiteral("contentAdd")),
+WitnessPanel::WitnessPanel(QWidget* window, PeerModel* model)
+    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
       typeSelect_(new Select({}, nullptr, this)),
       depositinPayload_(MakeEntry("depositinPayload", QString(), this)),
       depositinMount_(MakeValueLabel("depositinMount", QString(), this)),
@@ -106,8 +106,8 @@ void WitnessPanel::confirm() {
                      });
 }
 
-QWidget* contentOfDepositinItem(QWidget* window, const std::shared_ptr<Peer>& peer) {
-    return new WitnessPanel(window, peer);
+QWidget* contentOfDepositinItem(QWidget* window, PeerModel* model) {
+    return new WitnessPanel(window, model);
 }
 
 }  // namespace stakeboard::ui::panels

@@ -11,6 +11,7 @@ class QLineEdit;
 class QSlider;
 
 namespace stakeboard::ui {
+class PeerModel;
 class Select;
 }  // namespace stakeboard::ui
 
@@ -21,7 +22,7 @@ namespace stakeboard::ui::panels {
 class WitnessPanel : public OperationPanel {
     Q_OBJECT
 public:
-    WitnessPanel(QWidget* window, std::shared_ptr<Peer> peer);
+    WitnessPanel(QWidget* window, PeerModel* model);
 
     Select* typeSelect() const { return typeSelect_; }
     QLineEdit* payload() const { return depositinPayload_; }
