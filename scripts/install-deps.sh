@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libyaml-cpp-dev libcpp-httplib-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
-  python3-yaml
+  python3-yaml clang-format
   prometheus
   desktop-file-utils appstream dpkg-dev file
 )

@@ -16,24 +16,16 @@ import sys
 
 # Files that may include nlohmann/json (json.hpp or json_fwd.hpp).
 JSON_FILES = {
-    "src/core/utils/json_depth.h",
     "src/rpc/client.cpp",
-    "src/rpc/client.h",
-    "src/rpc/decode.cpp",
     "src/rpc/decode.h",
-    "src/rpc/event_transport.cpp",
     "src/rpc/event_transport.h",
     "src/rpc/multi_transport.h",
-    "src/rpc/post.cpp",
     "src/rpc/post.h",
-    "src/rpc/records.h",
-    "src/rpc/requests.cpp",
+    "src/rpc/post_result.h",
     "src/rpc/requests.h",
     "src/rpc/socket_transport.h",
     "src/rpc/stats_client.cpp",
-    "src/rpc/wire_format.cpp",
     "src/rpc/wire_format.h",
-    "src/ui/panels/multisign_panel.cpp",
 }
 
 # Files that may include curl.

@@ -115,6 +115,58 @@ std::map<std::string, int> peersPerGroup(const FleetModel& fleet) {
     return counts;
 }
 
+// Lays the card's widgets out in `body`: group and name, height, balance and roles on the left; the switch,
+// the latency and the history in the middle; the actions on the right.
+void layOutCard(const PeerCard& card, const std::string& index, QWidget* body) {
+    auto* slash = new TextObject(QStringLiteral("/"), body);
+    auto* spacer = new QLabel(QString(), body);
+    auto* heights = new QHBoxLayout;
+    heights->setContentsMargins(0, 0, 0, 0);
+    heights->setSpacing(0);
+    heights->addWidget(card.blockHeight);
+    heights->addWidget(slash);
+    heights->addWidget(card.highestBlock);
+    auto* heightRow = MakeRow({fieldLabel(QStringLiteral("高度:"), body)});
+    heightRow->insertLayout(1, heights);
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(MakeRow({card.group, card.name}));
+    left->addLayout(heightRow);
+    left->addLayout(MakeRow({fieldLabel(QStringLiteral("余额:"), body), card.totalBalance}));
+    left->addLayout(MakeRow({fieldLabel(QStringLiteral("角色:"), body), card.role}));
+
+    auto* middle = new QVBoxLayout;
+    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("是否开启:"), body), card.actived}));
+    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("延迟:"), body), card.latency, card.stalled}));
+    middle->addLayout(MakeRow({spacer}));
+    middle->addWidget(MakePeerSparkline(index, body));  // history: latency of the last 30 minutes
+    middle->addStretch();
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(middle, 0, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(card.edit);
+    bottom->addWidget(card.remove);
+    auto* actions = new QVBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addStretch();
+    actions->addWidget(card.detail, 0, Qt::AlignCenter);
+    actions->addStretch();
+    actions->addLayout(bottom);
+
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addLayout(grid, 1);
+    bodyLayout->addLayout(actions);
+
+}
+
 }  // namespace
 
 PeerListPage::PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* window,
@@ -296,7 +348,6 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
                            Importance::Medium, body);
     card.name->setObjectName(QStringLiteral("nameButton"));
     card.blockHeight = new TextObject(values.blockHeight.text, values.blockHeight.colour, body);
-    auto* slash = new TextObject(QStringLiteral("/"), body);
     card.highestBlock = new TextObject(values.highestBlock.text, values.highestBlock.colour, body);
     card.totalBalance = new QLabel(values.totalBalance, body);
     card.role = new TextObject(values.roles, body);
@@ -311,7 +362,6 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     card.stalled = new TextObject(StalledText, CustomTheme::Color(QStringLiteral("warning")), body);
     card.stalled->setObjectName(QStringLiteral("stalled"));
     card.stalled->setVisible(values.stalled);
-    auto* spacer = new QLabel(QString(), body);
     card.detail = MakeIconButton(QStringLiteral("arrowForward"), Importance::Low, QStringLiteral("详情"), body);
     card.edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::High, QStringLiteral("编辑"), body);
     card.remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, QStringLiteral("删除"), body);
@@ -319,51 +369,7 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     card.edit->setAccessibleName(forPeer(QStringLiteral("编辑")));
     card.remove->setAccessibleName(forPeer(QStringLiteral("删除")));
 
-    auto* heights = new QHBoxLayout;
-    heights->setContentsMargins(0, 0, 0, 0);
-    heights->setSpacing(0);
-    heights->addWidget(card.blockHeight);
-    heights->addWidget(slash);
-    heights->addWidget(card.highestBlock);
-    auto* heightRow = MakeRow({fieldLabel(QStringLiteral("高度:"), body)});
-    heightRow->insertLayout(1, heights);
-
-    auto* left = new QVBoxLayout;
-    left->addLayout(MakeRow({card.group, card.name}));
-    left->addLayout(heightRow);
-    left->addLayout(MakeRow({fieldLabel(QStringLiteral("余额:"), body), card.totalBalance}));
-    left->addLayout(MakeRow({fieldLabel(QStringLiteral("角色:"), body), card.role}));
-
-    auto* middle = new QVBoxLayout;
-    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("是否开启:"), body), card.actived}));
-    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("延迟:"), body), card.latency, card.stalled}));
-    middle->addLayout(MakeRow({spacer}));
-    middle->addWidget(MakePeerSparkline(values.index, body));  // history: latency of the last 30 minutes
-    middle->addStretch();
-
-    auto* grid = new QGridLayout;
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addLayout(left, 0, 0);
-    grid->addLayout(middle, 0, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->addWidget(card.edit);
-    bottom->addWidget(card.remove);
-    auto* actions = new QVBoxLayout;
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->addStretch();
-    actions->addWidget(card.detail, 0, Qt::AlignCenter);
-    actions->addStretch();
-    actions->addLayout(bottom);
-
-    auto* bodyLayout = new QHBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addLayout(grid, 1);
-    bodyLayout->addLayout(actions);
-
+    layOutCard(card, values.index, body);
     card.card = new Card(QString(), QString(), body);
     card.card->setProperty("peerIndex", QString::fromStdString(values.index));
 
