@@ -208,9 +208,7 @@ public:
     // The simulator's CPU so far (user and system) and its resident memory.
     double cpuSeconds() const { return bench::ProcessCpuSeconds(pid_); }
     int64_t residentBytes() const { return bench::ProcessResidentBytes(pid_); }
-    std::filesystem::path configuration() const {
-        return profile_ / "network.vorn.stakeboard" / "configure.yaml";
-    }
+    std::filesystem::path configuration() const { return profile_ / "network.vorn.stakeboard" / "configure.yaml"; }
 
 private:
     std::filesystem::path profile_;
@@ -462,7 +460,8 @@ int runOne(TimedApplication& app, const Options& options, int nodes) {
                  "simulator %.0f%% of a core -->\n",
                  static_cast<int>(app.ticks.size()), app.changedSummaries, built, fleet.stalled,
                  static_cast<long long>(fleet.medianLatencyMs), 100 * simCpu / elapsed);
-    std::fprintf(stderr, "<!-- open files: soft %llu at start, %llu after raising (hard %llu); summary tooltip: \"%s\" -->\n",
+    std::fprintf(stderr,
+                 "<!-- open files: soft %llu at start, %llu after raising (hard %llu); summary tooltip: \"%s\" -->\n",
                  static_cast<unsigned long long>(atStart.soft), static_cast<unsigned long long>(raised.soft),
                  static_cast<unsigned long long>(raised.hard), page.summary->toolTip().toStdString().c_str());
     return 0;
@@ -480,8 +479,14 @@ int main(int argc, char** argv) {
                      "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         // One fresh process per fleet size.
         for (const int nodes : options.peers) {
-            std::vector<std::string> args{"--row", "--peers", std::to_string(nodes), "--seconds",
-                                          std::to_string(options.seconds), "--sim", options.sim, "--base-port",
+            std::vector<std::string> args{"--row",
+                                          "--peers",
+                                          std::to_string(nodes),
+                                          "--seconds",
+                                          std::to_string(options.seconds),
+                                          "--sim",
+                                          options.sim,
+                                          "--base-port",
                                           std::to_string(options.basePort)};
             if (!options.nofile.empty()) {
                 args.insert(args.end(), {"--nofile", options.nofile});

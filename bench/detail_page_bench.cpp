@@ -165,10 +165,11 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         switches.push_back(ms(timer));
     }
-    std::fprintf(stderr,
-                 "| peers | accounts of the opened peer | open page median / max ms | switch address median / max ms |\n"
-                 "|---|---|---|---|\n| %d | %d | %.1f / %.1f | %.1f / %.1f |\n",
-                 options.peers, options.accounts, median(opens), worst(opens), median(switches), worst(switches));
+    std::fprintf(
+        stderr,
+        "| peers | accounts of the opened peer | open page median / max ms | switch address median / max ms |\n"
+        "|---|---|---|---|\n| %d | %d | %.1f / %.1f | %.1f / %.1f |\n",
+        options.peers, options.accounts, median(opens), worst(opens), median(switches), worst(switches));
     ui::StopBackgroundPool();
     std::filesystem::remove_all(dir);
     return 0;

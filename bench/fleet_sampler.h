@@ -55,12 +55,12 @@ class FleetSampler {
 public:
     struct Result {
         int64_t updates = 0;
-        double peerTicks = 0;           // switched-on peers times the poller's ticks while sampling
-        double updateShare = 0;         // updates / peerTicks, at most 1
-        int64_t ageP99Ms = 0;           // of a peer's data, over every look at every peer
-        int64_t latencyMedianMs = 0;    // as the card shows it, over every update seen
+        double peerTicks = 0;         // switched-on peers times the poller's ticks while sampling
+        double updateShare = 0;       // updates / peerTicks, at most 1
+        int64_t ageP99Ms = 0;         // of a peer's data, over every look at every peer
+        int64_t latencyMedianMs = 0;  // as the card shows it, over every update seen
         int64_t latencyP99Ms = 0;
-        double cpuSeconds = 0;          // of the sampling thread
+        double cpuSeconds = 0;  // of the sampling thread
     };
 
     // `ticks` counts the poller's passes (peer::Run's counter); only the first `considered` peers of the
@@ -77,8 +77,7 @@ public:
         Result result;
         result.updates = updates_;
         result.peerTicks = static_cast<double>(activePeers_) * static_cast<double>(ticks_.load() - firstTick_);
-        result.updateShare =
-            result.peerTicks > 0 ? std::min(1.0, static_cast<double>(updates_) / result.peerTicks) : 0;
+        result.updateShare = result.peerTicks > 0 ? std::min(1.0, static_cast<double>(updates_) / result.peerTicks) : 0;
         result.ageP99Ms = Percentile(ages_, 0.99);
         result.latencyMedianMs = Percentile(latencies_, 0.5);
         result.latencyP99Ms = Percentile(latencies_, 0.99);
@@ -131,8 +130,8 @@ private:
         }
         timespec end{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-        cpuSeconds_ = static_cast<double>(end.tv_sec - start.tv_sec) +
-                      static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+        cpuSeconds_ =
+            static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
     }
 
     const std::atomic<uint64_t>& ticks_;

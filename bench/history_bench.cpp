@@ -74,13 +74,15 @@ int main(int argc, char** argv) {
         const std::string index = nodeManagement.PeerList[static_cast<size_t>(i % count)]->Index;
         const auto start = std::chrono::steady_clock::now();
         const auto samples = history.Snapshot(index);
-        snapshots.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        snapshots.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         if (samples.size() != peer::HistoryCapacity) {
             std::fprintf(stderr, "ring of %zu samples\n", samples.size());
             return 1;
         }
     }
-    std::fprintf(stderr, "| peers | history RSS MB | bytes per peer | ring bytes | pass median ms | snapshot median µs |\n");
+    std::fprintf(stderr,
+                 "| peers | history RSS MB | bytes per peer | ring bytes | pass median ms | snapshot median µs |\n");
     std::fprintf(stderr, "|---|---|---|---|---|---|\n");
     std::fprintf(stderr, "| %d | %.1f | %.0f | %zu | %.2f | %.2f |\n", count, (after - before) / 1e6,
                  (after - before) / count, peer::PeerHistory::RingBytes, median(passes), median(snapshots));

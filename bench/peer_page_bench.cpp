@@ -241,10 +241,11 @@ int main(int argc, char** argv) {
         const Figures w = figures(allWork);
         const Figures p = figures(allPaint);
         const Figures r = figures(rebuilds);
-        std::fprintf(stderr,
-                     "| %d | %.0f | %.0f / %.0f | %.0f | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f |\n",
-                     count, open, r.median, r.max, makeAll, n.median, n.p95, n.max, w.median, w.p95, w.max, p.median,
-                     p.p95, p.max);
+        std::fprintf(
+            stderr,
+            "| %d | %.0f | %.0f / %.0f | %.0f | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f | %.2f / %.2f / %.2f |\n",
+            count, open, r.median, r.max, makeAll, n.median, n.p95, n.max, w.median, w.p95, w.max, p.median, p.p95,
+            p.max);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -69,10 +69,14 @@ bool accepts(int port) {
 
 pid_t startSimulator(const Options& options, int nodes) {
     std::vector<std::string> args{options.sim,
-                                  "--nodes", std::to_string(nodes),
-                                  "--base-port", std::to_string(options.basePort),
-                                  "--stats-port", std::to_string(options.basePort - 1),
-                                  "--control-port", "0"};
+                                  "--nodes",
+                                  std::to_string(nodes),
+                                  "--base-port",
+                                  std::to_string(options.basePort),
+                                  "--stats-port",
+                                  std::to_string(options.basePort - 1),
+                                  "--control-port",
+                                  "0"};
     if (options.silentHalf) {
         args.push_back("--fault");
         args.push_back(fmt::format("silent:{}-{}", nodes / 2, nodes - 1));
@@ -192,7 +196,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--silent-half") {
             options.silentHalf = true;
         } else {
-            fmt::print(stderr, "usage: poller_bench --sim PATH [--nodes 100,1000,5000] [--seconds 20] [--silent-half]\n");
+            fmt::print(stderr,
+                       "usage: poller_bench --sim PATH [--nodes 100,1000,5000] [--seconds 20] [--silent-half]\n");
             return 2;
         }
     }

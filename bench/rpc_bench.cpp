@@ -144,7 +144,8 @@ pid_t startNodes() {
         for (int i = 0; i < NodeCount; ++i) {
             auto server = std::make_unique<httplib::Server>();
             server->set_keep_alive_max_count(1000000);
-            server->set_tcp_nodelay(true);  // as real nodes do; without it every kept-alive reply waits on a delayed ACK
+            server->set_tcp_nodelay(
+                true);  // as real nodes do; without it every kept-alive reply waits on a delayed ACK
             server->new_task_queue = [] { return new httplib::ThreadPool(8); };  // a thread per kept connection
             server->Post("/rpc", [&reply](const httplib::Request&, httplib::Response& res) {
                 res.set_content(reply, "application/json");

@@ -12,7 +12,9 @@ namespace {
 
 using stakeboard::Result;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool equalFold(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) {
@@ -123,7 +125,9 @@ bool endsWith(const Result<uint64_t>& read, std::string_view ending) {
     return !read && read.error().message.ends_with(ending);
 }
 
-bool says(const Result<uint64_t>& read, std::string_view text) { return !read && read.error().message == text; }
+bool says(const Result<uint64_t>& read, std::string_view text) {
+    return !read && read.error().message == text;
+}
 
 }  // namespace
 
@@ -138,31 +142,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     switch (ref.kind) {
-        case Kind::NotANumber:
-            FUZZ_CHECK(endsWith(read, "\" 不是有效的数字"), "no number read as one");
-            break;
-        case Kind::NotFinite:
-            FUZZ_CHECK(says(read, "金额必须是有限的数字"), "NaN or infinity");
-            break;
-        case Kind::Zero:
-            FUZZ_CHECK(read && *read == 0, "zero");
-            break;
-        case Kind::Negative:
-            FUZZ_CHECK(says(read, "金额不能是负数"), "negative");
-            break;
-        case Kind::TooPrecise:
-            FUZZ_CHECK(says(read, "金额最多 8 位小数"), "a digit past the 8th decimal");
-            break;
-        case Kind::TooLarge:
-            FUZZ_CHECK(says(read, "金额超出了范围"), "past 2^64 - 1 units");
-            break;
-        case Kind::Units:
-            FUZZ_CHECK(read && std::to_string(*read) == ref.units, "the value");
-            {
-                const Result<uint64_t> back = stakeboard::utils::ParseAmount(stakeboard::utils::FormatUnits(*read), "金额");
-                FUZZ_CHECK(back && *back == *read, "written and read back");
-            }
-            break;
+    case Kind::NotANumber:
+        FUZZ_CHECK(endsWith(read, "\" 不是有效的数字"), "no number read as one");
+        break;
+    case Kind::NotFinite:
+        FUZZ_CHECK(says(read, "金额必须是有限的数字"), "NaN or infinity");
+        break;
+    case Kind::Zero:
+        FUZZ_CHECK(read && *read == 0, "zero");
+        break;
+    case Kind::Negative:
+        FUZZ_CHECK(says(read, "金额不能是负数"), "negative");
+        break;
+    case Kind::TooPrecise:
+        FUZZ_CHECK(says(read, "金额最多 8 位小数"), "a digit past the 8th decimal");
+        break;
+    case Kind::TooLarge:
+        FUZZ_CHECK(says(read, "金额超出了范围"), "past 2^64 - 1 units");
+        break;
+    case Kind::Units:
+        FUZZ_CHECK(read && std::to_string(*read) == ref.units, "the value");
+        {
+            const Result<uint64_t> back = stakeboard::utils::ParseAmount(stakeboard::utils::FormatUnits(*read), "金额");
+            FUZZ_CHECK(back && *back == *read, "written and read back");
+        }
+        break;
     }
     return 0;
 }

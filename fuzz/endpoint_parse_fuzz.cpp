@@ -82,27 +82,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in_addr loose{};
     const bool numberToResolver = ::inet_aton(parsed->host.c_str(), &loose) != 0;
     switch (parsed->kind) {
-        case Endpoint::Kind::IPv4: {
-            FUZZ_CHECK(parsed->port == quad->port, "the reference's port");
-            for (int i = 0; i < 4; ++i) {
-                FUZZ_CHECK(parsed->ipv4[i] == quad->bytes[i], "the reference's decimal address, never octal");
-            }
-            // The canonical text has no padding, so the permissive reader agrees with it.
-            FUZZ_CHECK(numberToResolver, "the canonical address reads as an address");
-            const auto* bytes = reinterpret_cast<const uint8_t*>(&loose.s_addr);
-            for (int i = 0; i < 4; ++i) {
-                FUZZ_CHECK(bytes[i] == parsed->ipv4[i], "a resolver reads the canonical text as the same address");
-            }
-            break;
+    case Endpoint::Kind::IPv4: {
+        FUZZ_CHECK(parsed->port == quad->port, "the reference's port");
+        for (int i = 0; i < 4; ++i) {
+            FUZZ_CHECK(parsed->ipv4[i] == quad->bytes[i], "the reference's decimal address, never octal");
         }
-        case Endpoint::Kind::IPv6: {
-            in6_addr address{};
-            FUZZ_CHECK(::inet_pton(AF_INET6, parsed->host.c_str(), &address) == 1, "an IPv6 address");
-            break;
+        // The canonical text has no padding, so the permissive reader agrees with it.
+        FUZZ_CHECK(numberToResolver, "the canonical address reads as an address");
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&loose.s_addr);
+        for (int i = 0; i < 4; ++i) {
+            FUZZ_CHECK(bytes[i] == parsed->ipv4[i], "a resolver reads the canonical text as the same address");
         }
-        case Endpoint::Kind::HostName:
-            FUZZ_CHECK(!numberToResolver, "no host name is a number to a resolver");
-            break;
+        break;
+    }
+    case Endpoint::Kind::IPv6: {
+        in6_addr address{};
+        FUZZ_CHECK(::inet_pton(AF_INET6, parsed->host.c_str(), &address) == 1, "an IPv6 address");
+        break;
+    }
+    case Endpoint::Kind::HostName:
+        FUZZ_CHECK(!numberToResolver, "no host name is a number to a resolver");
+        break;
     }
     return 0;
 }

@@ -121,11 +121,16 @@ struct FieldSpec {
 
 inline json DefaultOf(Kind kind) {
     switch (kind) {
-        case Kind::Unsigned: return json(uint64_t{0});
-        case Kind::Signed: return json(int64_t{0});
-        case Kind::Double: return json(0.0);
-        case Kind::Text: return json("");
-        default: return json::array();
+    case Kind::Unsigned:
+        return json(uint64_t{0});
+    case Kind::Signed:
+        return json(int64_t{0});
+    case Kind::Double:
+        return json(0.0);
+    case Kind::Text:
+        return json("");
+    default:
+        return json::array();
     }
 }
 
@@ -206,52 +211,53 @@ inline std::optional<json> ExpectedVouts(const json& value);
 
 inline std::optional<json> ExpectedMember(Kind kind, const json& value) {
     switch (kind) {
-        case Kind::Unsigned:
-            if (value.is_number_unsigned()) {
-                return json(value.get<uint64_t>());
-            }
-            if (value.is_number_integer() && value.get<int64_t>() >= 0) {
-                return json(static_cast<uint64_t>(value.get<int64_t>()));
-            }
-            return std::nullopt;
-        case Kind::Signed:
-            if (value.is_number_unsigned()) {
-                if (value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-                    return std::nullopt;
-                }
-                return json(static_cast<int64_t>(value.get<uint64_t>()));
-            }
-            if (value.is_number_integer()) {
-                return json(value.get<int64_t>());
-            }
-            return std::nullopt;
-        case Kind::Double:
-            if (!value.is_number()) {
-                return std::nullopt;
-            }
-            return json(value.get<double>());
-        case Kind::Text:
-            if (!value.is_string()) {
-                return std::nullopt;
-            }
-            return value;
-        case Kind::TextList: {
-            if (!value.is_array()) {
-                return std::nullopt;
-            }
-            json list = json::array();
-            for (const json& element : value) {
-                if (element.is_null()) {
-                    list.push_back("");
-                } else if (element.is_string()) {
-                    list.push_back(element);
-                } else {
-                    return std::nullopt;
-                }
-            }
-            return list;
+    case Kind::Unsigned:
+        if (value.is_number_unsigned()) {
+            return json(value.get<uint64_t>());
         }
-        case Kind::Vouts: return ExpectedVouts(value);
+        if (value.is_number_integer() && value.get<int64_t>() >= 0) {
+            return json(static_cast<uint64_t>(value.get<int64_t>()));
+        }
+        return std::nullopt;
+    case Kind::Signed:
+        if (value.is_number_unsigned()) {
+            if (value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+                return std::nullopt;
+            }
+            return json(static_cast<int64_t>(value.get<uint64_t>()));
+        }
+        if (value.is_number_integer()) {
+            return json(value.get<int64_t>());
+        }
+        return std::nullopt;
+    case Kind::Double:
+        if (!value.is_number()) {
+            return std::nullopt;
+        }
+        return json(value.get<double>());
+    case Kind::Text:
+        if (!value.is_string()) {
+            return std::nullopt;
+        }
+        return value;
+    case Kind::TextList: {
+        if (!value.is_array()) {
+            return std::nullopt;
+        }
+        json list = json::array();
+        for (const json& element : value) {
+            if (element.is_null()) {
+                list.push_back("");
+            } else if (element.is_string()) {
+                list.push_back(element);
+            } else {
+                return std::nullopt;
+            }
+        }
+        return list;
+    }
+    case Kind::Vouts:
+        return ExpectedVouts(value);
     }
     return std::nullopt;
 }

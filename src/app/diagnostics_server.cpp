@@ -1,6 +1,5 @@
 #include "app/diagnostics_server.h"
 
-
 #include <mutex>
 
 #include <fmt/format.h>
@@ -87,7 +86,9 @@ DiagnosticsServer::DiagnosticsServer(DiagnosticsAccess access)
       listener_(std::make_unique<PageListener>([this](const PageRequest& request) { return page(request); })),
       startedAt_(std::chrono::steady_clock::now()) {}
 
-DiagnosticsServer::~DiagnosticsServer() { Stop(); }
+DiagnosticsServer::~DiagnosticsServer() {
+    Stop();
+}
 
 PageReply DiagnosticsServer::page(const PageRequest& request) const {
     if (!access_.bearerToken.empty() && !BearerTokenMatches(request.authorization, access_.bearerToken)) {
@@ -113,9 +114,8 @@ PageReply DiagnosticsServer::page(const PageRequest& request) const {
                 fmt::format("{{\"name\":\"{}\",\"version\":\"{}\",\"build\":{},"
                             "\"uptime_seconds\":{:.3f},\"threads\":{},\"resident_bytes\":{},"
                             "\"groups\":{},\"peers\":{},\"active_peers\":{},\"online_peers\":{}}}\n",
-                            Name, Version, BuildNumber, process.uptimeSeconds, process.threads,
-                            process.residentBytes, registry.groups, registry.peers, registry.activePeers,
-                            registry.onlinePeers)};
+                            Name, Version, BuildNumber, process.uptimeSeconds, process.threads, process.residentBytes,
+                            registry.groups, registry.peers, registry.activePeers, registry.onlinePeers)};
     }
     if (request.path == "/metrics") {
         return {200, "text/plain; version=0.0.4; charset=utf-8", metrics()};
@@ -130,10 +130,11 @@ std::string DiagnosticsServer::metrics() const {
     auto gauge = [&body](std::string_view name, std::string_view help, auto value) {
         body += fmt::format("# HELP {0} {1}\n# TYPE {0} gauge\n{0} {2}\n", name, help, value);
     };
-    body += fmt::format("# HELP stakeboard_build_info Version of the running console.\n"
-                        "# TYPE stakeboard_build_info gauge\n"
-                        "stakeboard_build_info{{version=\"{}\",build=\"{}\"}} 1\n",
-                        Version, BuildNumber);
+    body += fmt::format(
+        "# HELP stakeboard_build_info Version of the running console.\n"
+        "# TYPE stakeboard_build_info gauge\n"
+        "stakeboard_build_info{{version=\"{}\",build=\"{}\"}} 1\n",
+        Version, BuildNumber);
     gauge("process_uptime_seconds", "Seconds since the console started.", process.uptimeSeconds);
     gauge("process_threads", "Threads of the console process.", process.threads);
     gauge("process_resident_memory_bytes", "Resident memory of the console process.", process.residentBytes);

@@ -50,7 +50,9 @@ void perPeer(std::string& body, const std::vector<PeerFigures>& peers, const std
     }
 }
 
-int flag(bool value) { return value ? 1 : 0; }
+int flag(bool value) {
+    return value ? 1 : 0;
+}
 
 // The length of the well-formed UTF-8 sequence `text` starts with, or 0 when it starts with a bad byte
 // (a stray continuation, an overlong form, a surrogate, a code point past U+10FFFF, a cut-off sequence).
@@ -97,8 +99,8 @@ FleetFigures ReadFleetFigures() {
     for (const auto& peer : nodeManagement.PeerList) {
         const PeerData& data = *peer->PeerData;
         fleet.peers.push_back(PeerFigures{peer->Group, peer->Name, peer->Actived, data.Online, data.Stalled,
-                                          data.BlockHeight, data.HighestBlock, peer->POSTUsedTime,
-                                          data.TotalBalance, data.UpdatedAt});
+                                          data.BlockHeight, data.HighestBlock, peer->POSTUsedTime, data.TotalBalance,
+                                          data.UpdatedAt});
     }
     return fleet;
 }
@@ -110,20 +112,26 @@ std::string EscapeLabelValue(std::string_view value) {
     while (i < value.size()) {
         const char c = value[i];
         switch (c) {
-            case '\\': escaped += "\\\\"; break;
-            case '"': escaped += "\\\""; break;
-            case '\n': escaped += "\\n"; break;
-            default: {
-                const size_t length = utf8Length(value.substr(i));
-                if (length == 0) {
-                    escaped += "\uFFFD";  // a scraper refuses the whole page over one bad byte
-                    ++i;
-                    continue;
-                }
-                escaped.append(value.substr(i, length));
-                i += length;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '"':
+            escaped += "\\\"";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        default: {
+            const size_t length = utf8Length(value.substr(i));
+            if (length == 0) {
+                escaped += "\uFFFD";  // a scraper refuses the whole page over one bad byte
+                ++i;
                 continue;
             }
+            escaped.append(value.substr(i, length));
+            i += length;
+            continue;
+        }
         }
         ++i;
     }

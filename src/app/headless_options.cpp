@@ -129,8 +129,8 @@ Result<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::string_view>
             step = address ? parseListen(*address, options) : Status(std::unexpected(address.error()));
         } else if (name == "--bearer-token-file") {
             Result<std::string_view> file = value(tokenSeen);
-            step = file ? (options.bearerTokenFile = std::string(*file), Status{})
-                        : Status(std::unexpected(file.error()));
+            step =
+                file ? (options.bearerTokenFile = std::string(*file), Status{}) : Status(std::unexpected(file.error()));
         } else {
             step = Fail(fmt::format("未知选项：{}（--help 列出选项）", args[i]));
         }

@@ -27,27 +27,40 @@ constexpr uint64_t WakeTag = ~uint64_t{0} - 1;
 // this long, so that the client sees the answer rather than a reset.
 constexpr auto LingerTime = 1s;
 
-std::string systemText(int error) { return std::generic_category().message(error); }
+std::string systemText(int error) {
+    return std::generic_category().message(error);
+}
 
 std::string_view reasonOf(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 431: return "Request Header Fields Too Large";
-        default: return "Internal Server Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 431:
+        return "Request Header Fields Too Large";
+    default:
+        return "Internal Server Error";
     }
 }
 
 // The headers an answer of `status` must carry beside its type and length.
 std::string_view extraHeaders(int status) {
     switch (status) {
-        case 401: return "WWW-Authenticate: Bearer realm=\"stakeboard\"\r\n";
-        case 405: return "Allow: GET\r\n";
-        default: return "";
+    case 401:
+        return "WWW-Authenticate: Bearer realm=\"stakeboard\"\r\n";
+    case 405:
+        return "Allow: GET\r\n";
+    default:
+        return "";
     }
 }
 
@@ -261,19 +274,19 @@ void PageListener::accept() {
 
 void PageListener::onEvent(Connection& connection, uint32_t events) {
     switch (connection.phase) {
-        case Connection::Phase::Reading:
-            readHead(connection);
+    case Connection::Phase::Reading:
+        readHead(connection);
+        return;
+    case Connection::Phase::Writing:
+        if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
+            close(connection.id);
             return;
-        case Connection::Phase::Writing:
-            if ((events & (EPOLLERR | EPOLLHUP)) != 0) {
-                close(connection.id);
-                return;
-            }
-            write(connection);
-            return;
-        case Connection::Phase::Lingering:
-            drain(connection);
-            return;
+        }
+        write(connection);
+        return;
+    case Connection::Phase::Lingering:
+        drain(connection);
+        return;
     }
 }
 
@@ -330,9 +343,9 @@ void PageListener::readHead(Connection& connection) {
 void PageListener::answer(Connection& connection, const PageReply& reply) {
     connection.head.clear();
     connection.head.shrink_to_fit();
-    connection.out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\n{}Connection: close\r\n\r\n",
-                                 reply.status, reasonOf(reply.status), reply.contentType, reply.body.size(),
-                                 extraHeaders(reply.status));
+    connection.out = fmt::format(
+        "HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\n{}Connection: close\r\n\r\n", reply.status,
+        reasonOf(reply.status), reply.contentType, reply.body.size(), extraHeaders(reply.status));
     connection.out += reply.body;
     connection.sent = 0;
     connection.phase = Connection::Phase::Writing;

@@ -20,7 +20,7 @@
 namespace stakeboard::app {
 
 struct PageRequest {
-    std::string path;  // the target without its query
+    std::string path;           // the target without its query
     std::string host;           // the Host header, "" when there is none
     std::string authorization;  // the Authorization header, "" when there is none
 };

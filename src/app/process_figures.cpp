@@ -45,8 +45,7 @@ ProcessFigures ReadProcessFigures(std::chrono::steady_clock::time_point startedA
     if (Result<std::string> status = utils::ReadFile("/proc/self/status")) {
         figures = ParseProcStatus(*status);
     }
-    figures.uptimeSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+    figures.uptimeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
     return figures;
 }
 

@@ -38,15 +38,17 @@ OpenFileLimits RaiseOpenFileLimit() {
     return toLimits(limit);
 }
 
-uint64_t OpenFilesNeeded(size_t activePeers) { return static_cast<uint64_t>(activePeers) + OpenFileReserve; }
+uint64_t OpenFilesNeeded(size_t activePeers) {
+    return static_cast<uint64_t>(activePeers) + OpenFileReserve;
+}
 
 std::string OpenFilesShortText(size_t activePeers, uint64_t limit) {
     const uint64_t needed = OpenFilesNeeded(activePeers);
     if (needed <= limit) {
         return {};
     }
-    return fmt::format("打开文件数上限为 {}，开启的 {} 个节点约需 {} 个：节点轮流连接，更新会变慢", limit,
-                       activePeers, needed);
+    return fmt::format("打开文件数上限为 {}，开启的 {} 个节点约需 {} 个：节点轮流连接，更新会变慢", limit, activePeers,
+                       needed);
 }
 
 }  // namespace stakeboard

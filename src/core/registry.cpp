@@ -98,8 +98,10 @@ Status forEachMapping(const YAML::Node& root, const char* key, Each each) {
 
 Status decodeGroup(const YAML::Node& entry, NodeManagement& registry) {
     auto group = std::make_shared<Group>();
-    if (Status s = readText(entry, "name", group->Name); !s) return s;
-    if (Status s = readBool(entry, "show", group->Show); !s) return s;
+    if (Status s = readText(entry, "name", group->Name); !s)
+        return s;
+    if (Status s = readBool(entry, "show", group->Show); !s)
+        return s;
     group->Name = utils::RepairText(group->Name);
     if (utils::HasControlChar(group->Name)) {
         return std::unexpected(errorAt(markOf(entry, "name"),
@@ -119,7 +121,7 @@ Status checkPeer(const YAML::Node& entry, const Peer& peer) {
         const std::string& text;
         bool credential;
     } fields[] = {
-        {"group", peer.Group, false},      {"name", peer.Name, false},     {"endpoint", peer.Endpoint, false},
+        {"group", peer.Group, false},    {"name", peer.Name, false},    {"endpoint", peer.Endpoint, false},
         {"rpcuser", peer.RpcUser, true}, {"rpcpwd", peer.RpcPwd, true},
     };
     for (const auto& field : fields) {
@@ -128,9 +130,9 @@ Status checkPeer(const YAML::Node& entry, const Peer& peer) {
                 errorAt(markOf(entry, field.key), fmt::format("{}的 \"{}\" 含有控制字符", who, field.key)));
         }
         if (field.credential && !utils::IsStorableText(field.text)) {
-            return std::unexpected(errorAt(markOf(entry, field.key),
-                                           fmt::format("{}的 \"{}\" 含有无效的 UTF-8 字节或非字符，无法原样保存",
-                                                       who, field.key)));
+            return std::unexpected(
+                errorAt(markOf(entry, field.key),
+                        fmt::format("{}的 \"{}\" 含有无效的 UTF-8 字节或非字符，无法原样保存", who, field.key)));
         }
     }
     if (Result<utils::Endpoint> endpoint = utils::ParseEndpoint(peer.Endpoint); !endpoint) {
@@ -149,24 +151,30 @@ struct SeenEndpoint {
 Status decodePeer(const YAML::Node& entry, NodeManagement& registry,
                   std::unordered_map<std::string, SeenEndpoint>& seen) {
     auto peer = std::make_shared<Peer>();
-    if (Status s = readText(entry, "group", peer->Group); !s) return s;
-    if (Status s = readText(entry, "name", peer->Name); !s) return s;
-    if (Status s = readText(entry, "endpoint", peer->Endpoint); !s) return s;
-    if (Status s = readText(entry, "rpcuser", peer->RpcUser); !s) return s;
-    if (Status s = readText(entry, "rpcpwd", peer->RpcPwd); !s) return s;
+    if (Status s = readText(entry, "group", peer->Group); !s)
+        return s;
+    if (Status s = readText(entry, "name", peer->Name); !s)
+        return s;
+    if (Status s = readText(entry, "endpoint", peer->Endpoint); !s)
+        return s;
+    if (Status s = readText(entry, "rpcuser", peer->RpcUser); !s)
+        return s;
+    if (Status s = readText(entry, "rpcpwd", peer->RpcPwd); !s)
+        return s;
     // A damaged name is repaired as it is read, strictly: the file's writer would decode it more loosely (an
     // overlong form can become a line feed there), and the window shows U+FFFD for it anyway.
     peer->Group = utils::RepairText(peer->Group);
     peer->Name = utils::RepairText(peer->Name);
-    if (Status s = checkPeer(entry, *peer); !s) return s;
+    if (Status s = checkPeer(entry, *peer); !s)
+        return s;
     // Two peers at one address would share one key of the map; one of them could never be removed.
     const YAML::Mark mark = markOf(entry, "endpoint");
-    const auto [first, added] = seen.try_emplace(utils::ParseEndpoint(peer->Endpoint)->Canonical(),
-                                                 SeenEndpoint{peer->Name, mark.line + 1});
+    const auto [first, added] =
+        seen.try_emplace(utils::ParseEndpoint(peer->Endpoint)->Canonical(), SeenEndpoint{peer->Name, mark.line + 1});
     if (!added) {
-        return std::unexpected(errorAt(mark, fmt::format("节点“{}”的地址与第{}行的节点“{}”相同",
-                                                         utils::QuoteForMessage(peer->Name), first->second.line,
-                                                         utils::QuoteForMessage(first->second.name))));
+        return std::unexpected(
+            errorAt(mark, fmt::format("节点“{}”的地址与第{}行的节点“{}”相同", utils::QuoteForMessage(peer->Name),
+                                      first->second.line, utils::QuoteForMessage(first->second.name))));
     }
     registry.PeerList.push_back(std::move(peer));
     return {};
@@ -208,14 +216,13 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
     if (!root.IsMap()) {
         return std::unexpected(shapeError(root, "文件应为一个映射"));
     }
-    if (Status s = forEachMapping(root, "peer_group",
-                                  [&](const YAML::Node& e) { return decodeGroup(e, registry); });
+    if (Status s = forEachMapping(root, "peer_group", [&](const YAML::Node& e) { return decodeGroup(e, registry); });
         !s) {
         return s;
     }
     std::unordered_map<std::string, SeenEndpoint> seen;
-    if (Status s = forEachMapping(root, "peer_list",
-                                  [&](const YAML::Node& e) { return decodePeer(e, registry, seen); });
+    if (Status s =
+            forEachMapping(root, "peer_list", [&](const YAML::Node& e) { return decodePeer(e, registry, seen); });
         !s) {
         return s;
     }
@@ -341,8 +348,7 @@ Status loadFromFile() {
         return std::unexpected(exists.error());
     }
     if (!*exists) {
-        nodeManagement.PeerGroup.push_back(
-            std::make_shared<Group>(Group{std::string(DefaultGroupName), true}));
+        nodeManagement.PeerGroup.push_back(std::make_shared<Group>(Group{std::string(DefaultGroupName), true}));
         return {};
     }
     // One byte past the cap is enough to know the file is too large.

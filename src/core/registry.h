@@ -31,7 +31,7 @@ struct PendingSave {
     std::string text;
     uint64_t sequence = 0;
 };
-Result<PendingSave> PrepareSave();  // with registryLock held
+Result<PendingSave> PrepareSave();                      // with registryLock held
 Status CommitSave(const Result<PendingSave>& pending);  // without it
 
 // The largest configuration file the console reads; a larger one is refused before it is parsed.

@@ -8,11 +8,15 @@ namespace {
 thread_local std::stop_token currentTaskStop;
 }  // namespace
 
-std::stop_token CurrentTaskStopToken() { return currentTaskStop; }
+std::stop_token CurrentTaskStopToken() {
+    return currentTaskStop;
+}
 
 TaskPool::TaskPool(size_t maxThreads) : maxThreads_(maxThreads == 0 ? 1 : maxThreads) {}
 
-TaskPool::~TaskPool() { Stop(); }
+TaskPool::~TaskPool() {
+    Stop();
+}
 
 bool TaskPool::Submit(Task task) {
     std::unique_lock lock(mutex_);
@@ -80,7 +84,9 @@ size_t TaskPool::queuedCount() const {
     return queue_.size();
 }
 
-SerialQueue::~SerialQueue() { Finish(); }
+SerialQueue::~SerialQueue() {
+    Finish();
+}
 
 bool SerialQueue::Submit(Task task) {
     std::unique_lock lock(mutex_);

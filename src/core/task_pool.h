@@ -43,9 +43,9 @@ private:
     const size_t maxThreads_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
-    std::deque<Task> queue_;            // guarded by mutex_
-    size_t idle_ = 0;                   // guarded by mutex_
-    bool stopping_ = false;             // guarded by mutex_
+    std::deque<Task> queue_;  // guarded by mutex_
+    size_t idle_ = 0;         // guarded by mutex_
+    bool stopping_ = false;   // guarded by mutex_
     std::stop_source stop_;
     std::vector<std::jthread> threads_;  // guarded by mutex_
 };

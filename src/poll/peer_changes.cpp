@@ -17,7 +17,7 @@ std::vector<PeerChange> PeerChangeWatch::Pass() {
             if (!peer->Actived || peer->IsDeleting || !data) {
                 continue;
             }
-            const Condition now = !data->Online ? Condition::Offline
+            const Condition now = !data->Online   ? Condition::Offline
                                   : data->Stalled ? Condition::Stalled
                                                   : Condition::Healthy;
             auto found = follows_.find(peer->Index);

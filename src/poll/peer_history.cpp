@@ -31,7 +31,8 @@ HistorySample sampleOf(const Peer& peer, uint32_t at) {
     HistorySample sample;
     sample.at = at;
     sample.online = data.Online ? 1 : 0;
-    sample.heightGap = data.HighestBlock > data.BlockHeight ? saturate<uint32_t>(data.HighestBlock - data.BlockHeight) : 0;
+    sample.heightGap =
+        data.HighestBlock > data.BlockHeight ? saturate<uint32_t>(data.HighestBlock - data.BlockHeight) : 0;
     sample.latencyMs = saturate<uint16_t>(peer.POSTUsedTime);
     sample.balance = std::isfinite(data.TotalBalance) ? static_cast<float>(data.TotalBalance) : 0.0f;
     return sample;

@@ -30,7 +30,6 @@ namespace stakeboard::peer {
 
 namespace {
 
-
 // Ticks a peer sits out after a failed account query.
 constexpr int64_t BackoffTicks = 10;
 
@@ -158,9 +157,9 @@ void storeChainState(Peer& peer, const Origin& origin, const Result<rpc::PostRes
     data.WitnessPeerMiningDeposit = info->WitnessNode;
     data.NameDepositMin = info->NameDepositMin;
     data.BlockTime = info->BlockTime;
-    data.UpdatedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    data.UpdatedAt =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
 }
 
 // One status update of one peer: "listaccounts", then "getinfo", each reply handled on the transport's
@@ -197,31 +196,31 @@ private:
     }
 
     void call(const std::string& body, Step next) {
-        transport_.Submit(rpc::RpcCall{origin_.endpoint, user_, password_, body},
-                          rpc::EventTransport::TimedDone([self = shared_from_this(), next](
-                                                             Result<rpc::PostResult> reply,
-                                                             rpc::EventTransport::OnWire onWire) {
-                              if (self->stop_.stop_requested()) {
-                                  return;  // the console is closing: nothing more is written
-                              }
-                              self->onWire_ += onWire;
-                              ((*self).*next)(reply);
-                          }));
+        transport_.Submit(
+            rpc::RpcCall{origin_.endpoint, user_, password_, body},
+            rpc::EventTransport::TimedDone(
+                [self = shared_from_this(), next](Result<rpc::PostResult> reply, rpc::EventTransport::OnWire onWire) {
+                    if (self->stop_.stop_requested()) {
+                        return;  // the console is closing: nothing more is written
+                    }
+                    self->onWire_ += onWire;
+                    ((*self).*next)(reply);
+                }));
     }
 
     void onAccounts(const Result<rpc::PostResult>& reply) {
         std::string error;
         switch (storeAccounts(*peer_, origin_, reply, error)) {
-            case AccountsOutcome::Failed:
-                finish(error);
-                return;
-            case AccountsOutcome::Empty:
-            case AccountsOutcome::Stale:
-                finish(std::nullopt);
-                return;
-            case AccountsOutcome::Stored:
-                call(getInfoBody(), &Update::onChainState);
-                return;
+        case AccountsOutcome::Failed:
+            finish(error);
+            return;
+        case AccountsOutcome::Empty:
+        case AccountsOutcome::Stale:
+            finish(std::nullopt);
+            return;
+        case AccountsOutcome::Stored:
+            call(getInfoBody(), &Update::onChainState);
+            return;
         }
     }
 

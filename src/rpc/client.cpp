@@ -85,8 +85,8 @@ Result<Nameinfo> peerHTTPPolling::FindName(const std::string& name) const {
 }
 
 Result<RespSendToAddress> peerHTTPPolling::SendToAddress(const std::string& srcAddr, const std::string& toAddr,
-                                                        const std::string& pwd, uint64_t frozenHighet,
-                                                        uint64_t amount, uint64_t gas) const {
+                                                         const std::string& pwd, uint64_t frozenHighet, uint64_t amount,
+                                                         uint64_t gas) const {
     return callAndDecode(*this, requests::SendToAddress(srcAddr, toAddr, pwd, frozenHighet, amount, gas),
                          DecodeSendToAddress);
 }
@@ -142,9 +142,8 @@ Status peerHTTPPolling::NameOut(const std::string& address, const std::string& p
     return callOnly(*this, requests::NameOut(address, pwd, name, gas));
 }
 
-Result<RespCreateMultsign> peerHTTPPolling::CreateMultsignAddress(const std::string& srcaddress,
-                                                                  const std::string& pwd, const std::string& name,
-                                                                  uint64_t gas,
+Result<RespCreateMultsign> peerHTTPPolling::CreateMultsignAddress(const std::string& srcaddress, const std::string& pwd,
+                                                                  const std::string& name, uint64_t gas,
                                                                   const std::vector<std::string>& puks) const {
     return callAndDecode(*this, requests::CreateMultsignAddress(srcaddress, pwd, name, gas, puks),
                          DecodeCreateMultsign);

@@ -36,8 +36,8 @@ public:
     // Transactions, signed by the node's wallet with `pwd`.
     // A frozen height of 0 means no freezing and travels as 7.
     Result<RespSendToAddress> SendToAddress(const std::string& srcAddr, const std::string& toAddr,
-                                           const std::string& pwd, uint64_t frozenHighet, uint64_t amount,
-                                           uint64_t gas) const;
+                                            const std::string& pwd, uint64_t frozenHighet, uint64_t amount,
+                                            uint64_t gas) const;
     Status Depositin(const std::string& pwd, const std::string& payload, uint64_t amount, uint64_t gas,
                      double rate) const;
     Status Depositout(const std::string& witnessAddr, const std::string& pwd, uint64_t amount, uint64_t gas) const;

@@ -17,8 +17,8 @@ namespace {
 using nlohmann::json;
 
 template <typename R>
-using Member = std::variant<uint64_t R::*, int64_t R::*, double R::*, std::string R::*,
-                            std::vector<std::string> R::*, std::vector<Vout> R::*>;
+using Member = std::variant<uint64_t R::*, int64_t R::*, double R::*, std::string R::*, std::vector<std::string> R::*,
+                            std::vector<Vout> R::*>;
 
 template <typename R>
 struct Field {
@@ -26,17 +26,23 @@ struct Field {
     Member<R> member;
 };
 
-
 std::string_view kindOf(const json& value) {
     switch (value.type()) {
-        case json::value_t::string: return "文本";
-        case json::value_t::boolean: return "布尔值";
-        case json::value_t::array: return "数组";
-        case json::value_t::object: return "对象";
-        case json::value_t::number_float: return "小数";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "整数";
-        default: return "空值";
+    case json::value_t::string:
+        return "文本";
+    case json::value_t::boolean:
+        return "布尔值";
+    case json::value_t::array:
+        return "数组";
+    case json::value_t::object:
+        return "对象";
+    case json::value_t::number_float:
+        return "小数";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+        return "整数";
+    default:
+        return "空值";
     }
 }
 
@@ -366,9 +372,13 @@ Result<BlockBaseReply> DecodeBlockBaseReply(const json& value) {
     return reply;
 }
 
-Result<RespGetInfo> DecodeGetInfo(const json& result) { return readRecord(result, getInfoFields); }
+Result<RespGetInfo> DecodeGetInfo(const json& result) {
+    return readRecord(result, getInfoFields);
+}
 
-Result<Nameinfo> DecodeNameinfo(const json& result) { return readRecord(result, nameinfoFields); }
+Result<Nameinfo> DecodeNameinfo(const json& result) {
+    return readRecord(result, nameinfoFields);
+}
 
 Result<RespSendToAddress> DecodeSendToAddress(const json& result) {
     return readRecord(result, sendToAddressFields);
@@ -386,13 +396,17 @@ Result<std::vector<RespListAccounts>> DecodeListAccounts(const json& result) {
     return readList(result, listAccountsFields);
 }
 
-Result<std::vector<WitnessVO>> DecodeWitnessList(const json& result) { return readList(result, witnessFields); }
+Result<std::vector<WitnessVO>> DecodeWitnessList(const json& result) {
+    return readList(result, witnessFields);
+}
 
 Result<std::vector<CommunityAddrInfo>> DecodeCommunityAddrList(const json& result) {
     return readList(result, communityAddrFields);
 }
 
-Result<std::vector<Nameinfo>> DecodeNameList(const json& result) { return readList(result, nameinfoFields); }
+Result<std::vector<Nameinfo>> DecodeNameList(const json& result) {
+    return readList(result, nameinfoFields);
+}
 
 Result<std::map<std::string, std::string>> DecodeTextMap(const json& result) {
     std::map<std::string, std::string> map;

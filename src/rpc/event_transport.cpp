@@ -41,9 +41,8 @@ void EventTransport::Submit(const std::string& endpoint, const std::string& rpcU
 }
 
 void EventTransport::Submit(RpcCall call, Done done) {
-    Submit(std::move(call), TimedDone([done = std::move(done)](Result<PostResult> reply, OnWire) {
-               done(std::move(reply));
-           }));
+    Submit(std::move(call),
+           TimedDone([done = std::move(done)](Result<PostResult> reply, OnWire) { done(std::move(reply)); }));
 }
 
 void EventTransport::Submit(RpcCall call, TimedDone done) {

@@ -41,7 +41,9 @@ HttpExchange::HttpExchange(RpcCall call) : call_(std::move(call)) {
     headers_ = curl_slist_append(headers_, "Expect:");
 }
 
-HttpExchange::~HttpExchange() { curl_slist_free_all(headers_); }
+HttpExchange::~HttpExchange() {
+    curl_slist_free_all(headers_);
+}
 
 void HttpExchange::Prepare(CURL* easy) {
     errorBuffer_[0] = '\0';
@@ -106,8 +108,8 @@ HttpOutcome HttpExchange::Finish(CURL* easy, CURLcode code) {
     HttpOutcome outcome;
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    const std::string transportText = errorBuffer_[0] != '\0' ? std::string(errorBuffer_)
-                                                                : std::string(curl_easy_strerror(code));
+    const std::string transportText =
+        errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : std::string(curl_easy_strerror(code));
     if (status == 0) {
         if (!endpointError_.empty()) {
             outcome.kind = HttpOutcome::Kind::BadRequest;

@@ -38,7 +38,9 @@ bool containsToken(std::string_view list, std::string_view token) {
     return false;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(char c) {
     if (isDigit(c)) {
@@ -52,7 +54,9 @@ int hexValue(char c) {
 
 }  // namespace
 
-void HttpReplyReader::Reset() { *this = HttpReplyReader{}; }
+void HttpReplyReader::Reset() {
+    *this = HttpReplyReader{};
+}
 
 HttpReplyReader::State HttpReplyReader::fail(std::string why) {
     state_ = State::Failed;
@@ -69,57 +73,57 @@ HttpReplyReader::State HttpReplyReader::Feed(std::string_view data) {
     while (pos < data.size() && state_ == State::Reading) {
         const std::string_view rest = data.substr(pos);
         switch (phase_) {
-            case Phase::FixedBody:
-            case Phase::ChunkData: {
-                const size_t take = static_cast<size_t>(std::min<uint64_t>(remaining_, rest.size()));
-                if (!appendBody(rest.substr(0, take))) {
-                    break;
-                }
-                pos += take;
-                remaining_ -= take;
-                if (remaining_ == 0) {
-                    if (phase_ == Phase::FixedBody) {
-                        state_ = State::Done;
-                    } else {
-                        phase_ = Phase::ChunkDataEnd;
-                    }
-                }
+        case Phase::FixedBody:
+        case Phase::ChunkData: {
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(remaining_, rest.size()));
+            if (!appendBody(rest.substr(0, take))) {
                 break;
             }
-            case Phase::UntilClose:
-                if (appendBody(rest)) {
-                    pos = data.size();
+            pos += take;
+            remaining_ -= take;
+            if (remaining_ == 0) {
+                if (phase_ == Phase::FixedBody) {
+                    state_ = State::Done;
+                } else {
+                    phase_ = Phase::ChunkDataEnd;
                 }
-                break;
-            default: {
-                const size_t newline = rest.find('\n');
-                const std::string_view piece = rest.substr(0, newline);
-                if (line_.size() + piece.size() > MaxLineBytes) {
-                    fail("HTTP reply line too long");
-                    break;
-                }
-                line_.append(piece);
-                if (phase_ == Phase::StatusLine) {
-                    // Anything that is not HTTP fails at its first bytes, not after the time limit.
-                    const size_t known = std::min(line_.size(), VersionPrefix.size());
-                    if (std::string_view(line_).substr(0, known) != VersionPrefix.substr(0, known)) {
-                        fail("Received a reply that is not HTTP");
-                        break;
-                    }
-                }
-                if (newline == std::string_view::npos) {
-                    pos = data.size();
-                    break;
-                }
-                pos += newline + 1;
-                std::string line = std::move(line_);
-                line_.clear();
-                if (!line.empty() && line.back() == '\r') {
-                    line.pop_back();
-                }
-                lineDone(line);
+            }
+            break;
+        }
+        case Phase::UntilClose:
+            if (appendBody(rest)) {
+                pos = data.size();
+            }
+            break;
+        default: {
+            const size_t newline = rest.find('\n');
+            const std::string_view piece = rest.substr(0, newline);
+            if (line_.size() + piece.size() > MaxLineBytes) {
+                fail("HTTP reply line too long");
                 break;
             }
+            line_.append(piece);
+            if (phase_ == Phase::StatusLine) {
+                // Anything that is not HTTP fails at its first bytes, not after the time limit.
+                const size_t known = std::min(line_.size(), VersionPrefix.size());
+                if (std::string_view(line_).substr(0, known) != VersionPrefix.substr(0, known)) {
+                    fail("Received a reply that is not HTTP");
+                    break;
+                }
+            }
+            if (newline == std::string_view::npos) {
+                pos = data.size();
+                break;
+            }
+            pos += newline + 1;
+            std::string line = std::move(line_);
+            line_.clear();
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            lineDone(line);
+            break;
+        }
         }
     }
     bytesRead_ += pos;
@@ -151,25 +155,25 @@ HttpReplyReader::State HttpReplyReader::lineDone(std::string_view line) {
         }
     }
     switch (phase_) {
-        case Phase::StatusLine:
-            return statusLineDone(line);
-        case Phase::Headers:
-            return headerDone(line);
-        case Phase::ChunkSize:
-            return chunkSizeDone(line);
-        case Phase::ChunkDataEnd:
-            if (!line.empty()) {
-                return fail("Malformed chunk in HTTP reply");
-            }
-            phase_ = Phase::ChunkSize;
-            return state_;
-        case Phase::Trailers:
-            if (line.empty()) {
-                state_ = State::Done;
-            }
-            return state_;
-        default:
-            return state_;
+    case Phase::StatusLine:
+        return statusLineDone(line);
+    case Phase::Headers:
+        return headerDone(line);
+    case Phase::ChunkSize:
+        return chunkSizeDone(line);
+    case Phase::ChunkDataEnd:
+        if (!line.empty()) {
+            return fail("Malformed chunk in HTTP reply");
+        }
+        phase_ = Phase::ChunkSize;
+        return state_;
+    case Phase::Trailers:
+        if (line.empty()) {
+            state_ = State::Done;
+        }
+        return state_;
+    default:
+        return state_;
     }
 }
 
@@ -223,8 +227,8 @@ HttpReplyReader::State HttpReplyReader::headerDone(std::string_view line) {
         remaining_ = length;
     } else if (utils::EqualFoldAscii(name, "Transfer-Encoding")) {
         const size_t comma = value.rfind(',');
-        chunked_ = utils::EqualFoldAscii(trim(comma == std::string_view::npos ? value : value.substr(comma + 1)),
-                                      "chunked");
+        chunked_ =
+            utils::EqualFoldAscii(trim(comma == std::string_view::npos ? value : value.substr(comma + 1)), "chunked");
         if (!chunked_) {
             persistent_ = false;  // a coding we do not undo: the body runs to the end of the connection
             transferCoded_ = true;

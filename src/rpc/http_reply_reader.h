@@ -52,17 +52,17 @@ private:
 
     State state_ = State::Reading;
     Phase phase_ = Phase::StatusLine;
-    std::string line_;          // the line being read
-    size_t headBytes_ = 0;      // status line and headers of this reply so far
+    std::string line_;      // the line being read
+    size_t headBytes_ = 0;  // status line and headers of this reply so far
     int status_ = 0;
-    int interimStatus_ = 0;     // a 1xx reply being skipped
+    int interimStatus_ = 0;  // a 1xx reply being skipped
     std::string statusLine_;
     bool http10_ = false;
     bool persistent_ = true;
     bool chunked_ = false;
     bool hasLength_ = false;
     bool transferCoded_ = false;  // a coding other than chunked: the body runs to the end
-    uint64_t remaining_ = 0;    // of the fixed body or the current chunk
+    uint64_t remaining_ = 0;      // of the fixed body or the current chunk
     std::string body_;
     bool overflowed_ = false;
     bool trailing_ = false;

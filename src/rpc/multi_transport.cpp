@@ -34,8 +34,7 @@ struct MultiTransport::Transfer {
     CURL* easy = nullptr;
 };
 
-MultiTransport::MultiTransport(size_t endpointsPerShard)
-    : endpointsPerShard_(std::max<size_t>(1, endpointsPerShard)) {
+MultiTransport::MultiTransport(size_t endpointsPerShard) : endpointsPerShard_(std::max<size_t>(1, endpointsPerShard)) {
     InitCurlOnce();
     startLoop([this] { loop(); });
 }
@@ -186,8 +185,7 @@ void MultiTransport::loop() {
         const auto now = Clock::now();
         for (const auto& shard : shards_) {
             if (shard->deadline) {
-                const auto left =
-                    std::chrono::ceil<std::chrono::milliseconds>(*shard->deadline - now).count();
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*shard->deadline - now).count();
                 waitMs = std::clamp<int>(static_cast<int>(left), 0, waitMs);
             }
         }

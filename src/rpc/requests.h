@@ -28,10 +28,11 @@ nlohmann::json FindName(const std::string& name);
 
 nlohmann::json SendToAddress(const std::string& srcAddr, const std::string& toAddr, const std::string& pwd,
                              uint64_t frozenHighet, uint64_t amount, uint64_t gas);
-nlohmann::json Depositin(const std::string& pwd, const std::string& payload, uint64_t amount, uint64_t gas, double rate);
+nlohmann::json Depositin(const std::string& pwd, const std::string& payload, uint64_t amount, uint64_t gas,
+                         double rate);
 nlohmann::json Depositout(const std::string& witnessAddr, const std::string& pwd, uint64_t amount, uint64_t gas);
-nlohmann::json VoteIn(uint16_t votetype, const std::string& address, const std::string& witness,
-                      const std::string& pwd, uint64_t amount, uint64_t gas, double rate, const std::string& payload);
+nlohmann::json VoteIn(uint16_t votetype, const std::string& address, const std::string& witness, const std::string& pwd,
+                      uint64_t amount, uint64_t gas, double rate, const std::string& payload);
 nlohmann::json VoteOut(uint16_t votetype, const std::string& address, const std::string& pwd,
                        const std::string& payload, uint64_t amount, uint64_t gas);
 nlohmann::json CommunityDistribute(const std::string& srcaddress, const std::string& pwd, uint64_t gas);

@@ -34,7 +34,9 @@ constexpr auto IdleLimit = 60s;
 
 constexpr size_t ReadBufferBytes = 64 * 1024;
 
-std::string errnoText(int error) { return std::strerror(error); }
+std::string errnoText(int error) {
+    return std::strerror(error);
+}
 
 int64_t wallNanoseconds() {
     timespec now{};
@@ -60,7 +62,7 @@ int64_t arrivalNanoseconds(msghdr& message) {
 struct SocketTransport::Target {
     bool direct = false;
     sockaddr_in address{};
-    std::string host;        // the parsed address, "127.0.0.10" for "127.000.000.010:21000"
+    std::string host;  // the parsed address, "127.0.0.10" for "127.000.000.010:21000"
     unsigned port = 0;
     std::string hostHeader;  // "127.0.0.1:21000"; the port is left out when it is 80
 };
@@ -238,8 +240,7 @@ void SocketTransport::watch(Connection& connection, uint32_t events) {
     connection.watched = events;
 }
 
-std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const Target& target,
-                                                               bool freshConnection) {
+std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const Target& target, bool freshConnection) {
     Connection* connection = freshConnection ? nullptr : takeIdle(call.rpc.endpoint);
     if (connection == nullptr) {
         // Within the budget, a rested connection of another node makes room; with none, the call waits.
@@ -362,36 +363,36 @@ void SocketTransport::receive(Connection& connection) {
 
 void SocketTransport::onEvent(Connection& connection, uint32_t events) {
     switch (connection.phase) {
-        case Connection::Phase::Idle:
-            // Anything on a resting connection ends it: the node closed it, or spoke out of turn.
-            close(connection);
+    case Connection::Phase::Idle:
+        // Anything on a resting connection ends it: the node closed it, or spoke out of turn.
+        close(connection);
+        return;
+    case Connection::Phase::Connecting: {
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error != 0 || (events & (EPOLLERR | EPOLLHUP)) != 0) {
+            fail(connection,
+                 fmt::format("Failed to connect to {} port {}: {}", connection.target->host, connection.target->port,
+                             errnoText(error != 0 ? error : ECONNREFUSED)),
+                 false);
             return;
-        case Connection::Phase::Connecting: {
-            int error = 0;
-            socklen_t length = sizeof error;
-            ::getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &length);
-            if (error != 0 || (events & (EPOLLERR | EPOLLHUP)) != 0) {
-                fail(connection,
-                     fmt::format("Failed to connect to {} port {}: {}", connection.target->host,
-                                 connection.target->port, errnoText(error != 0 ? error : ECONNREFUSED)),
-                     false);
-                return;
-            }
-            connection.phase = Connection::Phase::Sending;
-            watch(connection, EPOLLIN);
+        }
+        connection.phase = Connection::Phase::Sending;
+        watch(connection, EPOLLIN);
+        send(connection);
+        return;
+    }
+    case Connection::Phase::Sending:
+        if ((events & EPOLLOUT) != 0) {
             send(connection);
             return;
         }
-        case Connection::Phase::Sending:
-            if ((events & EPOLLOUT) != 0) {
-                send(connection);
-                return;
-            }
-            receive(connection);  // an early answer or the end of the connection
-            return;
-        case Connection::Phase::Waiting:
-            receive(connection);
-            return;
+        receive(connection);  // an early answer or the end of the connection
+        return;
+    case Connection::Phase::Waiting:
+        receive(connection);
+        return;
     }
 }
 
@@ -486,11 +487,10 @@ void SocketTransport::expireDeadlines(Clock::time_point now) {
             continue;  // that call has ended
         }
         Connection& connection = *found->second;
-        const std::string error =
-            connection.phase == Connection::Phase::Connecting
-                ? fmt::format("Connection timed out after {} milliseconds", CallTimeoutMs)
-                : fmt::format("Operation timed out after {} milliseconds with {} bytes received", CallTimeoutMs,
-                              connection.reader.BytesRead());
+        const std::string error = connection.phase == Connection::Phase::Connecting
+                                      ? fmt::format("Connection timed out after {} milliseconds", CallTimeoutMs)
+                                      : fmt::format("Operation timed out after {} milliseconds with {} bytes received",
+                                                    CallTimeoutMs, connection.reader.BytesRead());
         complete(connection, error);
     }
 }
@@ -526,8 +526,7 @@ void SocketTransport::loop() {
             return;
         }
         startQueued();
-        const int ready =
-            ::epoll_wait(epollFd(), events.data(), static_cast<int>(events.size()), waitMs(Clock::now()));
+        const int ready = ::epoll_wait(epollFd(), events.data(), static_cast<int>(events.size()), waitMs(Clock::now()));
         if (ready < 0 && errno != EINTR) {
             return;
         }

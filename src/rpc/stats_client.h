@@ -11,11 +11,11 @@ namespace stakeboard::rpc {
 
 // The figures as the server sends them; amounts in base units.
 struct L1BlockBaseInfo {
-    uint64_t Balance = 0;      // "bc": circulating supply
-    int64_t WitnessNode = 0;   // "wn"
-    int64_t CommunityNode = 0; // "cn"
-    int64_t LightNode = 0;     // "ln"
-    uint64_t PledgeTotal = 0;  // "pt": total staked
+    uint64_t Balance = 0;       // "bc": circulating supply
+    int64_t WitnessNode = 0;    // "wn"
+    int64_t CommunityNode = 0;  // "cn"
+    int64_t LightNode = 0;      // "ln"
+    uint64_t PledgeTotal = 0;   // "pt": total staked
 };
 
 // A statistics request waits at most this long, so a server that accepts and never answers cannot pile up

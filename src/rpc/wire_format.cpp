@@ -19,49 +19,49 @@ using nlohmann::json;
 
 Status writeValue(const json& value, std::string& out) {
     switch (value.type()) {
-        case json::value_t::object: {
-            out += '{';
-            bool first = true;
-            for (const auto& [key, member] : value.items()) {  // std::map: byte order
-                if (!first) {
-                    out += ',';
-                }
-                first = false;
-                out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
-                out += ':';
-                if (Status s = writeValue(member, out); !s) {
-                    return s;
-                }
+    case json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {  // std::map: byte order
+            if (!first) {
+                out += ',';
             }
-            out += '}';
-            return {};
-        }
-        case json::value_t::array: {
-            out += '[';
-            bool first = true;
-            for (const json& element : value) {
-                if (!first) {
-                    out += ',';
-                }
-                first = false;
-                if (Status s = writeValue(element, out); !s) {
-                    return s;
-                }
+            first = false;
+            out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+            out += ':';
+            if (Status s = writeValue(member, out); !s) {
+                return s;
             }
-            out += ']';
-            return {};
         }
-        case json::value_t::number_float: {
-            const double number = value.get<double>();
-            if (!std::isfinite(number)) {
-                return Fail("金额或手续费不是有效的数字");
+        out += '}';
+        return {};
+    }
+    case json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const json& element : value) {
+            if (!first) {
+                out += ',';
             }
-            out += FormatJsonNumber(number);
-            return {};
+            first = false;
+            if (Status s = writeValue(element, out); !s) {
+                return s;
+            }
         }
-        default:
-            out += value.dump(-1, ' ', false, json::error_handler_t::replace);
-            return {};
+        out += ']';
+        return {};
+    }
+    case json::value_t::number_float: {
+        const double number = value.get<double>();
+        if (!std::isfinite(number)) {
+            return Fail("金额或手续费不是有效的数字");
+        }
+        out += FormatJsonNumber(number);
+        return {};
+    }
+    default:
+        out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+        return {};
     }
 }
 
@@ -107,12 +107,12 @@ Result<std::string> WriteRequestBody(const nlohmann::json& request) {
 
 Result<nlohmann::json> ReadFirstValue(const std::string& body) {
     switch (utils::CheckJsonShape(body, MaxReplyDepth, MaxReplyEntries)) {
-        case utils::JsonShapeFault::TooDeep:
-            return Fail(fmt::format("回复嵌套超过 {} 层，已拒绝", MaxReplyDepth));
-        case utils::JsonShapeFault::TooManyEntries:
-            return Fail(fmt::format("回复格式错误：列表超过 {} 项，已拒绝", MaxReplyEntries));
-        case utils::JsonShapeFault::None:
-            break;
+    case utils::JsonShapeFault::TooDeep:
+        return Fail(fmt::format("回复嵌套超过 {} 层，已拒绝", MaxReplyDepth));
+    case utils::JsonShapeFault::TooManyEntries:
+        return Fail(fmt::format("回复格式错误：列表超过 {} 项，已拒绝", MaxReplyEntries));
+    case utils::JsonShapeFault::None:
+        break;
     }
     // The JSON reader refuses a string that is not well-formed UTF-8; a node's label may hold one.
     // An escaped lone surrogate ("\ud800") is refused the same way.
@@ -153,14 +153,14 @@ std::string ReplyTooLargeText() {
 
 Result<PostResult> InterpretOutcome(const HttpOutcome& outcome) {
     switch (outcome.kind) {
-        case HttpOutcome::Kind::BadRequest:
-            return Fail(outcome.error);
-        case HttpOutcome::Kind::BodyFailed:
-            return std::unexpected(Error{outcome.error, true});
-        case HttpOutcome::Kind::NoStatus:
-            return std::unexpected(Error{outcome.error + "Offline", outcome.requestSent});
-        case HttpOutcome::Kind::Status:
-            break;
+    case HttpOutcome::Kind::BadRequest:
+        return Fail(outcome.error);
+    case HttpOutcome::Kind::BodyFailed:
+        return std::unexpected(Error{outcome.error, true});
+    case HttpOutcome::Kind::NoStatus:
+        return std::unexpected(Error{outcome.error + "Offline", outcome.requestSent});
+    case HttpOutcome::Kind::Status:
+        break;
     }
     if (outcome.status != 200) {
         return Fail(outcome.statusLine);

@@ -39,16 +39,16 @@ std::string FormatJsonNumber(double value);
 // What came back from one exchange, before the protocol looks at it.
 struct HttpOutcome {
     enum class Kind {
-        BadRequest,      // the endpoint does not form a valid URL; nothing was sent
-        NoStatus,        // no status arrived: unreachable, refused, reset, timed out
-        Status,          // a status line arrived and the body was read whole
-        BodyFailed,      // a 200 status arrived but the body could not be read
+        BadRequest,  // the endpoint does not form a valid URL; nothing was sent
+        NoStatus,    // no status arrived: unreachable, refused, reset, timed out
+        Status,      // a status line arrived and the body was read whole
+        BodyFailed,  // a 200 status arrived but the body could not be read
     };
     Kind kind = Kind::NoStatus;
     // The whole request (head and body) was handed to the connection: for NoStatus, the node may have
     // received it.
     bool requestSent = false;
-    std::string error;       // the transport's text for BadRequest, NoStatus and BodyFailed
+    std::string error;  // the transport's text for BadRequest, NoStatus and BodyFailed
     long status = 0;
     std::string statusLine;  // "401 Unauthorized"
     std::string body;

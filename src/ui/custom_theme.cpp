@@ -120,11 +120,11 @@ bool CustomTheme::IsMobile() {
 
 int CustomTheme::DefaultSize(const QString& name) {
     static const QHash<QString, int> sizes = {
-        {QStringLiteral("text"), 14},        {QStringLiteral("headingText"), 24},
+        {QStringLiteral("text"), 14},           {QStringLiteral("headingText"), 24},
         {QStringLiteral("subHeadingText"), 18}, {QStringLiteral("captionText"), 11},
-        {QStringLiteral("iconInline"), 20},  {QStringLiteral("padding"), 4},
-        {QStringLiteral("innerPadding"), 8}, {QStringLiteral("separatorThickness"), 1},
-        {QStringLiteral("inputBorder"), 1},  {QStringLiteral("inputRadius"), 5},
+        {QStringLiteral("iconInline"), 20},     {QStringLiteral("padding"), 4},
+        {QStringLiteral("innerPadding"), 8},    {QStringLiteral("separatorThickness"), 1},
+        {QStringLiteral("inputBorder"), 1},     {QStringLiteral("inputRadius"), 5},
         {QStringLiteral("selectionRadius"), 3},
     };
     return sizes.value(name, 0);

@@ -83,18 +83,19 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
 
     // The window closer: cancelling the run context (from any thread) closes the window on the GUI thread.
     QPointer<MainWindow> guarded(this);
-    closer_ = std::make_unique<std::stop_callback<std::function<void()>>>(context_, std::function<void()>([guarded] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [guarded] {
-                if (guarded) {
-                    guarded->refreshTimer_.stop();
-                    guarded->housekeepingTimer_.stop();
-                    guarded->close();
-                }
-            },
-            Qt::QueuedConnection);
-    }));
+    closer_ =
+        std::make_unique<std::stop_callback<std::function<void()>>>(context_, std::function<void()>([guarded] {
+                                                                        QMetaObject::invokeMethod(
+                                                                            qApp,
+                                                                            [guarded] {
+                                                                                if (guarded) {
+                                                                                    guarded->refreshTimer_.stop();
+                                                                                    guarded->housekeepingTimer_.stop();
+                                                                                    guarded->close();
+                                                                                }
+                                                                            },
+                                                                            Qt::QueuedConnection);
+                                                                    }));
 
     resize(600, 800);
 }

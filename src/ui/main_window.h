@@ -27,7 +27,6 @@ class DesktopNotifier;
 // Mean milliseconds of the refresh loop's work over its last ten ticks.
 extern std::atomic<double> UIUsedTime;
 
-
 // The console's only window: a title bar (menu button, page title) over the page area. It owns the pages
 // and the fleet model, runs the refresh loop (the fleet model's tick while the node pages are shown, the
 // overview's figures while it is) and the housekeeping on the GUI thread's timers, and closes itself when

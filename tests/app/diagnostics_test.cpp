@@ -32,11 +32,20 @@ TEST(DiagnosticsHostTest, OnlyLoopbackNamesPass) {
         bool allowed;
     };
     const Case cases[] = {
-        {"localhost", true},      {"localhost:6061", true}, {"LocalHost:6061", true},
-        {"127.0.0.1", true},      {"127.0.0.1:6061", true}, {"[::1]", true},
-        {"[::1]:6061", true},     {"", false},              {"evil.example:6061", false},
-        {"localhost.evil.example", false},                  {"127.0.0.2:6061", false},
-        {"[::1]evil", false},     {"[::1", false},          {"0.0.0.0:6061", false},
+        {"localhost", true},
+        {"localhost:6061", true},
+        {"LocalHost:6061", true},
+        {"127.0.0.1", true},
+        {"127.0.0.1:6061", true},
+        {"[::1]", true},
+        {"[::1]:6061", true},
+        {"", false},
+        {"evil.example:6061", false},
+        {"localhost.evil.example", false},
+        {"127.0.0.2:6061", false},
+        {"[::1]evil", false},
+        {"[::1", false},
+        {"0.0.0.0:6061", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DiagnosticsHostAllowed(c.host), c.allowed) << c.host;
@@ -159,7 +168,9 @@ std::string readAnswer(int fd, std::chrono::milliseconds limit = std::chrono::mi
     }
 }
 
-int64_t residentBytes() { return ReadProcessFigures(std::chrono::steady_clock::now()).residentBytes; }
+int64_t residentBytes() {
+    return ReadProcessFigures(std::chrono::steady_clock::now()).residentBytes;
+}
 
 TEST_F(DiagnosticsServerTest, AnythingButGetIsRefusedWithoutReadingItsBody) {
     const int port = test::UnusedPort();
@@ -170,7 +181,8 @@ TEST_F(DiagnosticsServerTest, AnythingButGetIsRefusedWithoutReadingItsBody) {
         const int fd = connectTo(port);
         ASSERT_GE(fd, 0);
         // A body is announced and never sent: the answer comes anyway.
-        ASSERT_TRUE(sendAll(fd, std::string(method) + " /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n"));
+        ASSERT_TRUE(
+            sendAll(fd, std::string(method) + " /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n"));
         const std::string answer = readAnswer(fd);
         ::close(fd);
         EXPECT_TRUE(answer.starts_with("HTTP/1.1 405 Method Not Allowed\r\n")) << method << ": " << answer;
@@ -265,7 +277,8 @@ TEST_F(DiagnosticsServerTest, AttacksNeitherStarveNorGrowTheListener) {
              auto stop = std::make_shared<std::atomic<bool>>(false);
              auto worker = std::make_shared<std::thread>([&answer, port, stop] {
                  const int fd = connectTo(port);
-                 const std::string request = "GET /vars HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's');
+                 const std::string request =
+                     "GET /vars HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's');
                  const auto started = std::chrono::steady_clock::now();
                  for (const char c : request) {
                      if (*stop || !sendAll(fd, std::string_view(&c, 1))) {

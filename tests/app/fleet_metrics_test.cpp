@@ -35,10 +35,13 @@ TEST(EscapeLabelValueTest, EscapesWhatTheFormatNamesAndKeepsOtherText) {
         {"\\n", "\\\\n"},  // a backslash and an n, not a line feed
         {"主网节点 7\t{x}", "主网节点 7\t{x}"},
         {"😀", "😀"},
-        {"a\xff" "b", "a\xEF\xBF\xBD" "b"},         // not UTF-8 at all
-        {"\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // cut off
-        {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+        {"a\xff"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},                                                                     // not UTF-8 at all
+        {"\xE4\xB8", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // cut off
+        {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // overlong
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // a surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
     };
     for (const Case& c : cases) {
@@ -74,9 +77,12 @@ std::string readName(const std::string& line, size_t& at, bool colon) {
 }
 
 std::optional<double> readValue(const std::string& text) {
-    if (text == "NaN") return std::nan("");
-    if (text == "+Inf") return HUGE_VAL;
-    if (text == "-Inf") return -HUGE_VAL;
+    if (text == "NaN")
+        return std::nan("");
+    if (text == "+Inf")
+        return HUGE_VAL;
+    if (text == "-Inf")
+        return -HUGE_VAL;
     if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) {
         return std::nullopt;
     }
@@ -326,10 +332,9 @@ TEST_F(FleetMetricsTest, EveryPeerHasOneEscapedSeriesPerFigureAndTheTotalsAddUp)
         auto value = [&](const std::string& name) -> std::optional<double> {
             std::optional<double> found;
             for (const Sample& s : samples) {
-                if (s.name == name && s.labels == std::map<std::string, std::string>{
-                                                      {"group", row.group},
-                                                      {"peer", row.name},
-                                                      {"ordinal", std::to_string(ordinal)}}) {
+                if (s.name == name &&
+                    s.labels == std::map<std::string, std::string>{
+                                    {"group", row.group}, {"peer", row.name}, {"ordinal", std::to_string(ordinal)}}) {
                     EXPECT_FALSE(found.has_value()) << name << " " << row.name;
                     found = s.value;
                 }

@@ -41,10 +41,18 @@ TEST(HeadlessOptionsTest, ReadsEachOptionInBothFormsAndDefaultsToTheConsolesPort
     };
     const Case cases[] = {
         {"--headless", "", {}, "127.0.0.1", 6061, ""},
-        {"--headless --config /etc/s/c.yaml --groups 主网节点,b --listen 127.0.0.2:9100", "/etc/s/c.yaml",
-         {"主网节点", "b"}, "127.0.0.2", 9100, ""},
-        {"--groups=a --headless --config=x.yaml --listen=0.0.0.0:65535 --bearer-token-file=/run/t", "x.yaml", {"a"},
-         "0.0.0.0", 65535, "/run/t"},
+        {"--headless --config /etc/s/c.yaml --groups 主网节点,b --listen 127.0.0.2:9100",
+         "/etc/s/c.yaml",
+         {"主网节点", "b"},
+         "127.0.0.2",
+         9100,
+         ""},
+        {"--groups=a --headless --config=x.yaml --listen=0.0.0.0:65535 --bearer-token-file=/run/t",
+         "x.yaml",
+         {"a"},
+         "0.0.0.0",
+         65535,
+         "/run/t"},
         {"--headless --listen 10.1.2.3:1 --bearer-token-file t", "", {}, "10.1.2.3", 1, "t"},
         {"--headless --groups a,a", "", {"a", "a"}, "127.0.0.1", 6061, ""},
     };
@@ -149,10 +157,18 @@ TEST(BearerTokenTest, OnlyTheWholeTokenUnderTheBearerSchemeMatches) {
         bool matches;
     };
     const Case cases[] = {
-        {"Bearer tok-123", true},  {"bearer tok-123", true},   {"BEARER  tok-123", true},
-        {"Bearer tok-12", false},  {"Bearer tok-1234", false}, {"Bearer TOK-123", false},
-        {"Basic tok-123", false},  {"tok-123", false},         {"Bearer", false},
-        {"Bearer ", false},        {"", false},                {"Bearertok-123", false},
+        {"Bearer tok-123", true},
+        {"bearer tok-123", true},
+        {"BEARER  tok-123", true},
+        {"Bearer tok-12", false},
+        {"Bearer tok-1234", false},
+        {"Bearer TOK-123", false},
+        {"Basic tok-123", false},
+        {"tok-123", false},
+        {"Bearer", false},
+        {"Bearer ", false},
+        {"", false},
+        {"Bearertok-123", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BearerTokenMatches(c.header, "tok-123"), c.matches) << c.header;

@@ -117,10 +117,10 @@ TEST_F(HeadlessTest, RunsWithoutDisplayServesItsGroupsAloneWritesNothingAndEndsO
     for (int signum : {SIGINT, SIGTERM}) {
         const int port = test::FreePortRange(1);
         ASSERT_NE(port, 0);
-        test::ChildProcess exporter(consoleBinary,
-                                    {"--headless", "--config", config(), "--groups", "a", "--listen",
-                                     "127.0.0.1:" + std::to_string(port)},
-                                    noDisplay(home.path()), stderrPath());
+        test::ChildProcess exporter(
+            consoleBinary,
+            {"--headless", "--config", config(), "--groups", "a", "--listen", "127.0.0.1:" + std::to_string(port)},
+            noDisplay(home.path()), stderrPath());
         const std::string page = waitForMetrics(exporter, port, "stakeboard_peers ");
         ASSERT_NE(page, "") << test::ReadTextFile(stderrPath());
         for (const char* line : {"stakeboard_groups 1\n", "stakeboard_peers 2\n", "stakeboard_active_peers 2\n",
@@ -387,11 +387,11 @@ TEST(HeadlessMonitoringTest, PrometheusAddsTwoShardsUpToTheWholeFleet) {
     ASSERT_NE(base, 0);
     const int prometheusPort = base;
     const int exporterPorts[2] = {base + 1, base + 2};
-    test::ChildProcess sim(simBinary,
-                           {"--nodes", std::to_string(Nodes), "--base-port", std::to_string(base + 5), "--stats-port",
-                            std::to_string(base + 3), "--control-port", std::to_string(base + 4), "--write-profile",
-                            dir.path()},
-                           test::IsolatedEnvironment(dir.path()), dir.file("sim-stderr.txt"));
+    test::ChildProcess sim(
+        simBinary,
+        {"--nodes", std::to_string(Nodes), "--base-port", std::to_string(base + 5), "--stats-port",
+         std::to_string(base + 3), "--control-port", std::to_string(base + 4), "--write-profile", dir.path()},
+        test::IsolatedEnvironment(dir.path()), dir.file("sim-stderr.txt"));
     const std::string profile = dir.file("network.vorn.stakeboard/configure.yaml");
     ASSERT_TRUE(test::Eventually(
         [&] { return std::filesystem::exists(profile) && get(base + 5 + Nodes - 1, "/").operator bool(); }, 20s))
@@ -422,13 +422,14 @@ TEST(HeadlessMonitoringTest, PrometheusAddsTwoShardsUpToTheWholeFleet) {
                         "global:\n  scrape_interval: 1s\n  evaluation_interval: 1s\n"
                         "rule_files:\n  - stakeboard-alerts.yml\n"
                         "scrape_configs:\n  - job_name: stakeboard\n    static_configs:\n"
-                        "      - targets: ['127.0.0.1:" + std::to_string(exporterPorts[0]) + "', '127.0.0.1:" +
-                            std::to_string(exporterPorts[1]) + "']\n");
-    test::ChildProcess prometheus(prometheusBinary,
-                                  {"--config.file=" + dir.file("prometheus.yml"),
-                                   "--storage.tsdb.path=" + dir.file("data"),
-                                   "--web.listen-address=127.0.0.1:" + std::to_string(prometheusPort)},
-                                  test::IsolatedEnvironment(dir.path()), dir.file("prometheus.txt"));
+                        "      - targets: ['127.0.0.1:" +
+                            std::to_string(exporterPorts[0]) + "', '127.0.0.1:" + std::to_string(exporterPorts[1]) +
+                            "']\n");
+    test::ChildProcess prometheus(
+        prometheusBinary,
+        {"--config.file=" + dir.file("prometheus.yml"), "--storage.tsdb.path=" + dir.file("data"),
+         "--web.listen-address=127.0.0.1:" + std::to_string(prometheusPort)},
+        test::IsolatedEnvironment(dir.path()), dir.file("prometheus.txt"));
     struct Expectation {
         const char* query;
         double value;

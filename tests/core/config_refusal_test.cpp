@@ -45,17 +45,14 @@ std::vector<Refusal> refusals() {
     const std::string head = "peer_group:\n  - name: \"默认分组\"\n    show: true\npeer_list:\n";  // peers from line 5
     return {
         {"an alias bomb", aliasBomb(), "配置文件格式错误（第1行第5列）：不支持 YAML 锚点（&）"},
-        {"a peer given twice by an alias",
-         "peer_list:\n  - &p {name: a, endpoint: \"1.2.3.4:80\"}\n  - *p\n",
+        {"a peer given twice by an alias", "peer_list:\n  - &p {name: a, endpoint: \"1.2.3.4:80\"}\n  - *p\n",
          "配置文件格式错误（第2行第5列）：不支持 YAML 锚点（&）"},
-        {"a duplicate top-level key",
-         head + peer("a", "10.0.0.1:80") + "peer_list:\n" + peer("b", "10.0.0.2:80"),
+        {"a duplicate top-level key", head + peer("a", "10.0.0.1:80") + "peer_list:\n" + peer("b", "10.0.0.2:80"),
          "配置文件格式错误（第10行第1列）：键 \"peer_list\" 重复"},
         {"a duplicate key inside a peer",
          head + "  - name: \"a\"\n    endpoint: \"10.0.0.1:80\"\n    endpoint: \"10.0.0.2:80\"\n",
          "配置文件格式错误（第7行第5列）：键 \"endpoint\" 重复"},
-        {"a duplicate key in the statistics section",
-         "all_network:\n  l1:\n    endpoint: \"1.2.3.4:80\"\n  l1: {}\n",
+        {"a duplicate key in the statistics section", "all_network:\n  l1:\n    endpoint: \"1.2.3.4:80\"\n  l1: {}\n",
          "配置文件格式错误（第4行第3列）：键 \"l1\" 重复"},
         {"a duplicate key in a flow mapping", "peer_list: [{name: a, name: b}]\n",
          "配置文件格式错误（第1行第23列）：键 \"name\" 重复"},
@@ -63,13 +60,18 @@ std::vector<Refusal> refusals() {
          "配置文件格式错误（第12行第15列）：节点“b”的地址与第7行的节点“a”相同"},
         {"duplicate endpoints, one without its port", head + peer("a", "10.0.0.1") + peer("b", "10.0.0.1:80"),
          "配置文件格式错误（第12行第15列）：节点“b”的地址与第7行的节点“a”相同"},
-        {"invalid UTF-8 in a password", head + "  - name: a\n    endpoint: \"10.0.0.1:80\"\n    rpcpwd: p\xff" "q\n",
+        {"invalid UTF-8 in a password",
+         head + "  - name: a\n    endpoint: \"10.0.0.1:80\"\n    rpcpwd: p\xff"
+                "q\n",
          "配置文件格式错误（第7行第13列）：节点“a”的 \"rpcpwd\" 含有无效的 UTF-8 字节或非字符，无法原样保存"},
         {"invalid UTF-8 in a user", head + "  - name: a\n    endpoint: \"10.0.0.1:80\"\n    rpcuser: \xc0\xaf\n",
          "配置文件格式错误（第7行第14列）：节点“a”的 \"rpcuser\" 含有无效的 UTF-8 字节或非字符，无法原样保存"},
         {"a noncharacter in a password", head + peer("a", "10.0.0.1:80", "u", "\xef\xbf\xbf"),
          "配置文件格式错误（第9行第13列）：节点“a”的 \"rpcpwd\" 含有无效的 UTF-8 字节或非字符，无法原样保存"},
-        {"a DEL in a name", head + peer("a\x7f" "b", "10.0.0.1:80"),
+        {"a DEL in a name",
+         head + peer("a\x7f"
+                     "b",
+                     "10.0.0.1:80"),
          "配置文件格式错误（第6行第11列）：节点“a\\x7Fb”的 \"name\" 含有控制字符"},
         {"a CR in a user", head + peer("a", "10.0.0.1:80", "u\\r"),
          "配置文件格式错误（第8行第14列）：节点“a”的 \"rpcuser\" 含有控制字符"},
@@ -93,8 +95,7 @@ std::vector<Refusal> refusals() {
          "配置文件格式错误（第5行第5列）：节点“a”的地址无效：地址不能为空"},
         {"a statistics endpoint with a path", "all_network:\n  l1:\n    endpoint: \"1.2.3.4:80/v1\"\n",
          "配置文件格式错误（第3行第15列）：统计服务器地址无效：地址不能含有路径"},
-        {"a 20 MiB file", "peer_list: []\n#" + std::string(20 * 1024 * 1024, 'x') + "\n",
-         "配置文件过大：超过 16 MiB"},
+        {"a 20 MiB file", "peer_list: []\n#" + std::string(20 * 1024 * 1024, 'x') + "\n", "配置文件过大：超过 16 MiB"},
     };
 }
 
@@ -146,8 +147,9 @@ TEST_F(ConfigRefusalTest, TheSameFilesWithoutTheFaultLoadAndSave) {
 // takes the repaired name at the next save; an overlong line feed stays two U+FFFD, never a line feed. Only
 // credentials, which must stay byte for byte, are refused.
 TEST_F(ConfigRefusalTest, InvalidUtf8InANameIsRepairedAsItIsRead) {
-    WriteTextFile(PeerRecordFile, "peer_group:\n  - name: g\xff\npeer_list:\n  - name: a\xff\n    group: g\xff\n"
-                                  "    endpoint: \"10.0.0.1:80\"\n  - name: b\xc0\x8a\n    endpoint: \"10.0.0.2:80\"\n");
+    WriteTextFile(PeerRecordFile,
+                  "peer_group:\n  - name: g\xff\npeer_list:\n  - name: a\xff\n    group: g\xff\n"
+                  "    endpoint: \"10.0.0.1:80\"\n  - name: b\xc0\x8a\n    endpoint: \"10.0.0.2:80\"\n");
     ASSERT_TRUE(LoadNodeManagement());
     std::lock_guard lock(registryLock);
     ASSERT_EQ(nodeManagement.PeerList.size(), 2u);

@@ -115,7 +115,7 @@ TEST(EndpointTest, SameEndpointComparesParsedAddresses) {
     EXPECT_FALSE(SameEndpoint("127.0.0.1:80", "127.0.0.1:81"));
     EXPECT_FALSE(SameEndpoint("127.0.0.1:80", "127.0.0.2:80"));
     EXPECT_FALSE(SameEndpoint("localhost:80", "127.0.0.1:80"));  // a name is not resolved to compare
-    EXPECT_TRUE(SameEndpoint("x y", "x y"));                    // neither parses: equal text only
+    EXPECT_TRUE(SameEndpoint("x y", "x y"));                     // neither parses: equal text only
     EXPECT_FALSE(SameEndpoint("x y", "x  y"));
 }
 

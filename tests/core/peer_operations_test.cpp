@@ -181,7 +181,7 @@ TEST_F(PeerOperationsTest, ControlCharactersAreRefusedInEveryStoredText) {
     const std::string onDisk = test::ReadTextFile(PeerRecordFile);
     using Field = std::string Peer::*;
     const std::pair<const char*, Field> fields[] = {
-        {"Name", &Peer::Name},       {"Group", &Peer::Group},     {"Endpoint", &Peer::Endpoint},
+        {"Name", &Peer::Name},       {"Group", &Peer::Group},   {"Endpoint", &Peer::Endpoint},
         {"RpcUser", &Peer::RpcUser}, {"RpcPwd", &Peer::RpcPwd},
     };
     const std::string controls[] = {"\r", "\n", "\r\nX-Injected: 1", "\t", "\x7F", std::string(1, '\0'), "\x1B[2J"};

@@ -80,7 +80,7 @@ TEST_F(RegistryTest, StoredGroupsKeepTheirOrderAndTheMissingDefaultGroupIsAppend
     WriteTextFile(PeerRecordFile,
                   "peer_group:\n"
                   "  - name: 主网\n    show: false\n"
-                  "  - name: 测试\n"  // no "show": loads hidden
+                  "  - name: 测试\n"                           // no "show": loads hidden
                   "  - name: \"默认分组 \"\n    show: true\n"  // not the default group: one blank more
                   "future_key: ignored\n");
     ASSERT_TRUE(load());
@@ -141,7 +141,7 @@ TEST_F(RegistryTest, BrokenFilesAreRefusedWithTheReadersText) {
         const char* expected;  // a piece of the error text
     };
     const Case cases[] = {
-        {"peer_group: [\n  - name: a\n", "yaml-cpp"},                      // syntax error
+        {"peer_group: [\n  - name: a\n", "yaml-cpp"},  // syntax error
         {"peer_group:\n- name: a\n  show: maybe\n", "\"show\" 应为 true 或 false"},
         {"peer_group: 默认分组\n", "\"peer_group\" 应为列表"},
         {"peer_list:\n- just a text\n", "\"peer_list\" 的条目应为映射"},
@@ -168,9 +168,40 @@ TEST_F(RegistryTest, UnreadableFileIsAnError) {
 // Texts that a plain YAML writer would leave unquoted and a reader would take as another type.
 // Control characters are refused at load (see config_refusal_test), so none stands here.
 const std::vector<std::string> trickyTexts = {
-    "123456", "true", "", "默认分组", "yes", "No", "null", "~", "0x1F", "1e3", "0o17", ".inf", "a: b",
-    "- x", "#c", " lead", "trail ", "accent\u00e9", "nbsp\u00a0here", "quote\"s'", "back\\slash", "[x]", "{y}",
-    "*star", "&amp", "!tag", "%pct", "@at", "`tick", "| bar", "> gt", "2026-12-16", "=", "<<",
+    "123456",
+    "true",
+    "",
+    "默认分组",
+    "yes",
+    "No",
+    "null",
+    "~",
+    "0x1F",
+    "1e3",
+    "0o17",
+    ".inf",
+    "a: b",
+    "- x",
+    "#c",
+    " lead",
+    "trail ",
+    "accent\u00e9",
+    "nbsp\u00a0here",
+    "quote\"s'",
+    "back\\slash",
+    "[x]",
+    "{y}",
+    "*star",
+    "&amp",
+    "!tag",
+    "%pct",
+    "@at",
+    "`tick",
+    "| bar",
+    "> gt",
+    "2026-12-16",
+    "=",
+    "<<",
 };
 
 NodeManagement trickyRegistry() {
@@ -315,11 +346,20 @@ TEST_F(RegistryTest, StandardYamlReaderReadsTheSameTexts) {
         std::string out = "\"";
         for (char c : text) {
             switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\t': out += "\\t"; break;
-                default: out += c;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
             }
         }
         return out + "\"";
@@ -353,9 +393,8 @@ TEST_F(RegistryTest, TwoSavesInOneSecondLeaveTheSecondContent) {
 TEST_F(RegistryTest, LongerLeftoverTemporaryFileDoesNotLeakIntoTheNewFileAndPermissionIsOwnerOnly) {
     ASSERT_TRUE(load());
     // A failed save of this second (or the next) left a longer temporary file, readable by everyone.
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (auto second : {now, now + 1}) {
         const std::string leftover = PeerRecordFile + "." + std::to_string(second);
         WriteTextFile(leftover, std::string(10000, '#') + "\nleftover: true\n");

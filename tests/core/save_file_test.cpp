@@ -64,9 +64,8 @@ TEST(SaveFileTest, NewFileIsNeverOpenedThroughAPlantedLink) {
 TEST(SaveFileTest, LinksAtPredictableNamesReceiveNothing) {
     TempDir dir;
     const std::string path = dir.file("configure.yaml");
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::vector<std::string> victims;
     for (const std::string& name : {path + "." + std::to_string(now), path + "." + std::to_string(now + 1), path}) {
         victims.push_back(dir.file("victim" + std::to_string(victims.size())));
@@ -147,7 +146,9 @@ TEST(SaveFileTest, FolderSyncFailureAfterTheRenameIsASaveWithOneLineOnStandardEr
     EXPECT_EQ(ReadTextFile(path), "new\n");
     const std::string line = ReadTextFile(errors);
     EXPECT_TRUE(std::regex_match(
-        line, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} 配置文件已保存，但同步目录失败：open .*/store: Permission denied\n)")))
+        line,
+        std::regex(
+            R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} 配置文件已保存，但同步目录失败：open .*/store: Permission denied\n)")))
         << line;
 }
 

@@ -20,10 +20,9 @@ TEST(NumberReadingTest, DecimalsAsTypedAndRefusals) {
         double value;
     };
     const Case cases[] = {
-        {"1.50", true, 1.5}, {"1e2", true, 100},  {"-2", true, -2},  {"+.5", true, 0.5},
-        {"0", true, 0},      {"5.", true, 5},     {"abc", false, 0}, {"", false, 0},
-        {" 1", false, 0},    {"1 ", false, 0},    {"1,5", false, 0}, {"+-1", false, 0},
-        {"--1", false, 0},   {"0x10", false, 0},  {"nan(1)", false, 0},
+        {"1.50", true, 1.5}, {"1e2", true, 100}, {"-2", true, -2},  {"+.5", true, 0.5}, {"0", true, 0},
+        {"5.", true, 5},     {"abc", false, 0},  {"", false, 0},    {" 1", false, 0},   {"1 ", false, 0},
+        {"1,5", false, 0},   {"+-1", false, 0},  {"--1", false, 0}, {"0x10", false, 0}, {"nan(1)", false, 0},
     };
     for (const Case& c : cases) {
         Result<double> value = utils::ParseFloat(c.text);

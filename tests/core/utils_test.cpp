@@ -28,13 +28,8 @@ TEST(AmountTest, CoinsToBaseUnitsIsTheCorrectlyRoundedProduct) {
         double units;
     };
     const Case cases[] = {
-        {0.1, 10000000.0},
-        {0.29, 28999999.999999996},
-        {1.1, 110000000.00000001},
-        {0.00000001, 1.0},
-        {0, 0},
-        {-2.5, -250000000.0},
-        {21000000, 2100000000000000.0},
+        {0.1, 10000000.0},    {0.29, 28999999.999999996},     {1.1, 110000000.00000001}, {0.00000001, 1.0}, {0, 0},
+        {-2.5, -250000000.0}, {21000000, 2100000000000000.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AmountMulCV(c.coins), c.units) << FormatFloat(c.coins);
@@ -96,7 +91,8 @@ TEST(AmountTest, TypedAmountsAreReadExactlyIntoBaseUnits) {
             EXPECT_EQ(*units, c.units) << c.text;
         } else {
             ASSERT_FALSE(units) << c.text << " read as " << *units;
-            EXPECT_NE(units.error().message.find(c.refusal), std::string::npos) << c.text << ": " << units.error().message;
+            EXPECT_NE(units.error().message.find(c.refusal), std::string::npos)
+                << c.text << ": " << units.error().message;
         }
     }
     EXPECT_EQ(ParseAmount("0.123456789", "燃料费").error().message, "燃料费最多 8 位小数");
@@ -108,8 +104,9 @@ TEST(AmountTest, BaseUnitsAreWrittenAsExactCoins) {
         const char* text;
     };
     const Case cases[] = {
-        {150000000, "1.5"}, {1, "0.00000001"}, {0, "0"}, {10000000, "0.1"}, {29000000, "0.29"},
-        {18446744073709551615ULL, "184467440737.09551615"}, {100000000000, "1000"},
+        {150000000, "1.5"},     {1, "0.00000001"},  {0, "0"},
+        {10000000, "0.1"},      {29000000, "0.29"}, {18446744073709551615ULL, "184467440737.09551615"},
+        {100000000000, "1000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatUnits(c.units), c.text);
@@ -189,7 +186,7 @@ TEST(ControlCharTest, C0AndDelAreFoundAnywhereAndNothingElse) {
         {"节点一", false},
         {"\u00A0\u0085\u2028", false},  // blanks and breaks outside C0 are text, not control bytes
         {"\U0001F600", false},
-        {"~", false},                    // 0x7E, just below DEL
+        {"~", false},  // 0x7E, just below DEL
         {"a\rb", true},
         {"a\nb", true},
         {"\tab", true},
@@ -240,7 +237,8 @@ TEST(FileTest, MkdirMakesParentsOwnerOnlyWhateverTheMask) {
 
 TEST(LogLineTest, DatedPrefixAndOneLine) {
     const std::string line = FormatLogLine("yaml-cpp: error at line 1");
-    EXPECT_TRUE(std::regex_match(line, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} yaml-cpp: error at line 1\n)")))
+    EXPECT_TRUE(
+        std::regex_match(line, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} yaml-cpp: error at line 1\n)")))
         << line;
 }
 
@@ -251,13 +249,13 @@ TEST(Utf8Test, IllFormedBytesBecomeReplacementCharacters) {
         {"plain", "plain"},
         {"节点 ✓ \xF0\x9F\x98\x80", "节点 ✓ \xF0\x9F\x98\x80"},
         {"caf\xe9", "caf" + fffd},
-        {"\x80", fffd},                                  // a stray continuation
-        {"\xc0\xaf", fffd + fffd},                       // overlong
-        {"\xe0\x80\xaf", fffd + fffd + fffd},            // overlong, three bytes
-        {"\xed\xa0\x80", fffd + fffd + fffd},            // a surrogate
-        {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd}, // past U+10FFFF
-        {"a\xe4\xb8", "a" + fffd + fffd},                // cut at the end
-        {"\xe4\xb8z", fffd + fffd + "z"},                // cut before an ASCII byte
+        {"\x80", fffd},                                   // a stray continuation
+        {"\xc0\xaf", fffd + fffd},                        // overlong
+        {"\xe0\x80\xaf", fffd + fffd + fffd},             // overlong, three bytes
+        {"\xed\xa0\x80", fffd + fffd + fffd},             // a surrogate
+        {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
+        {"a\xe4\xb8", "a" + fffd + fffd},                 // cut at the end
+        {"\xe4\xb8z", fffd + fffd + "z"},                 // cut before an ASCII byte
     };
     for (const auto& [text, repaired] : cases) {
         EXPECT_EQ(RepairUtf8(text), repaired) << text;
@@ -273,7 +271,9 @@ TEST(Utf8Test, OutputLinesEscapeControlsAndStopAtTheirLimit) {
         {"\x1b[31mred\x07", "\\x1b[31mred\\x07"},
         {std::string("nul\0!", 5), "nul\\x00!"},
         {"del\x7f", "del\\x7f"},
-        {"csi \xc2\x9b" "2J", "csi \\u009b2J"},
+        {"csi \xc2\x9b"
+         "2J",
+         "csi \\u009b2J"},
         {"back\\slash", "back\\\\slash"},
         {"bad \xff byte", "bad \\xff byte"},
         {"é ü", "é ü"},  // U+00E9 is no control, though it starts with the same byte as C1 ones
@@ -285,7 +285,10 @@ TEST(Utf8Test, OutputLinesEscapeControlsAndStopAtTheirLimit) {
     EXPECT_EQ(OutputLineText("abcdef", 6), "abcdef");
     EXPECT_EQ(OutputLineText("abcdefg", 6), "abc...");
     EXPECT_EQ(OutputLineText("节点节点节点节点", 6), "节点节...");
-    EXPECT_EQ(OutputLineText("ab\x1b" "cdef", 6), "ab...");
+    EXPECT_EQ(OutputLineText("ab\x1b"
+                             "cdef",
+                             6),
+              "ab...");
     const std::string huge(16 * 1024 * 1024, '\n');
     const std::string cut = OutputLineText(huge);
     EXPECT_EQ(cut.size(), OutputLineLimit - 1);  // 254 escapes of two characters, then "..."
@@ -299,15 +302,15 @@ TEST(JsonShapeTest, DepthAndEntriesAreCountedBeforeParsing) {
     };
     const Case cases[] = {
         {R"({"a":[1,2,3]})", JsonShapeFault::None},
-        {"[1,2,3,4]", JsonShapeFault::TooManyEntries},     // 4 entries, limit 3
+        {"[1,2,3,4]", JsonShapeFault::TooManyEntries},  // 4 entries, limit 3
         {"[1,2,3]", JsonShapeFault::None},
         {R"({"a":1,"b":2,"c":3,"d":4})", JsonShapeFault::TooManyEntries},
-        {R"(["a,b,c,d,e"])", JsonShapeFault::None},         // commas inside a string
-        {R"(["a\",b,c,d,e"])", JsonShapeFault::None},       // and after an escaped quote
-        {"[[1,2],[3,4],[5,6]]", JsonShapeFault::None},       // counted per container
+        {R"(["a,b,c,d,e"])", JsonShapeFault::None},     // commas inside a string
+        {R"(["a\",b,c,d,e"])", JsonShapeFault::None},   // and after an escaped quote
+        {"[[1,2],[3,4],[5,6]]", JsonShapeFault::None},  // counted per container
         {"[[[[1]]]]", JsonShapeFault::TooDeep},
         {"[[[1]]]", JsonShapeFault::None},
-        {"[1,2] [1,2,3,4,5]", JsonShapeFault::None},         // only the first value
+        {"[1,2] [1,2,3,4,5]", JsonShapeFault::None},  // only the first value
         {"\xEF\xBB\xBF[1,2,3,4]", JsonShapeFault::TooManyEntries},
         {"not json, at, all, really", JsonShapeFault::None},
     };
@@ -320,13 +323,13 @@ TEST(JsonShapeTest, LoneSurrogateEscapesBecomeReplacementCharacters) {
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {R"(["\ud800"])", R"(["\ufffd"])"},
         {R"(["\uDBFFx\uDC00"])", R"(["\ufffdx\ufffd"])"},
-        {R"(["\ud83d\ude00"])", std::nullopt},           // a pair
+        {R"(["\ud83d\ude00"])", std::nullopt},  // a pair
         {R"(["\ud800\ud800\udc00"])", R"(["\ufffd\ud800\udc00"])"},
-        {R"(["\\ud800"])", std::nullopt},                // an escaped backslash, then text
+        {R"(["\\ud800"])", std::nullopt},  // an escaped backslash, then text
         {R"(["\u00e9", "\n"])", std::nullopt},
-        {R"({"\ud800":1})", R"({"\ufffd":1})"},          // in a key too
-        {R"([1, \ud800])", std::nullopt},                // outside a string: for the parser to refuse
-        {R"(["\ud80"])", std::nullopt},                  // not an escape the parser takes anyway
+        {R"({"\ud800":1})", R"({"\ufffd":1})"},  // in a key too
+        {R"([1, \ud800])", std::nullopt},        // outside a string: for the parser to refuse
+        {R"(["\ud80"])", std::nullopt},          // not an escape the parser takes anyway
     };
     for (const auto& [text, repaired] : cases) {
         EXPECT_EQ(ReplaceLoneSurrogateEscapes(text), repaired) << text;

@@ -52,8 +52,8 @@ TEST(FleetLatencyTest, SlowNodeReadsItsOwnTwoCallsWhileTwoThousandOthersArePolle
     ASSERT_NE(base, 0);
     test::TempDir dir;
     test::ChildProcess sim(STAKEBOARD_SIM_BINARY,
-                           {"--nodes", std::to_string(Others), "--base-port", std::to_string(base + 2),
-                            "--stats-port", std::to_string(base), "--control-port", std::to_string(base + 1)},
+                           {"--nodes", std::to_string(Others), "--base-port", std::to_string(base + 2), "--stats-port",
+                            std::to_string(base), "--control-port", std::to_string(base + 1)},
                            test::IsolatedEnvironment(dir.path()), dir.file("sim-stderr.txt"));
     ASSERT_TRUE(test::Eventually([&] { return test::Accepts(base + 2 + Others - 1); }, 20s));
     test::FakeNode slowNode;

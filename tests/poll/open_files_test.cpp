@@ -65,7 +65,7 @@ TEST(OpenFilesTest, FleetLargerThanTheLimitIsPolledInTurnsAndSaidOnce) {
     constexpr int Nodes = 300;
     struct Case {
         const char* name;
-        rlim_t softLimit;  // budget: the limit less the reserve of 256, or half of it below 512
+        rlim_t softLimit;     // budget: the limit less the reserve of 256, or half of it below 512
         int descriptorsLeft;  // 0: the process holds nothing beyond its own
     };
     const Case cases[] = {
@@ -76,8 +76,8 @@ TEST(OpenFilesTest, FleetLargerThanTheLimitIsPolledInTurnsAndSaidOnce) {
     ASSERT_NE(base, 0);
     test::TempDir dir;
     test::ChildProcess sim(STAKEBOARD_SIM_BINARY,
-                           {"--nodes", std::to_string(Nodes), "--base-port", std::to_string(base + 2),
-                            "--stats-port", std::to_string(base), "--control-port", std::to_string(base + 1)},
+                           {"--nodes", std::to_string(Nodes), "--base-port", std::to_string(base + 2), "--stats-port",
+                            std::to_string(base), "--control-port", std::to_string(base + 1)},
                            test::IsolatedEnvironment(dir.path()), dir.file("sim-stderr.txt"));
     ASSERT_TRUE(test::Eventually([&] { return test::Accepts(base + 2 + Nodes - 1); }, 10s));
 

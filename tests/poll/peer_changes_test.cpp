@@ -47,7 +47,7 @@ TEST_F(PeerChangesTest, TransitionsOfOnePeer) {
     const Step steps[] = {
         {false, false, 0, {}},  // switched on but never online: nothing
         {false, false, 0, {}},
-        {true, false, 5, {}},   // online once: followed from here
+        {true, false, 5, {}},  // online once: followed from here
         {true, false, 6, {}},
         {false, false, 6, change(PeerChangeKind::Offline, 6)},
         {false, false, 6, {}},  // once

@@ -35,7 +35,8 @@ protected:
     // A tick at t0 + `at`, on the steady clock and the wall clock alike.
     bool tickAt(std::chrono::milliseconds at) { return history.Tick(t0 + at, wall0 + at); }
     uint32_t wallSeconds(std::chrono::milliseconds at) const {
-        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>((wall0 + at).time_since_epoch()).count());
+        return static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::seconds>((wall0 + at).time_since_epoch()).count());
     }
 
     test::TempDir dir;

@@ -70,9 +70,9 @@ TEST_F(StallWatchTest, AllowanceIsTwentyBlockTimesAndNeverUnderSixtySeconds) {
         std::chrono::nanoseconds allowance;
     };
     const Case cases[] = {
-        {0, 60s},                   // not reported yet: the floor
-        {Second, 60s},              // 20 s is under the floor
-        {3 * Second, 60s},          // exactly the floor
+        {0, 60s},           // not reported yet: the floor
+        {Second, 60s},      // 20 s is under the floor
+        {3 * Second, 60s},  // exactly the floor
         {3 * Second + 1, 60s + 20ns},
         {10 * Second, 200s},
         {std::numeric_limits<uint64_t>::max(), std::chrono::nanoseconds::max()},  // no overflow
@@ -93,8 +93,7 @@ TEST_F(StallWatchTest, AllowanceIsTwentyBlockTimesAndNeverUnderSixtySeconds) {
         EXPECT_EQ(passAt(c.allowance), Lines{}) << c.blockTime;
         EXPECT_FALSE(stalled(peer)) << c.blockTime;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(c.allowance + 1ms).count();
-        EXPECT_EQ(passAt(c.allowance + 1ms),
-                  Lines{"停滞: p 高度 100 已 " + std::to_string(seconds) + " 秒未增长"})
+        EXPECT_EQ(passAt(c.allowance + 1ms), Lines{"停滞: p 高度 100 已 " + std::to_string(seconds) + " 秒未增长"})
             << c.blockTime;
         EXPECT_TRUE(stalled(peer)) << c.blockTime;
     }
@@ -217,10 +216,9 @@ public:
                                 "application/json");
                 return;
             }
-            const nlohmann::json info = {{"code", 2000},
-                                         {"result", {{"CurrentBlock", height.load()},
-                                                     {"HighestBlock", height.load()},
-                                                     {"BlockTime", Second}}}};
+            const nlohmann::json info = {
+                {"code", 2000},
+                {"result", {{"CurrentBlock", height.load()}, {"HighestBlock", height.load()}, {"BlockTime", Second}}}};
             res.set_content(info.dump(), "application/json");
         });
     }

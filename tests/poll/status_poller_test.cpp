@@ -62,8 +62,9 @@ public:
     std::mutex mutex;
     int64_t longestAnswerUs = 0;  // the node's own time for one answer, at most
     std::vector<std::pair<std::string, Clock::time_point>> calls;
-    std::string accounts = R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":150000000,"ValueFrozen":1,)"
-                           R"("ValueLockup":2,"Type":1,"MainAddrCoin":"m"},{"Name":"","AddrCoin":"y","Value":50000000,"Type":4}]})";
+    std::string accounts =
+        R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":150000000,"ValueFrozen":1,)"
+        R"("ValueLockup":2,"Type":1,"MainAddrCoin":"m"},{"Name":"","AddrCoin":"y","Value":50000000,"Type":4}]})";
     std::string info = R"({"code":2000,"result":{"CurrentBlock":100,"HighestBlock":105,"SnapshotHeight":90,)"
                        R"("LightNode":10000000000,"CommunityNode":100000000000,"WitnessNode":1000000000000,)"
                        R"("NameDepositMin":100000000,"BlockTime":10000000000}})";
@@ -478,7 +479,7 @@ TEST_F(StatusPollerTest, SilentNodeDoesNotDelayTheOthers) {
 TEST_F(StatusPollerTest, NodeMessagesReachStandardOutputEscapedAndCut) {
     struct Case {
         std::string message;
-        std::string shown;  // what the line must hold
+        std::string shown;   // what the line must hold
         std::string absent;  // what it must not
     };
     const std::string huge(1024 * 1024, 'A');
@@ -486,7 +487,9 @@ TEST_F(StatusPollerTest, NodeMessagesReachStandardOutputEscapedAndCut) {
         {"bad\nupdata: forged line", "updata: bad\\nupdata: forged line", "bad\nupdata"},
         {"\x1b[2J\x1b]0;title\x07wiped", "\\x1b[2J\\x1b]0;title\\x07wiped", "\x1b"},
         {"cr\rback", "cr\\rback", "\r"},
-        {"c1 \xc2\x9b" "31m", "c1 \\u009b31m", "\xc2\x9b"},
+        {"c1 \xc2\x9b"
+         "31m",
+         "c1 \\u009b31m", "\xc2\x9b"},
         {huge, "updata: " + huge.substr(0, 512 - 8 - 3) + "...\n", huge.substr(0, 512)},
     };
     std::vector<std::unique_ptr<ScriptedNode>> nodes;
@@ -536,9 +539,10 @@ TEST_F(StatusPollerTest, HugeListsAreRefusedAndBadBytesInALabelAreReplaced) {
     entries += "]}";
     flooding.set(entries, entries);
     ScriptedNode latin1;
-    latin1.set("{\"code\":2000,\"result\":[{\"Name\":\"caf\xe9\",\"AddrCoin\":\"x\",\"Value\":100000000},"
-               "{\"Name\":\"b\",\"AddrCoin\":\"y\",\"Value\":200000000}]}",
-               R"({"code":2000,"result":{"CurrentBlock":7}})");
+    latin1.set(
+        "{\"code\":2000,\"result\":[{\"Name\":\"caf\xe9\",\"AddrCoin\":\"x\",\"Value\":100000000},"
+        "{\"Name\":\"b\",\"AddrCoin\":\"y\",\"Value\":200000000}]}",
+        R"({"code":2000,"result":{"CurrentBlock":7}})");
     auto flooded = test::InsertPeer("flooding", flooding.node.endpoint(), true);
     auto labelled = test::InsertPeer("latin1", latin1.node.endpoint(), true);
     startPoller();

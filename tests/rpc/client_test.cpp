@@ -84,7 +84,9 @@ TEST(ClientTest, EveryMethodSendsItsExactRequest) {
          R"({"method":"namesintansfer","params":{"address":"VB","gas":10000000,"name":"alice","pwd":"pw"}})"},
         {[&] { return client.NameOut("VA", "pw", "alice", 10000000).has_value(); },
          R"({"method":"namesout","params":{"address":"VA","gas":10000000,"name":"alice","pwd":"pw"}})"},
-        {[&] { return client.CreateMultsignAddress("VA", "pw", "多签", 10000000, {"K1", "K2"}).has_value(); },
+        {[&] {
+             return client.CreateMultsignAddress("VA", "pw", "多签", 10000000, {"K1", "K2"}).has_value();
+         },
          R"({"method":"createmultsign","params":{"gas":10000000,"name":"多签","puks":["K1","K2"],"pwd":"pw",)"
          R"("srcaddress":"VA"}})"},
     };
@@ -128,9 +130,8 @@ TEST(ClientTest, EmptyCredentialsStillSendBothHeadersInLowerCase) {
     });
     ASSERT_TRUE(NewClient(node.endpoint(), "", "").GetNames());
     std::lock_guard lock(mutex);
-    EXPECT_EQ(raw,
-              "POST /rpc HTTP/1.1\r\nHost: " + node.endpoint() +
-                  "\r\nuser:\r\npassword:\r\nContent-Length: 21\r\n\r\n{\"method\":\"getnames\"}");
+    EXPECT_EQ(raw, "POST /rpc HTTP/1.1\r\nHost: " + node.endpoint() +
+                       "\r\nuser:\r\npassword:\r\nContent-Length: 21\r\n\r\n{\"method\":\"getnames\"}");
 }
 
 TEST(ClientTest, RepliesAreReadIntoTheirRecords) {
@@ -255,15 +256,15 @@ TEST(ClientTest, BadUtf8InsideAReplyIsReplacedNotFatal) {
     test::FakeNode node;
     const peerHTTPPolling client = NewClient(node.endpoint(), "u", "p");
     const std::pair<std::string, std::string> cases[] = {
-        {"caf\xe9", "caf\xEF\xBF\xBD"},                       // Latin-1
-        {"\xff\xfe", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // never in UTF-8
-        {"\xc0\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // overlong "/"
+        {"caf\xe9", "caf\xEF\xBF\xBD"},                            // Latin-1
+        {"\xff\xfe", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // never in UTF-8
+        {"\xc0\xaf", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong "/"
         {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-        {"\xe4\xb8", "\xEF\xBF\xBD\xEF\xBF\xBD"},             // a cut sequence
-        {"主账户", "主账户"},                                 // well-formed stays as sent
-        {"\\ud800x", "\xEF\xBF\xBDx"},                         // an escaped lone high surrogate
-        {"\\udc00", "\xEF\xBF\xBD"},                           // an escaped lone low surrogate
-        {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},                 // an escaped pair stays what it is
+        {"\xe4\xb8", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // a cut sequence
+        {"主账户", "主账户"},                                      // well-formed stays as sent
+        {"\\ud800x", "\xEF\xBF\xBDx"},                             // an escaped lone high surrogate
+        {"\\udc00", "\xEF\xBF\xBD"},                               // an escaped lone low surrogate
+        {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},                    // an escaped pair stays what it is
     };
     for (const auto& [sent, read] : cases) {
         node.setBody("{\"code\":2000,\"result\":[{\"Name\":\"" + sent +
@@ -295,14 +296,8 @@ TEST(ClientTest, ARateThatIsNotANumberIsRefusedAndNothingIsSent) {
 TEST(RequestsTest, SplitListKeepsEveryPieceUntrimmed) {
     using requests::SplitList;
     const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"", {}},
-        {"a", {"a"}},
-        {"a,b", {"a", "b"}},
-        {"a,,b", {"a", "", "b"}},
-        {"a,b,", {"a", "b", ""}},
-        {",", {"", ""}},
-        {"a, b", {"a", " b"}},
-        {" ", {" "}},
+        {"", {}},        {"a", {"a"}},          {"a,b", {"a", "b"}}, {"a,,b", {"a", "", "b"}}, {"a,b,", {"a", "b", ""}},
+        {",", {"", ""}}, {"a, b", {"a", " b"}}, {" ", {" "}},
     };
     for (const auto& [text, pieces] : cases) {
         EXPECT_EQ(SplitList(text), pieces) << '"' << text << '"';

@@ -44,9 +44,7 @@ protected:
     void SetUp() override {
         const std::string kind = GetParam();
         if (kind == "blocking") {
-            call = [](const std::string& endpoint, const json& request) {
-                return Post(endpoint, "u", "p", request);
-            };
+            call = [](const std::string& endpoint, const json& request) { return Post(endpoint, "u", "p", request); };
         } else if (kind == "multi") {
             multi = std::make_unique<MultiTransport>();
             call = [this](const std::string& endpoint, const json& request) {
@@ -71,7 +69,9 @@ std::string consumeRequest(int fd) {
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
-void sendText(int fd, const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+void sendText(int fd, const std::string& text) {
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+}
 
 void waitForStop(const std::atomic<bool>& stopping) {
     while (!stopping) {

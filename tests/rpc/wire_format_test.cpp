@@ -86,8 +86,9 @@ TEST(WireFormatTest, OutcomesBecomeTheTextsTheCallerSees) {
     EXPECT_EQ(InterpretOutcome(statusOutcome(401, "401 Unauthorized", "{\"code\":2000}")).error().message,
               "401 Unauthorized");
     EXPECT_EQ(InterpretOutcome(statusOutcome(200, "200 OK", "{\"code\":1001}")).error().message, "");
-    EXPECT_EQ(InterpretOutcome(statusOutcome(200, "200 OK", "{\"code\":1001,\"message\":\"余额不足\"}")).error().message,
-              "余额不足");
+    EXPECT_EQ(
+        InterpretOutcome(statusOutcome(200, "200 OK", "{\"code\":1001,\"message\":\"余额不足\"}")).error().message,
+        "余额不足");
     EXPECT_EQ(InterpretOutcome(statusOutcome(200, "200 OK", "null")).error().message, "");  // code reads as 0
 
     Result<PostResult> ok = InterpretOutcome(statusOutcome(200, "200 OK", "{\"code\":2000}"));
@@ -108,8 +109,8 @@ TEST(WireFormatTest, OutcomesBecomeTheTextsTheCallerSees) {
 }
 
 TEST(WireFormatTest, UnreadableEnvelopesFailWithTheReadersText) {
-    for (const char* body : {"", "not json", "{\"code\":\"2000\"}", "{\"code\":2000.5}", "[1,2]",
-                             "{\"code\":2000,\"message\":7}"}) {
+    for (const char* body :
+         {"", "not json", "{\"code\":\"2000\"}", "{\"code\":2000.5}", "[1,2]", "{\"code\":2000,\"message\":7}"}) {
         Result<PostResult> reply = InterpretOutcome(statusOutcome(200, "200 OK", body));
         ASSERT_FALSE(reply) << body;
         EXPECT_FALSE(reply.error().message.empty()) << body;
@@ -161,7 +162,7 @@ TEST(DecodeTest, WrongShapesFailTheWholeConversion) {
         ASSERT_FALSE(info) << text;
         EXPECT_NE(info.error().message.find("回复格式错误"), std::string::npos) << info.error().message;
     }
-    EXPECT_FALSE(DecodeListAccounts(json::parse(R"({"AddrCoin": "x"})")));         // object for a list
+    EXPECT_FALSE(DecodeListAccounts(json::parse(R"({"AddrCoin": "x"})")));                // object for a list
     EXPECT_FALSE(DecodeListAccounts(json::parse(R"([{"Type": 9223372036854775808}])")));  // signed overflow
     EXPECT_FALSE(DecodeListAccounts(json::parse(R"([{"Name": 5}])")));
     EXPECT_FALSE(DecodeListAccounts(json::parse(R"([5])")));
@@ -184,7 +185,8 @@ TEST(DecodeTest, ShapeErrorsNameContainersAndCutTextsAtACharacter) {
     big += "1]";
     Result<RespGetInfo> info = DecodeGetInfo(json::parse(R"({"HighestBlock": )" + big + "}"));
     ASSERT_FALSE(info);
-    EXPECT_EQ(info.error().message, "回复格式错误：\"HighestBlock\" 应为0 到 18446744073709551615 之间的整数，收到数组");
+    EXPECT_EQ(info.error().message,
+              "回复格式错误：\"HighestBlock\" 应为0 到 18446744073709551615 之间的整数，收到数组");
     // A long text is cut after 40 characters, never inside one.
     std::string name;
     for (int i = 0; i < 30; ++i) {

@@ -141,8 +141,13 @@ TEST(ChainTransfer, FrozenCoinsBecomeSpendableAtTheirHeight) {
     const json before = account(chain, 1 - node, to);
     const uint64_t until = chain.Height() + 3;
     ASSERT_TRUE(chain.Call(node, "sendtoaddress",
-                           json{{"srcaddress", from}, {"address", to}, {"changeaddress", from}, {"amount", 500},
-                                {"gas", 1}, {"frozen_height", until}, {"pwd", Password}}));
+                           json{{"srcaddress", from},
+                                {"address", to},
+                                {"changeaddress", from},
+                                {"amount", 500},
+                                {"gas", 1},
+                                {"frozen_height", until},
+                                {"pwd", Password}}));
     EXPECT_EQ(account(chain, 1 - node, to)["ValueFrozen"], before["ValueFrozen"].get<uint64_t>() + 500);
     EXPECT_EQ(account(chain, 1 - node, to)["Value"], before["Value"]);
     clock.AdvanceBlocks(2);
@@ -155,22 +160,70 @@ TEST(ChainRequests, MalformedParametersAreRefusedWithAMessage) {
     Chain chain(config(3, 1));
     const std::string main = accounts(chain, 0)[0]["AddrCoin"];
     const json good{{"srcaddress", main}, {"address", "VNelsewhere"}, {"changeaddress", main}, {"amount", 5},
-                    {"gas", 1}, {"frozen_height", 7}, {"pwd", Password}};
+                    {"gas", 1},           {"frozen_height", 7},       {"pwd", Password}};
     struct Case {
         const char* what;
         json params;
         int64_t code;
     };
     const std::vector<Case> cases = {
-        {"missing amount", [&] { json p = good; p.erase("amount"); return p; }(), codes::BadRequest},
-        {"negative amount", [&] { json p = good; p["amount"] = -5; return p; }(), codes::BadRequest},
-        {"text amount", [&] { json p = good; p["amount"] = "5"; return p; }(), codes::BadRequest},
-        {"infinite-like amount", [&] { json p = good; p["amount"] = 1e300; return p; }(), codes::BadRequest},
-        {"zero amount", [&] { json p = good; p["amount"] = 0; return p; }(), codes::BadRequest},
-        {"empty recipient", [&] { json p = good; p["address"] = ""; return p; }(), codes::BadRequest},
-        {"foreign source", [&] { json p = good; p["srcaddress"] = "VNnotmine"; p["changeaddress"] = "VNnotmine"; return p; }(),
+        {"missing amount",
+         [&] {
+             json p = good;
+             p.erase("amount");
+             return p;
+         }(),
+         codes::BadRequest},
+        {"negative amount",
+         [&] {
+             json p = good;
+             p["amount"] = -5;
+             return p;
+         }(),
+         codes::BadRequest},
+        {"text amount",
+         [&] {
+             json p = good;
+             p["amount"] = "5";
+             return p;
+         }(),
+         codes::BadRequest},
+        {"infinite-like amount",
+         [&] {
+             json p = good;
+             p["amount"] = 1e300;
+             return p;
+         }(),
+         codes::BadRequest},
+        {"zero amount",
+         [&] {
+             json p = good;
+             p["amount"] = 0;
+             return p;
+         }(),
+         codes::BadRequest},
+        {"empty recipient",
+         [&] {
+             json p = good;
+             p["address"] = "";
+             return p;
+         }(),
+         codes::BadRequest},
+        {"foreign source",
+         [&] {
+             json p = good;
+             p["srcaddress"] = "VNnotmine";
+             p["changeaddress"] = "VNnotmine";
+             return p;
+         }(),
          codes::NotFound},
-        {"too much", [&] { json p = good; p["amount"] = uint64_t{1} << 62; return p; }(), codes::NotEnough},
+        {"too much",
+         [&] {
+             json p = good;
+             p["amount"] = uint64_t{1} << 62;
+             return p;
+         }(),
+         codes::NotEnough},
     };
     for (const Case& c : cases) {
         const CallResult result = chain.Call(0, "sendtoaddress", c.params);
@@ -203,12 +256,17 @@ TEST(ChainStatistics, FiguresFollowDepositsAndTransfersKeepTheSupply) {
     const json before = chain.BlockBase();
     const std::string main = accounts(chain, node)[0]["AddrCoin"];
     ASSERT_TRUE(chain.Call(node, "sendtoaddress",
-                           json{{"srcaddress", main}, {"address", "VNoutsider"}, {"changeaddress", main},
-                                {"amount", 7 * CoinUnits}, {"gas", 3}, {"frozen_height", 7}, {"pwd", Password}}));
+                           json{{"srcaddress", main},
+                                {"address", "VNoutsider"},
+                                {"changeaddress", main},
+                                {"amount", 7 * CoinUnits},
+                                {"gas", 3},
+                                {"frozen_height", 7},
+                                {"pwd", Password}}));
     EXPECT_EQ(chain.BlockBase(), before);
-    ASSERT_TRUE(chain.Call(node, "depositin",
-                           json{{"amount", Thresholds{}.witness}, {"gas", 10}, {"pwd", Password}, {"rate", 5},
-                                {"payload", "w"}}));
+    ASSERT_TRUE(chain.Call(
+        node, "depositin",
+        json{{"amount", Thresholds{}.witness}, {"gas", 10}, {"pwd", Password}, {"rate", 5}, {"payload", "w"}}));
     const json after = chain.BlockBase();
     EXPECT_EQ(after["wn"], before["wn"].get<uint64_t>() + 1);
     EXPECT_EQ(after["pt"], before["pt"].get<uint64_t>() + Thresholds{}.witness);
@@ -216,9 +274,9 @@ TEST(ChainStatistics, FiguresFollowDepositsAndTransfersKeepTheSupply) {
     EXPECT_EQ(after["cn"], before["cn"]);
     // Community rewards accrue with the blocks and add to the supply.
     clock.AdvanceBlocks(10);
-    EXPECT_EQ(chain.BlockBase()["bc"].get<uint64_t>(),
-              before["bc"].get<uint64_t>() + 10 * CommunityRewardPerBlock * before["cn"].get<uint64_t>() +
-                  10 * LightRewardPerBlock * before["ln"].get<uint64_t>());
+    EXPECT_EQ(chain.BlockBase()["bc"].get<uint64_t>(), before["bc"].get<uint64_t>() +
+                                                           10 * CommunityRewardPerBlock * before["cn"].get<uint64_t>() +
+                                                           10 * LightRewardPerBlock * before["ln"].get<uint64_t>());
 }
 
 }  // namespace

@@ -98,8 +98,10 @@ TEST_F(SimFaults, SilentNodeAcceptsReadsAndNeverAnswers) {
     const int fd = connectTo(net.options().basePort);
     ASSERT_GE(fd, 0) << "a silent node still accepts";
     const std::string body = R"({"method":"getinfo","params":{}})";
-    const std::string request = "POST /rpc HTTP/1.1\r\nHost: x\r\nuser: operator\r\npassword: rpc-secret\r\n"
-                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string request =
+        "POST /rpc HTTP/1.1\r\nHost: x\r\nuser: operator\r\npassword: rpc-secret\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     pollfd watch{fd, POLLIN, 0};
     EXPECT_EQ(::poll(&watch, 1, 400), 0) << "no byte and no close while silent";

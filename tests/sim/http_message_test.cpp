@@ -6,7 +6,8 @@ namespace stakeboard::sim {
 namespace {
 
 TEST(HttpRequestParse, ReadsOneRequestAndLeavesTheNextInTheBuffer) {
-    const std::string first = "POST /rpc HTTP/1.1\r\nHost: x\r\nUSER: alice\r\npassword: \r\nContent-Length: 5\r\n\r\nhello";
+    const std::string first =
+        "POST /rpc HTTP/1.1\r\nHost: x\r\nUSER: alice\r\npassword: \r\nContent-Length: 5\r\n\r\nhello";
     const std::string buffer = first + "GET /v1/GetBlockBase?a=1&b=2 HTTP/1.1\r\n\r\n";
     HttpRequest request;
     const ParseOutcome outcome = ParseRequest(buffer, request);

@@ -7,10 +7,33 @@ namespace stakeboard::sim {
 namespace {
 
 TEST(SimOptionsParse, ReadsEveryOption) {
-    const auto options = ParseOptions({"--nodes", "40", "--base-port", "30000", "--stats-port=29999", "--control-port",
-                                       "0", "--rpc-user", "u", "--rpc-password", "p", "--wallet-password", "w",
-                                       "--block-time", "0.25", "--seed", "99", "--accounts", "3-4", "--threads", "3",
-                                       "--fault", "slow:1-2:150", "--fault", "down:39", "--write-profile", "/tmp/x"});
+    const auto options = ParseOptions({"--nodes",
+                                       "40",
+                                       "--base-port",
+                                       "30000",
+                                       "--stats-port=29999",
+                                       "--control-port",
+                                       "0",
+                                       "--rpc-user",
+                                       "u",
+                                       "--rpc-password",
+                                       "p",
+                                       "--wallet-password",
+                                       "w",
+                                       "--block-time",
+                                       "0.25",
+                                       "--seed",
+                                       "99",
+                                       "--accounts",
+                                       "3-4",
+                                       "--threads",
+                                       "3",
+                                       "--fault",
+                                       "slow:1-2:150",
+                                       "--fault",
+                                       "down:39",
+                                       "--write-profile",
+                                       "/tmp/x"});
     ASSERT_TRUE(options.has_value()) << options.error().message;
     EXPECT_EQ(options->nodes, 40u);
     EXPECT_EQ(options->basePort, 30000);
@@ -76,9 +99,9 @@ TEST(FaultSpecParse, NodeListsAndDelays) {
     EXPECT_EQ(ParseFaultSpec("freeze:1-2", 3)->fault, (Fault{FaultMode::Freeze, 0}));
     EXPECT_FALSE(ParseFaultSpec("freeze:0:100", 1).has_value());
     EXPECT_FALSE(ParseFaultSpec("slow:0:999999999", 1).has_value());
-    for (const FaultMode mode : {FaultMode::None, FaultMode::Down, FaultMode::Silent, FaultMode::Slow,
-                                 FaultMode::GetinfoFails, FaultMode::EmptyAccounts, FaultMode::Error,
-                                 FaultMode::Freeze}) {
+    for (const FaultMode mode :
+         {FaultMode::None, FaultMode::Down, FaultMode::Silent, FaultMode::Slow, FaultMode::GetinfoFails,
+          FaultMode::EmptyAccounts, FaultMode::Error, FaultMode::Freeze}) {
         EXPECT_EQ(ParseFaultMode(FaultModeName(mode)).value(), mode);
     }
 }

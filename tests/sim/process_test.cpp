@@ -24,8 +24,8 @@ using stakeboard::test::ReadTextFile;
 using stakeboard::test::TempDir;
 
 std::vector<std::string> portArgs(const SimOptions& o) {
-    return {"--nodes", std::to_string(o.nodes), "--base-port", std::to_string(o.basePort), "--stats-port",
-            std::to_string(o.statsPort), "--control-port", std::to_string(o.controlPort)};
+    return {"--nodes",      std::to_string(o.nodes),     "--base-port",    std::to_string(o.basePort),
+            "--stats-port", std::to_string(o.statsPort), "--control-port", std::to_string(o.controlPort)};
 }
 
 std::map<std::string, std::string> environment(const TempDir& dir) {

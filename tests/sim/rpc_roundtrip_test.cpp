@@ -153,8 +153,8 @@ TEST_F(SimRoundTrip, CommunityNodeBacksAWitnessEarnsAndWithdraws) {
     ASSERT_TRUE(client.VoteIn(1, address, witness, pwd, deposit, Fee, 20, "社区甲").has_value());
     EXPECT_EQ(net.Account(node, address).Type, 2);
     const auto all = client.GetAllCommunityAddr().value();
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(),
-                            [&](auto& c) { return c.Address == address && c.Name == "社区甲"; }));
+    EXPECT_TRUE(
+        std::any_of(all.begin(), all.end(), [&](auto& c) { return c.Address == address && c.Name == "社区甲"; }));
     auto detail = client.GetCommunityNodeDetail(address).value();
     ASSERT_TRUE(detail.has_value());
     EXPECT_EQ(detail->Deposit, Thresholds{}.community);
@@ -306,8 +306,11 @@ TEST_F(SimRoundTrip, WrongWalletPasswordIsRefusedByEveryWalletMethod) {
     const std::string bad = "not-the-password";
     const std::vector<std::pair<const char*, std::function<Status()>>> calls = {
         {"getnewaddress", [&] { return c.GetNewAddress(bad, "x"); }},
-        {"sendtoaddress", [&] { auto r = c.SendToAddress(main, main, bad, 0, Coin, Fee);
-                                return r ? Status{} : std::unexpected(r.error()); }},
+        {"sendtoaddress",
+         [&] {
+             auto r = c.SendToAddress(main, main, bad, 0, Coin, Fee);
+             return r ? Status{} : std::unexpected(r.error());
+         }},
         {"depositin", [&] { return c.Depositin(bad, "w", Thresholds{}.witness, Fee, 0); }},
         {"depositout", [&] { return c.Depositout("", bad, Coin, Fee); }},
         {"votein", [&] { return c.VoteIn(3, main, "", bad, 10 * Coin, Fee, 0, "l"); }},
@@ -318,8 +321,11 @@ TEST_F(SimRoundTrip, WrongWalletPasswordIsRefusedByEveryWalletMethod) {
         {"namesinrenew", [&] { return c.NameInRenew(main, bad, "n", Fee); }},
         {"namesintansfer", [&] { return c.NameInTransfer(main, bad, "n", Fee); }},
         {"namesout", [&] { return c.NameOut(main, bad, "n", Fee); }},
-        {"createmultsign", [&] { auto r = c.CreateMultsignAddress(main, bad, "m", Fee, {"a", "b"});
-                                 return r ? Status{} : std::unexpected(r.error()); }},
+        {"createmultsign",
+         [&] {
+             auto r = c.CreateMultsignAddress(main, bad, "m", Fee, {"a", "b"});
+             return r ? Status{} : std::unexpected(r.error());
+         }},
     };
     const auto before = net.Accounts(node);
     for (const auto& [method, call] : calls) {
@@ -356,16 +362,20 @@ TEST_F(SimRoundTrip, RolesAndBalancesRefuseOperationsWithAMessage) {
         {"an ordinary address cannot vote", [&] { return c.VoteIn(2, empty, community, pwd, Coin / 10, Fee, 0, ""); },
          "only a light node votes"},
         {"an ordinary address has no reward", [&] { return c.CommunityDistribute(empty, pwd, Fee); }, "no reward"},
-        {"an ordinary address cannot cancel a community deposit", [&] { return c.VoteOut(1, empty, pwd, "", Coin, Fee); },
-         "not a community node"},
-        {"too little for a light deposit",
-         [&] { return c.VoteIn(3, empty, "", pwd, Thresholds{}.light, Fee, 0, "l"); }, "balance not enough"},
-        {"too little for a transfer",
-         [&] { auto r = c.SendToAddress(empty, main, pwd, 0, Coin, Fee); return r ? Status{} : std::unexpected(r.error()); },
+        {"an ordinary address cannot cancel a community deposit",
+         [&] { return c.VoteOut(1, empty, pwd, "", Coin, Fee); }, "not a community node"},
+        {"too little for a light deposit", [&] { return c.VoteIn(3, empty, "", pwd, Thresholds{}.light, Fee, 0, "l"); },
          "balance not enough"},
-        {"a deposit below the threshold", [&] { return c.VoteIn(3, empty, "", pwd, Coin / 100, Fee, 0, "l"); }, "at least"},
-        {"an unknown witness",
-         [&] { return c.VoteIn(1, empty, "VNnobody", pwd, Thresholds{}.community, Fee, 0, "c"); }, "not found"},
+        {"too little for a transfer",
+         [&] {
+             auto r = c.SendToAddress(empty, main, pwd, 0, Coin, Fee);
+             return r ? Status{} : std::unexpected(r.error());
+         },
+         "balance not enough"},
+        {"a deposit below the threshold", [&] { return c.VoteIn(3, empty, "", pwd, Coin / 100, Fee, 0, "l"); },
+         "at least"},
+        {"an unknown witness", [&] { return c.VoteIn(1, empty, "VNnobody", pwd, Thresholds{}.community, Fee, 0, "c"); },
+         "not found"},
         {"an address of another wallet",
          [&] { return c.CommunityDistribute(net.Accounts((node + 1) % 6)[0].AddrCoin, pwd, Fee); },
          "not in this wallet"},
@@ -373,7 +383,8 @@ TEST_F(SimRoundTrip, RolesAndBalancesRefuseOperationsWithAMessage) {
     for (const Case& k : cases) {
         const Status status = k.call();
         ASSERT_FALSE(status.has_value()) << k.what;
-        EXPECT_NE(status.error().message.find(k.fragment), std::string::npos) << k.what << ": " << status.error().message;
+        EXPECT_NE(status.error().message.find(k.fragment), std::string::npos)
+            << k.what << ": " << status.error().message;
     }
 }
 

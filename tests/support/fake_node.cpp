@@ -31,7 +31,7 @@ FakeNode::FakeNode() {
         reply(req, res);
     });
     server_.set_keep_alive_max_count(100000);  // a node keeps a polling client's connection open
-    server_.set_keep_alive_timeout(1);          // and stopping waits for idle connections that long
+    server_.set_keep_alive_timeout(1);         // and stopping waits for idle connections that long
     server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });

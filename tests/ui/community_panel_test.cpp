@@ -33,11 +33,10 @@ TEST_F(CommunityPanelTest, TheRoleDecidesTheFirstOperationAndWhatIsLookedUp) {
         EXPECT_EQ(panel->typeSelect()->selected(), Deposit) << role;
         ASSERT_TRUE(WaitUntil([&] { return settled(panel); }));
         EXPECT_EQ(panel->witnessAddress()->options(), (QStringList{QStringLiteral("W1"), QStringLiteral("W2")}));
-        EXPECT_EQ(panel->form()->labels(),
-                  (QStringList{QStringLiteral("类型"), QStringLiteral("社区节点名称"), QStringLiteral("社区地址"),
-                               QStringLiteral("见证人地址"), QStringLiteral("质押金额"),
-                               QStringLiteral("奖励分配比例( 0%)"), QStringLiteral("燃料费(Vorn)"),
-                               QStringLiteral("密码")}));
+        EXPECT_EQ(panel->form()->labels(), (QStringList{QStringLiteral("类型"), QStringLiteral("社区节点名称"),
+                                                        QStringLiteral("社区地址"), QStringLiteral("见证人地址"),
+                                                        QStringLiteral("质押金额"), QStringLiteral("奖励分配比例( 0%)"),
+                                                        QStringLiteral("燃料费(Vorn)"), QStringLiteral("密码")}));
         EXPECT_EQ(panel->amount()->text(), QStringLiteral("1000"));
         EXPECT_EQ(panel->ownAddress()->text(), QStringLiteral("own O"));
         delete panel;

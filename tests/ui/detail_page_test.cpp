@@ -78,8 +78,9 @@ TEST_F(DetailPage, SectionsFollowTheRoleOfTheChosenAddress) {
         const char* addrText;
         const char* role;
     };
-    auto peer = walletPeer("127.0.0.1:1103", {{"w", "W", 0, 1}, {"c", "C", 1, 2}, {"l", "L", 2, 3},
-                                               {"o", "O", 0, 4}, {"p", "P", 4, 4}, {"x", "X", 5, 0}});
+    auto peer = walletPeer(
+        "127.0.0.1:1103",
+        {{"w", "W", 0, 1}, {"c", "C", 1, 2}, {"l", "L", 2, 3}, {"o", "O", 0, 4}, {"p", "P", 4, 4}, {"x", "X", 5, 0}});
     ASSERT_NE(openPage(peer), nullptr);
     const Case cases[] = {
         {"w   W", {Transfer, Witness, Names, MultSign}, "地址(0):", "见证人"},

@@ -26,7 +26,8 @@ protected:
     }
 
     // The node lists `addresses` (address, balance), in that order.
-    static void setAccounts(const std::shared_ptr<Peer>& peer, const std::vector<std::pair<std::string, double>>& addresses) {
+    static void setAccounts(const std::shared_ptr<Peer>& peer,
+                            const std::vector<std::pair<std::string, double>>& addresses) {
         std::lock_guard lock(registryLock);
         peer->PeerData->Addresses.clear();
         peer->PeerData->AddressNameListOut.clear();

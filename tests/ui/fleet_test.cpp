@@ -35,8 +35,8 @@ protected:
     QLineEdit* filter() const { return child<QLineEdit>("peerFilter"); }
     QString summary() const { return child<QLabel>("fleetSummary")->text(); }
 
-    static void setLive(const std::shared_ptr<Peer>& peer, bool online, uint64_t height, uint64_t highest,
-                        bool stalled, double balance) {
+    static void setLive(const std::shared_ptr<Peer>& peer, bool online, uint64_t height, uint64_t highest, bool stalled,
+                        double balance) {
         std::lock_guard lock(registryLock);
         peer->PeerData->Online = online;
         peer->PeerData->BlockHeight = height;
@@ -148,7 +148,8 @@ TEST_F(FleetTest, SummaryCountsTheListedFleet) {
     EXPECT_EQ(summary(), QStringLiteral("显示 5 · 开启 4 · 在线 3 · 落后 1 · 停滞 1 · 总余额 13.5"));
     // The total is written in whole base units, without the sum's rounding noise.
     EXPECT_TRUE(peerui::FleetSummaryText({2, 0, 0, 0, 0, 0.1 + 0.2}).endsWith(QStringLiteral("总余额 0.3")));
-    EXPECT_TRUE(peerui::FleetSummaryText({2, 0, 0, 0, 0, 1600363.9259810601}).endsWith(QStringLiteral("总余额 1600363.92598106")));
+    EXPECT_TRUE(peerui::FleetSummaryText({2, 0, 0, 0, 0, 1600363.9259810601})
+                    .endsWith(QStringLiteral("总余额 1600363.92598106")));
 
     // The line follows the refresh tick.
     setLive(peerAt("127.0.0.1:1002"), true, 105, 105, false, 2.5);

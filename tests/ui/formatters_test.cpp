@@ -68,14 +68,10 @@ TEST(Formatters, BlockHeightAndHighestBlockColours) {
         QColor highestColour;
     };
     const Case cases[] = {
-        {true, 100, 110, c::Blue, c::Green},
-        {true, 100, 100, c::Blue, c::Green},
-        {true, 100, 111, c::Red, c::Green},
-        {true, 100, 99, c::Red, c::Green},
-        {true, 0, 0, c::Red, c::Crimson},
-        {true, 0, 5, c::Red, c::Green},
-        {true, 7, 0, c::Red, c::Crimson},
-        {false, 100, 500, ForegroundColor(), ForegroundColor()},
+        {true, 100, 110, c::Blue, c::Green}, {true, 100, 100, c::Blue, c::Green},
+        {true, 100, 111, c::Red, c::Green},  {true, 100, 99, c::Red, c::Green},
+        {true, 0, 0, c::Red, c::Crimson},    {true, 0, 5, c::Red, c::Green},
+        {true, 7, 0, c::Red, c::Crimson},    {false, 100, 500, ForegroundColor(), ForegroundColor()},
     };
     for (const Case& item : cases) {
         const Peer peer = peerWith(item.actived, item.height, item.highest);
@@ -98,13 +94,13 @@ std::shared_ptr<AddressInfo> addressOf(const std::string& address, int64_t type)
 TEST(Formatters, RoleTextsAndRoleNames) {
     EXPECT_EQ(roleText({}), QString());
     EXPECT_EQ(roleText({addressOf("a", 4), addressOf("b", 0), addressOf("c", 9)}), QString());
-    EXPECT_EQ(roleText({addressOf("a", 3), addressOf("b", 1), addressOf("c", 3)}),
-              QStringLiteral(" 见证人 轻节点(2)"));
+    EXPECT_EQ(roleText({addressOf("a", 3), addressOf("b", 1), addressOf("c", 3)}), QStringLiteral(" 见证人 轻节点(2)"));
     EXPECT_EQ(roleText({addressOf("a", 1), addressOf("b", 1), addressOf("c", 1)}), QStringLiteral(" 见证人(3)"));
     EXPECT_EQ(roleText({addressOf("a", 2), addressOf("b", 4)}), QStringLiteral(" 社区节点"));
 
-    const std::pair<int64_t, const char*> names[] = {
-        {1, "见证人"}, {2, "社区节点"}, {3, "轻节点"}, {4, "普通地址"}, {0, "普通地址"}, {-1, "普通地址"}, {99, "普通地址"}};
+    const std::pair<int64_t, const char*> names[] = {{1, "见证人"},   {2, "社区节点"}, {3, "轻节点"},
+                                                     {4, "普通地址"}, {0, "普通地址"}, {-1, "普通地址"},
+                                                     {99, "普通地址"}};
     for (const auto& [code, text] : names) {
         EXPECT_EQ(peerTypeStr(code), QString::fromUtf8(text)) << code;
     }

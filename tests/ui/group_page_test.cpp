@@ -263,9 +263,9 @@ TEST_F(GroupPageTest, QueuedRenameAndDeleteActOnTheClickedGroupNotItsPosition) {
     };
     {
         HeldSaveQueue held;
-        confirmDelete(1);                      // 甲
+        confirmDelete(1);                        // 甲
         confirmRename(2, QStringLiteral("丙"));  // 乙, at position 1 once 甲 is gone
-        confirmDelete(3);                      // 丁, at position 2 once 甲 is gone
+        confirmDelete(3);                        // 丁, at position 2 once 甲 is gone
     }
     test::SettleSaves();
     EXPECT_EQ(test::CountTopLevel(QStringLiteral("information")), 0);

@@ -47,15 +47,14 @@ TEST_F(LightPanelTest, TheRoleDecidesTheFirstOperation) {
     auto* light = panelFor<LightPanel>(node.endpoint(), 3);
     EXPECT_EQ(light->typeSelect()->selected(), Withdraw);
     ASSERT_TRUE(WaitUntil([&] { return settled(light); }));
-    EXPECT_EQ(node.bodies("getlightnodedetail").back(),
-              R"({"method":"getlightnodedetail","params":{"address":"O"}})");
+    EXPECT_EQ(node.bodies("getlightnodedetail").back(), R"({"method":"getlightnodedetail","params":{"address":"O"}})");
     EXPECT_EQ(light->nameLabel()->text(), QStringLiteral("轻甲"));
     EXPECT_EQ(light->amountLabel()->text(), QStringLiteral("10"));
     light->typeSelect()->setSelected(Reward);
     ASSERT_TRUE(WaitUntil([&] { return settled(light) && light->amountLabel()->text() == QStringLiteral("2.5"); }));
-    EXPECT_EQ(light->form()->labels(), (QStringList{QStringLiteral("类型"), QStringLiteral("轻节点地址"),
-                                                    QStringLiteral("可提取金额"), QStringLiteral("燃料费(Vorn)"),
-                                                    QStringLiteral("密码")}));
+    EXPECT_EQ(light->form()->labels(),
+              (QStringList{QStringLiteral("类型"), QStringLiteral("轻节点地址"), QStringLiteral("可提取金额"),
+                           QStringLiteral("燃料费(Vorn)"), QStringLiteral("密码")}));
 }
 
 TEST_F(LightPanelTest, RefusedChoicesNameTheOperation) {

@@ -182,8 +182,7 @@ TEST_F(MultSignPanelTest, KeyIsShownAsTypedInTheLabelAndTheTooltip) {
     for (const QString& key : keys) {
         SCOPED_TRACE(key.left(40).toStdString());
         test::WalletNode node;
-        node.setReply("getpublickey",
-                      nlohmann::json{{"code", 2000}, {"result", {{"puk", key.toStdString()}}}}.dump());
+        node.setReply("getpublickey", nlohmann::json{{"code", 2000}, {"result", {{"puk", key.toStdString()}}}}.dump());
         MultSignPanel* panel = openMultSign(node.endpoint());
         ASSERT_TRUE(WaitUntil([&] { return !panel->pukLabel()->text().isEmpty(); }));
         const QString shown = CutText(key, OutsideTextLimit);

@@ -35,8 +35,9 @@ const std::string TwoNames =
     R"({"code":2000,"result":[{"Name":"alpha&co","Owner":"OA","NetIds":["n1"],"AddrCoins":["c1"],)"
     R"("Height":900,"NameOfValidity":1000},{"Name":"%1 beta","Owner":"OB","Height":950,"NameOfValidity":10}]})";
 
-const QStringList CancelRows{QStringLiteral("类型"), QStringLiteral("质押地址"), QStringLiteral("域名(身份标识)"),
-                             QStringLiteral("取消质押金额"), QStringLiteral("燃料费(Vorn)"), QStringLiteral("密码")};
+const QStringList CancelRows{QStringLiteral("类型"),           QStringLiteral("质押地址"),
+                             QStringLiteral("域名(身份标识)"), QStringLiteral("取消质押金额"),
+                             QStringLiteral("燃料费(Vorn)"),   QStringLiteral("密码")};
 
 std::string failure(size_t length) {
     return R"({"code":5002,"message":")" + std::string(length, 'x') + R"("})";
@@ -118,9 +119,8 @@ TEST_F(NamesPanelTest, ListShowsOneRowPerNameWithTheConfirmHidden) {
     EXPECT_EQ(node.bodies("getnames"), std::vector<std::string>{R"({"method":"getnames"})"});
     EXPECT_EQ(panel->form()->labels(), (QStringList{QStringLiteral("类型"), QString(), QString()}));
     EXPECT_TRUE(panel->confirmButton()->isHidden());
-    EXPECT_EQ(panel->typeSelect()->options(),
-              (QStringList{panels::NamesListMode, panels::NamesRegisterMode, panels::NamesCancelMode,
-                           panels::NamesTransferMode}));
+    EXPECT_EQ(panel->typeSelect()->options(), (QStringList{panels::NamesListMode, panels::NamesRegisterMode,
+                                                           panels::NamesCancelMode, panels::NamesTransferMode}));
     EXPECT_EQ(panel->typeSelect()->accessibleName(), QStringLiteral("类型"));
 
     QWidget* first = nameRows(panel).at(0);
@@ -325,10 +325,10 @@ TEST_F(NamesPanelTest, NameDialogShowsTheDetailsAndTheExpiryInRedOnceItHasPassed
         captions << textOf(caption);
         values << textOf(value);
     }
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("拥有者:"), QStringLiteral("注册块高度:"),
-                                     QStringLiteral("有效块数量:"), QStringLiteral("过期时间:"),
-                                     QStringLiteral("冻结金额:"), QStringLiteral("节点地址:"), QString(), QString(),
-                                     QStringLiteral("收款地址:")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("拥有者:"), QStringLiteral("注册块高度:"), QStringLiteral("有效块数量:"),
+                           QStringLiteral("过期时间:"), QStringLiteral("冻结金额:"), QStringLiteral("节点地址:"),
+                           QString(), QString(), QStringLiteral("收款地址:")}));
     EXPECT_NE(qobject_cast<QLabel*>(rows.at(3).first), nullptr);  // the expiry caption is a label here
     EXPECT_EQ(values.mid(0, 3), (QStringList{QStringLiteral("OA"), QStringLiteral("900"), QStringLiteral("1000")}));
     EXPECT_EQ(values.mid(4, 4),
@@ -353,13 +353,15 @@ TEST_F(NamesPanelTest, NameDialogShowsTheDetailsAndTheExpiryInRedOnceItHasPassed
     EXPECT_FALSE(editForm->isHidden());
     EXPECT_FALSE(button(dialog, "itemBtn")->isHidden());
     EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("netIdsEntry"))->text(), QStringLiteral("n1,n2,n3"));
-    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("netIdsEntry"))->accessibleName(), QStringLiteral("节点地址"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("netIdsEntry"))->accessibleName(),
+              QStringLiteral("节点地址"));
     button(dialog, "cancelBtn")->click();
     ASSERT_TRUE(WaitUntil([] { return test::CountTopLevel(QStringLiteral("namesDialog")) == 0; }));
 
     // Registered at 10 for 100 blocks: long past.
-    dialog = openDialog(node, panel, 1, R"({"code":2000,"result":{"Name":"%1 beta","Owner":"OB","AddrCoins":["c1"],)"
-                                        R"("Height":10,"NameOfValidity":100}})");
+    dialog = openDialog(node, panel, 1,
+                        R"({"code":2000,"result":{"Name":"%1 beta","Owner":"OB","AddrCoins":["c1"],)"
+                        R"("Height":10,"NameOfValidity":100}})");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<TextObject*>(QStringLiteral("expiryText"))->colour(), Red);
     const auto expired = detailRows(dialog);
@@ -389,7 +391,8 @@ TEST_F(NamesPanelTest, UpdateClosesTheDialogAndReloadsTheList) {
     auto* gas = dialog->findChild<QLineEdit*>(QStringLiteral("itemGas"));
     gas->setText(QStringLiteral("Inf"));
     button(dialog, "itemBtn")->click();
-    EXPECT_EQ(dialog->findChild<panels::Tip*>(QStringLiteral("itemTip"))->text(), QStringLiteral("燃料费必须是有限的数字"));
+    EXPECT_EQ(dialog->findChild<panels::Tip*>(QStringLiteral("itemTip"))->text(),
+              QStringLiteral("燃料费必须是有限的数字"));
 
     gas->setText(QStringLiteral("0.2"));
     dialog->findChild<QLineEdit*>(QStringLiteral("netIdsEntry"))->setText(QStringLiteral("n1,n2"));
@@ -436,8 +439,9 @@ TEST_F(NamesPanelTest, RenewalDialogSendsTheRenewalAndClosesAfterIt) {
     test::WalletNode node;
     node.setReply("getnames", TwoNames);
     NamesPanel* panel = openNames(node.endpoint());
-    QDialog* dialog = openDialog(node, panel, 0, R"({"code":2000,"result":{"Name":"alpha&co","Owner":"OA",)"
-                                                 R"("NetIds":["n1"],"Height":900,"NameOfValidity":1000}})");
+    QDialog* dialog = openDialog(node, panel, 0,
+                                 R"({"code":2000,"result":{"Name":"alpha&co","Owner":"OA",)"
+                                 R"("NetIds":["n1"],"Height":900,"NameOfValidity":1000}})");
     ASSERT_NE(dialog, nullptr);
     button(dialog, "renewBtn")->click();
     auto* renewal = test::FindTopLevel<QDialog>(QStringLiteral("namesDismissDialog"));

@@ -42,8 +42,8 @@ protected:
             return false;
         }
         accounts_ = network.Accounts(0);
-        peer_ = addPeer("模拟节点0", sim::test::Endpoint(network.options().basePort), std::string(DefaultGroupName),
-                        true);
+        peer_ =
+            addPeer("模拟节点0", sim::test::Endpoint(network.options().basePort), std::string(DefaultGroupName), true);
         {
             std::lock_guard lock(registryLock);
             peer_->RpcUser = network.options().rpcUser;

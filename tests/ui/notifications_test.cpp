@@ -183,10 +183,10 @@ TEST_F(NotificationsTest, FlappingNodeGivesThreePairsThenUnstableThenTenMinutesO
         }
     };
     flap(9min);
-    const QStringList pairsAndUnstable{
-        QStringLiteral("离线: flap"), QStringLiteral("恢复: flap 高度 7"), QStringLiteral("离线: flap"),
-        QStringLiteral("恢复: flap 高度 7"), QStringLiteral("离线: flap"), QStringLiteral("恢复: flap 高度 7"),
-        QStringLiteral("不稳定: flap")};
+    const QStringList pairsAndUnstable{QStringLiteral("离线: flap"),  QStringLiteral("恢复: flap 高度 7"),
+                                       QStringLiteral("离线: flap"),  QStringLiteral("恢复: flap 高度 7"),
+                                       QStringLiteral("离线: flap"),  QStringLiteral("恢复: flap 高度 7"),
+                                       QStringLiteral("不稳定: flap")};
     expectCalls(7);
     EXPECT_EQ(summaries(service.calls), pairsAndUnstable);
     // The unstable one came at the fourth failure, 18 s in; nothing more until ten minutes after it.
@@ -261,7 +261,9 @@ TEST(ComposeNoticeTest, TextsForOneAndForSeveral) {
         {{A{"a<", NoticeKind::Offline, 1}, A{"b", NoticeKind::Recovered, 2}, A{"c", NoticeKind::Offline, 3}},
          false,
          {"状态变化: 3 个节点", "离线 2 个：a<、c\n恢复 1 个：b"}},
-        {{A{"a<", NoticeKind::Offline, 1}, A{"b", NoticeKind::Offline, 2}}, true, {"离线: 2 个节点", "离线 2 个：a&lt;、b"}},
+        {{A{"a<", NoticeKind::Offline, 1}, A{"b", NoticeKind::Offline, 2}},
+         true,
+         {"离线: 2 个节点", "离线 2 个：a&lt;、b"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ComposeNotice(c.announcements, c.markup), c.want)

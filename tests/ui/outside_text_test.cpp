@@ -96,8 +96,9 @@ TEST_F(OutsideTextDialogTest, MessageDialogsShowPlainTextAndCutARunawayMessage) 
         info->close();
 
         bool answered = false;
-        QDialog* confirm = ShowConfirm(QStringLiteral("t"), c.text, QStringLiteral("确定"), QStringLiteral("取消"),
-                                       [&answered](bool) { answered = true; }, &host);
+        QDialog* confirm = ShowConfirm(
+            QStringLiteral("t"), c.text, QStringLiteral("确定"), QStringLiteral("取消"),
+            [&answered](bool) { answered = true; }, &host);
         EXPECT_EQ(test::DialogMessage(confirm), CutText(c.text, 2000));
         confirm->close();
         EXPECT_TRUE(answered);

@@ -88,7 +88,8 @@ TEST_F(OverviewTest, ShowsFiveRowsInTheL1Card) {
             labels << label->text();
         }
     }
-    for (const char* expected : {"L1数据", "Vorn流通供应量: ", "见证人总数: ", "社区节点总数: ", "轻节点总数: ", "L1质押总数: "}) {
+    for (const char* expected :
+         {"L1数据", "Vorn流通供应量: ", "见证人总数: ", "社区节点总数: ", "轻节点总数: ", "L1质押总数: "}) {
         EXPECT_TRUE(labels.contains(QString::fromUtf8(expected))) << expected;
     }
     // Before any fetch every figure reads 0, in bold green.

@@ -99,9 +99,11 @@ TEST_F(PeerDialogsTest, AddDialogOpensDisabledWithTheDefaultGroupUntilEveryEntry
     EXPECT_FALSE(form.dialog->confirmButton()->isEnabled());
 
     // Each entry in turn; the button comes on only with the last one.
-    const std::pair<QLineEdit*, QString> entries[] = {
-        {form.name, QStringLiteral("节点")}, {form.ip, QStringLiteral("999.1.1.1")}, {form.port, QStringLiteral("8080")},
-        {form.rpcUser, QStringLiteral("u")}, {form.rpcPwd, QStringLiteral("p")}};
+    const std::pair<QLineEdit*, QString> entries[] = {{form.name, QStringLiteral("节点")},
+                                                      {form.ip, QStringLiteral("999.1.1.1")},
+                                                      {form.port, QStringLiteral("8080")},
+                                                      {form.rpcUser, QStringLiteral("u")},
+                                                      {form.rpcPwd, QStringLiteral("p")}};
     for (const auto& [entry, text] : entries) {
         EXPECT_FALSE(form.dialog->confirmButton()->isEnabled()) << entry->objectName().toStdString();
         entry->setText(text);
@@ -420,8 +422,9 @@ TEST_F(PeerDialogsTest, NamesAreShownAsTypedOnCardsAndInDialogs) {
             continue;
         }
         form.dialog->confirmButton()->click();
-        test::ExpectInformation(name + QStringLiteral(":连接异常"), [](const QString&) { return true; },
-                                QStringLiteral("the connection error"));
+        test::ExpectInformation(
+            name + QStringLiteral(":连接异常"), [](const QString&) { return true; },
+            QStringLiteral("the connection error"));
     }
 }
 

@@ -26,8 +26,7 @@ class TransferPanelTest : public test::DetailPageTest {
 protected:
     // The page of a wallet with a main address A (index 0) and B, C; A chosen by the first tick.
     TransferPanel* openTransfer(const std::string& endpoint, uint64_t blockTime = 3000000000) {
-        peer_ = walletPeer(endpoint, {{"主账户", "A", 0, 4}, {"b", "B", 1, 4}, {"", "C", 2, 4}}, true, 1000,
-                           blockTime);
+        peer_ = walletPeer(endpoint, {{"主账户", "A", 0, 4}, {"b", "B", 1, 4}, {"", "C", 2, 4}}, true, 1000, blockTime);
         if (openPage(peer_) == nullptr) {
             return nullptr;
         }
@@ -49,9 +48,9 @@ protected:
 TEST_F(TransferPanelTest, RowsAreNamedForScreenReadersAndStartAsTheFormSays) {
     auto* panel = openTransfer("127.0.0.1:1201");
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->form()->labels(), (QStringList{QStringLiteral("地址"), QStringLiteral("金额"),
-                                                    QStringLiteral("燃料费(Vorn)"), QStringLiteral("冻结时间"),
-                                                    QStringLiteral("密码")}));
+    EXPECT_EQ(panel->form()->labels(),
+              (QStringList{QStringLiteral("地址"), QStringLiteral("金额"), QStringLiteral("燃料费(Vorn)"),
+                           QStringLiteral("冻结时间"), QStringLiteral("密码")}));
     EXPECT_EQ(panel->recipient()->accessibleName(), QStringLiteral("地址"));
     EXPECT_EQ(panel->amount()->accessibleName(), QStringLiteral("金额"));
     EXPECT_EQ(panel->gas()->accessibleName(), QStringLiteral("燃料费(Vorn)"));
@@ -77,8 +76,8 @@ TEST_F(TransferPanelTest, RowsAreNamedForScreenReadersAndStartAsTheFormSays) {
         at = at->nextInFocusChain();
     }
     EXPECT_EQ(order, (QStringList{QStringLiteral("地址"), QStringLiteral("粘贴"), QStringLiteral("金额"),
-                                  QStringLiteral("燃料费(Vorn)"), QStringLiteral("冻结时间"), QStringLiteral("冻结单位"),
-                                  QStringLiteral("密码")}));
+                                  QStringLiteral("燃料费(Vorn)"), QStringLiteral("冻结时间"),
+                                  QStringLiteral("冻结单位"), QStringLiteral("密码")}));
     EXPECT_EQ(at, panel->confirmButton());
     // The recipient list leaves out the sending address.
     EXPECT_EQ(panel->recipient()->options(), (QStringList{QStringLiteral("b   B"), QStringLiteral("C")}));
@@ -255,7 +254,8 @@ TEST_F(TransferPanelTest, ResultOfAPanelLeftMeanwhileIsShownInADialog) {
     test::ExpectInformation(
         QStringLiteral("错误"),
         [](const QString& shown) {
-            return shown.endsWith(QStringLiteral("Offline\n请求已发出但未收到回复，操作可能已经执行：请先核对余额，再决定是否重试"));
+            return shown.endsWith(
+                QStringLiteral("Offline\n请求已发出但未收到回复，操作可能已经执行：请先核对余额，再决定是否重试"));
         },
         QStringLiteral("the error and the unknown-outcome line"));
 }

@@ -58,7 +58,8 @@ QPushButton* DialogButton(QWidget* dialog, const QString& text) {
 }
 
 void ExpectInformation(const QString& title, const QString& message) {
-    ExpectInformation(title, [&message](const QString& shown) { return shown == message; }, message);
+    ExpectInformation(
+        title, [&message](const QString& shown) { return shown == message; }, message);
 }
 
 void ExpectInformation(const QString& title, const std::function<bool(const QString&)>& matches,
@@ -70,8 +71,8 @@ void ExpectInformation(const QString& title, const std::function<bool(const QStr
     for (const QLabel* label : info->findChildren<QLabel*>()) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
-    EXPECT_TRUE(matches(DialogMessage(info))) << DialogMessage(info).toStdString() << " is not "
-                                              << described.toStdString();
+    EXPECT_TRUE(matches(DialogMessage(info)))
+        << DialogMessage(info).toStdString() << " is not " << described.toStdString();
     QPushButton* ok = DialogButton(info, QStringLiteral("OK"));
     ASSERT_NE(ok, nullptr);
     ok->click();

@@ -35,8 +35,8 @@ using test::WaitUntil;
 QWidget* turnWheel(QWidget* widget) {
     const QPoint spot = widget->mapToGlobal(widget->rect().center());
     for (QWidget* target = widget; target != nullptr; target = target->isWindow() ? nullptr : target->parentWidget()) {
-        QWheelEvent wheel(QPointF(target->mapFromGlobal(spot)), QPointF(spot), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(target->mapFromGlobal(spot)), QPointF(spot), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &wheel);
         if (wheel.isAccepted()) {
             return target;
@@ -218,11 +218,11 @@ TEST_F(WalletExactTest, TypedRecipientStaysAsTyped) {
         const char* shown;  // in the field and in the request
     };
     const Case cases[] = {
-        {"Va", false, "Va"},                                 // a prefix of both labels
-        {"alp", false, "alp"},                               // a prefix of a named label
-        {"ALPHA   VAAA111", false, "ALPHA   VAAA111"},       // a label in other case
-        {"alpha   Vaaa111", false, "Vaaa111"},               // exactly a label: its address
-        {"alpha   Vaaa111", true, "alpha   Vaaa111"},        // pasted: left as it is
+        {"Va", false, "Va"},                            // a prefix of both labels
+        {"alp", false, "alp"},                          // a prefix of a named label
+        {"ALPHA   VAAA111", false, "ALPHA   VAAA111"},  // a label in other case
+        {"alpha   Vaaa111", false, "Vaaa111"},          // exactly a label: its address
+        {"alpha   Vaaa111", true, "alpha   Vaaa111"},   // pasted: left as it is
     };
     for (const Case& c : cases) {
         panel->recipient()->setText(QString());
@@ -239,7 +239,8 @@ TEST_F(WalletExactTest, TypedRecipientStaysAsTyped) {
         panel->amount()->setText(QStringLiteral("1"));
         panel->password()->setText(QStringLiteral("pw"));
         panel->confirmButton()->click();
-        ASSERT_TRUE(WaitUntil([&] { return node.bodies("sendtoaddress").size() == sent + 1 && !panel->transactionRunning(); }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return node.bodies("sendtoaddress").size() == sent + 1 && !panel->transactionRunning(); }));
         EXPECT_NE(node.bodies("sendtoaddress").back().find(std::string(R"("address":")") + c.shown + "\","),
                   std::string::npos)
             << node.bodies("sendtoaddress").back();
@@ -253,7 +254,7 @@ TEST_F(WalletExactTest, AmountsAndFeesTravelAsExactBaseUnits) {
     {
         std::lock_guard lock(registryLock);
         peer_->PeerData->WitnessPeerMiningDeposit = 1000012345678;  // 10000.12345678 coins
-        peer_->PeerData->NameDepositMin = 29000000;                // 0.29 coins
+        peer_->PeerData->NameDepositMin = 29000000;                 // 0.29 coins
     }
     ASSERT_NE(openPage(peer_), nullptr);
     tick();

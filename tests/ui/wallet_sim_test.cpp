@@ -32,8 +32,8 @@ TEST_F(WalletAgainstSimulator, TransferBetweenTwoAddressesOfTheWalletShowsTheNew
     const std::string from = before[0].AddrCoin;
     const std::string to = before[1].AddrCoin;
 
-    auto peer = addPeer("模拟节点0", sim::test::Endpoint(network.options().basePort), std::string(DefaultGroupName),
-                        true);
+    auto peer =
+        addPeer("模拟节点0", sim::test::Endpoint(network.options().basePort), std::string(DefaultGroupName), true);
     {
         std::lock_guard lock(registryLock);
         peer->RpcUser = network.options().rpcUser;

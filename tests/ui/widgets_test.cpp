@@ -26,14 +26,15 @@ using test::WaitUntil;
 TEST(Theme, SizesOnDesktopAndMobile) {
     EXPECT_EQ(CustomTheme::Size(QStringLiteral("text"), false), 13);
     EXPECT_EQ(CustomTheme::Size(QStringLiteral("text"), true), 9);
-    EXPECT_EQ(CustomTheme::Size(QStringLiteral("iconInline"), false), CustomTheme::DefaultSize(QStringLiteral("iconInline")));
+    EXPECT_EQ(CustomTheme::Size(QStringLiteral("iconInline"), false),
+              CustomTheme::DefaultSize(QStringLiteral("iconInline")));
     EXPECT_EQ(CustomTheme::Size(QStringLiteral("iconInline"), true), 11);
     EXPECT_EQ(CustomTheme::Size(QStringLiteral("padding"), true), CustomTheme::DefaultSize(QStringLiteral("padding")));
     EXPECT_FALSE(CustomTheme::IsMobile());
     EXPECT_EQ(CustomTheme::Size(QStringLiteral("text")), 13);
-    for (const char* name : {"menu", "home", "brokenImage", "account", "mediaStop", "contentAdd", "documentCreate",
-                             "delete", "arrowForward", "grid", "hourglass", "contentUndo", "contentCopy",
-                             "contentRemove"}) {
+    for (const char* name :
+         {"menu", "home", "brokenImage", "account", "mediaStop", "contentAdd", "documentCreate", "delete",
+          "arrowForward", "grid", "hourglass", "contentUndo", "contentCopy", "contentRemove"}) {
         EXPECT_FALSE(CustomTheme::Icon(QString::fromLatin1(name)).isNull()) << name;
     }
     EXPECT_TRUE(CustomTheme::Icon(QStringLiteral("nonesuch")).isNull());
@@ -192,8 +193,9 @@ TEST(FormDialogWidget, BusyDisablesConfirmAndShowsWork) {
 TEST(MessageDialogs, ConfirmationAnswers) {
     std::vector<bool> answers;
     for (const char* press : {"确定", "取消"}) {
-        QDialog* dialog = ShowConfirm(QStringLiteral("操作"), QStringLiteral("确定?"), QStringLiteral("确定"),
-                                      QStringLiteral("取消"), [&answers](bool yes) { answers.push_back(yes); }, nullptr);
+        QDialog* dialog = ShowConfirm(
+            QStringLiteral("操作"), QStringLiteral("确定?"), QStringLiteral("确定"), QStringLiteral("取消"),
+            [&answers](bool yes) { answers.push_back(yes); }, nullptr);
         EXPECT_EQ(test::DialogMessage(dialog), QStringLiteral("确定?"));
         test::DialogButton(dialog, QString::fromUtf8(press))->click();
     }

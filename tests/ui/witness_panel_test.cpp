@@ -25,11 +25,11 @@ TEST_F(WitnessPanelTest, TheRoleDecidesTheFirstOperationAndItsRows) {
         int64_t index;
         QString chosen;
     };
-    const QStringList depositRows{QStringLiteral("类型"), QStringLiteral("见证人名称"), QStringLiteral("质押金额"),
-                                  QStringLiteral("燃料费(Vorn)"), QStringLiteral("奖励分配比例( 0%)"),
-                                  QStringLiteral("密码")};
-    const QStringList withdrawRows{QStringLiteral("类型"), QStringLiteral("取消质押金额"), QStringLiteral("燃料费(Vorn)"),
-                                   QStringLiteral("密码")};
+    const QStringList depositRows{
+        QStringLiteral("类型"),         QStringLiteral("见证人名称"),        QStringLiteral("质押金额"),
+        QStringLiteral("燃料费(Vorn)"), QStringLiteral("奖励分配比例( 0%)"), QStringLiteral("密码")};
+    const QStringList withdrawRows{QStringLiteral("类型"), QStringLiteral("取消质押金额"),
+                                   QStringLiteral("燃料费(Vorn)"), QStringLiteral("密码")};
     for (const Case& c : {Case{1, 0, Withdraw}, Case{2, 0, Deposit}, Case{3, 0, Deposit}, Case{4, 0, Deposit},
                           Case{0, 0, Deposit}, Case{0, 5, Deposit}}) {
         auto* panel = panelFor<WitnessPanel>("127.0.0.1:1401", c.peerType, c.index);

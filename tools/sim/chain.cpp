@@ -120,10 +120,14 @@ ParamError notEnough(uint64_t have, uint64_t need) {
 
 std::string_view roleName(int64_t type) {
     switch (type) {
-        case RoleWitness: return "a witness";
-        case RoleCommunity: return "a community node";
-        case RoleLight: return "a light node";
-        default: return "an ordinary address";
+    case RoleWitness:
+        return "a witness";
+    case RoleCommunity:
+        return "a community node";
+    case RoleLight:
+        return "a light node";
+    default:
+        return "an ordinary address";
     }
 }
 
@@ -144,16 +148,16 @@ uint64_t fnv1a(std::string_view bytes) {
 }
 
 // Unwraps an expected value or returns its error from the enclosing handler.
-#define SIM_TRY(var, expr)                                   \
-    auto var##Result = (expr);                               \
-    if (!var##Result) {                                      \
+#define SIM_TRY(var, expr)                                      \
+    auto var##Result = (expr);                                  \
+    if (!var##Result) {                                         \
         return std::unexpected(std::move(var##Result.error())); \
-    }                                                        \
+    }                                                           \
     auto& var = *var##Result
 
 // Returns the error of a check from the enclosing handler.
-#define SIM_CHECK(expr)                                  \
-    if (auto checked = (expr); !checked) {               \
+#define SIM_CHECK(expr)                                     \
+    if (auto checked = (expr); !checked) {                  \
         return std::unexpected(std::move(checked.error())); \
     }
 
@@ -162,8 +166,7 @@ uint64_t fnv1a(std::string_view bytes) {
 Chain::Chain(ChainConfig config, Clock clock)
     : config_(std::move(config)),
       clock_(std::move(clock)),
-      startedAt_(std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
+      startedAt_(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                      .count()) {
     if (!clock_) {
         const auto start = std::chrono::steady_clock::now();
@@ -579,8 +582,8 @@ CallResult Chain::depositIn(size_t node, const json& params, uint64_t height) {
     }
     Account& main = accounts[0];
     if (main.type != RoleOrdinary) {
-        return fail(codes::RoleRefused,
-                    fmt::format("main address {} is {} and cannot become a witness", main.address, roleName(main.type)));
+        return fail(codes::RoleRefused, fmt::format("main address {} is {} and cannot become a witness", main.address,
+                                                    roleName(main.type)));
     }
     if (payload.empty()) {
         return fail(codes::BadRequest, "the witness name is empty");
@@ -597,11 +600,10 @@ CallResult Chain::depositIn(size_t node, const json& params, uint64_t height) {
     main.lockup += units;
     main.type = RoleWitness;
     state_.outside += gas;
-    state_.witnesses[main.address] =
-        WitnessEntry{payload, units, share,
-                     startedAt_ + static_cast<int64_t>((height - state_.genesisHeight) *
-                                                       static_cast<uint64_t>(config_.blockTime.count()) /
-                                                       1'000'000'000)};
+    state_.witnesses[main.address] = WitnessEntry{
+        payload, units, share,
+        startedAt_ + static_cast<int64_t>((height - state_.genesisHeight) *
+                                          static_cast<uint64_t>(config_.blockTime.count()) / 1'000'000'000)};
     return json();
 }
 
@@ -725,8 +727,8 @@ CallResult Chain::voteOut(size_t node, const json& params, uint64_t height) {
     settle(*account, height);
     if (voteType == 1) {
         if (account->type != RoleCommunity) {
-            return fail(codes::RoleRefused, fmt::format("address {} is {}, not a community node", address,
-                                                        roleName(account->type)));
+            return fail(codes::RoleRefused,
+                        fmt::format("address {} is {}, not a community node", address, roleName(account->type)));
         }
         CommunityEntry& community = state_.communities[address];
         accrue(community, height);
@@ -798,8 +800,8 @@ CallResult Chain::communityDistribute(size_t node, const json& params, uint64_t 
         accrued = &light.accrued;
         paid = &light.paid;
     } else {
-        return fail(codes::RoleRefused, fmt::format("address {} is {} and has no reward", address,
-                                                    roleName(account->type)));
+        return fail(codes::RoleRefused,
+                    fmt::format("address {} is {} and has no reward", address, roleName(account->type)));
     }
     if (*accrued == 0) {
         return fail(codes::NotEnough, "there is no frozen reward to distribute");
@@ -828,8 +830,7 @@ CallResult Chain::nameRegister(size_t node, const json& params, uint64_t height)
         return fail(codes::BadRequest, "a name has 1 to 64 bytes");
     }
     const auto existing = state_.names.find(name);
-    const bool expired =
-        existing != state_.names.end() && existing->second.height + existing->second.validity < height;
+    const bool expired = existing != state_.names.end() && existing->second.height + existing->second.validity < height;
     if (existing != state_.names.end() && !expired) {
         return fail(codes::NameTaken, fmt::format("name {} is already registered", name));
     }

@@ -20,16 +20,16 @@ namespace stakeboard::sim {
 // Reply codes of the simulated nodes. 2000 is success; every other code comes with a message.
 namespace codes {
 inline constexpr int64_t Ok = 2000;
-inline constexpr int64_t BadRequest = 4001;      // malformed request or parameter
+inline constexpr int64_t BadRequest = 4001;  // malformed request or parameter
 inline constexpr int64_t UnknownMethod = 4004;
-inline constexpr int64_t WrongPassword = 5001;   // wallet password
-inline constexpr int64_t NotEnough = 5002;       // balance, votes or reward
-inline constexpr int64_t RoleRefused = 5003;     // the address's role does not allow the operation
-inline constexpr int64_t NotFound = 5004;        // address, witness, community node or name
+inline constexpr int64_t WrongPassword = 5001;  // wallet password
+inline constexpr int64_t NotEnough = 5002;      // balance, votes or reward
+inline constexpr int64_t RoleRefused = 5003;    // the address's role does not allow the operation
+inline constexpr int64_t NotFound = 5004;       // address, witness, community node or name
 inline constexpr int64_t NameTaken = 5005;
 inline constexpr int64_t WalletFull = 5006;
-inline constexpr int64_t GetinfoFailed = 5008;   // fault: "getinfo" fails
-inline constexpr int64_t NodeFailure = 5009;     // fault: every method fails
+inline constexpr int64_t GetinfoFailed = 5008;  // fault: "getinfo" fails
+inline constexpr int64_t NodeFailure = 5009;    // fault: every method fails
 }  // namespace codes
 
 struct CallError {
@@ -127,7 +127,7 @@ private:
     mutable std::mutex lock_;
     ChainState state_;
     std::unordered_map<std::string, Location> addressBook_;
-    uint64_t created_ = 0;  // addresses made since start, for fresh entropy
+    uint64_t created_ = 0;                                // addresses made since start, for fresh entropy
     std::unordered_map<size_t, uint64_t> frozenHeights_;  // node -> the height it stopped at
     std::atomic<uint64_t> version_{0};
 };

@@ -92,7 +92,7 @@ inline constexpr uint64_t NameValidityBlocks = 1'000'000;
 struct ChainState {
     uint64_t genesisHeight = 0;
     Thresholds thresholds;
-    std::vector<Wallet> wallets;  // one per node
+    std::vector<Wallet> wallets;                    // one per node
     std::map<std::string, WitnessEntry> witnesses;  // by address
     std::map<std::string, CommunityEntry> communities;
     std::map<std::string, LightEntry> lights;

@@ -44,9 +44,10 @@ Result<FaultMode> ParseFaultMode(std::string_view text) {
             return mode;
         }
     }
-    return Fail(fmt::format("unknown fault mode \"{}\" (none, down, silent, slow, getinfo-fails, "
-                            "empty-accounts, error, freeze)",
-                            text));
+    return Fail(
+        fmt::format("unknown fault mode \"{}\" (none, down, silent, slow, getinfo-fails, "
+                    "empty-accounts, error, freeze)",
+                    text));
 }
 
 Result<std::vector<size_t>> ParseNodeList(std::string_view text, size_t nodeCount) {

@@ -65,8 +65,8 @@ ChainState BuildGenesis(const GenesisParams& params) {
     std::vector<std::string> genesisCommunities;
     for (uint64_t i = 0; i < 2; ++i) {
         std::string address = MakeAddress(Mix(params.seed, 0xB000 + i));
-        state.communities[address] = CommunityEntry{fmt::format("创世社区{}", i + 1), genesisWitnesses[i],
-                                                    t.community, 20.0, h0 - 5'000, 0, 0, h0};
+        state.communities[address] = CommunityEntry{
+            fmt::format("创世社区{}", i + 1), genesisWitnesses[i], t.community, 20.0, h0 - 5'000, 0, 0, h0};
         genesisCommunities.push_back(std::move(address));
     }
 
@@ -97,24 +97,32 @@ ChainState BuildGenesis(const GenesisParams& params) {
             Account& second = wallet.accounts[1];
             second.type = RoleCommunity;
             second.lockup += t.community;
-            state.communities[second.address] =
-                CommunityEntry{fmt::format("社区{}", node), genesisWitnesses[rng.Below(genesisWitnesses.size())],
-                               t.community, 15.0, h0 - rng.Below(1'000), 0, 0, h0};
+            state.communities[second.address] = CommunityEntry{fmt::format("社区{}", node),
+                                                               genesisWitnesses[rng.Below(genesisWitnesses.size())],
+                                                               t.community,
+                                                               15.0,
+                                                               h0 - rng.Below(1'000),
+                                                               0,
+                                                               0,
+                                                               h0};
         } else if (role < 7 && count >= 2) {
             Account& second = wallet.accounts[1];
             second.type = RoleLight;
             const uint64_t votes = (1 + rng.Below(100)) * CoinUnits;
             second.lockup += t.light + votes;
-            state.lights[second.address] =
-                LightEntry{fmt::format("轻节点{}", node), genesisCommunities[rng.Below(genesisCommunities.size())],
-                           t.light, votes, 0, 0, h0};
+            state.lights[second.address] = LightEntry{fmt::format("轻节点{}", node),
+                                                      genesisCommunities[rng.Below(genesisCommunities.size())],
+                                                      t.light,
+                                                      votes,
+                                                      0,
+                                                      0,
+                                                      h0};
         }
         if (rng.Below(5) == 0) {
             Account& main = wallet.accounts[0];
             main.lockup += t.name;
-            state.names[fmt::format("node{}.vorn", node)] =
-                NameEntry{main.address, {main.address}, {main.address}, h0 - rng.Below(10'000), NameValidityBlocks,
-                          t.name};
+            state.names[fmt::format("node{}.vorn", node)] = NameEntry{
+                main.address, {main.address}, {main.address}, h0 - rng.Below(10'000), NameValidityBlocks, t.name};
         }
     }
     return state;

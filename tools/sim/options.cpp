@@ -80,9 +80,9 @@ Result<SimOptions> ParseOptions(const std::vector<std::string>& args) {
         };
         auto text = next();
         if (name != "--nodes" && name != "--base-port" && name != "--stats-port" && name != "--control-port" &&
-            name != "--rpc-user" && name != "--rpc-password" && name != "--wallet-password" &&
-            name != "--block-time" && name != "--seed" && name != "--accounts" && name != "--threads" &&
-            name != "--fault" && name != "--write-profile") {
+            name != "--rpc-user" && name != "--rpc-password" && name != "--wallet-password" && name != "--block-time" &&
+            name != "--seed" && name != "--accounts" && name != "--threads" && name != "--fault" &&
+            name != "--write-profile") {
             return Fail(fmt::format("unknown option \"{}\" (see --help)", name));
         }
         if (!text) {
@@ -91,14 +91,16 @@ Result<SimOptions> ParseOptions(const std::vector<std::string>& args) {
         const std::string& v = *text;
         if (name == "--nodes") {
             auto n = wholeNumber(name, v, 1, MaxNodes);
-            if (!n) return std::unexpected(n.error());
+            if (!n)
+                return std::unexpected(n.error());
             options.nodes = *n;
         } else if (name == "--base-port" || name == "--stats-port" || name == "--control-port") {
             auto port = wholeNumber(name, v, name == "--control-port" ? 0 : 1, 65535);
-            if (!port) return std::unexpected(port.error());
-            (name == "--base-port" ? options.basePort
-                                   : name == "--stats-port" ? options.statsPort : options.controlPort) =
-                static_cast<uint16_t>(*port);
+            if (!port)
+                return std::unexpected(port.error());
+            (name == "--base-port"    ? options.basePort
+             : name == "--stats-port" ? options.statsPort
+                                      : options.controlPort) = static_cast<uint16_t>(*port);
         } else if (name == "--rpc-user") {
             options.rpcUser = v;
         } else if (name == "--rpc-password") {
@@ -115,19 +117,23 @@ Result<SimOptions> ParseOptions(const std::vector<std::string>& args) {
             options.blockTimeSeconds = seconds;
         } else if (name == "--seed") {
             auto seed = wholeNumber(name, v, 0, UINT64_MAX);
-            if (!seed) return std::unexpected(seed.error());
+            if (!seed)
+                return std::unexpected(seed.error());
             options.seed = *seed;
         } else if (name == "--accounts") {
             const size_t dash = v.find('-');
             auto low = wholeNumber(name, v.substr(0, dash), 1, 100);
-            if (!low) return std::unexpected(low.error());
+            if (!low)
+                return std::unexpected(low.error());
             auto high = dash == std::string::npos ? low : wholeNumber(name, v.substr(dash + 1), *low, 100);
-            if (!high) return std::unexpected(high.error());
+            if (!high)
+                return std::unexpected(high.error());
             options.minAccounts = *low;
             options.maxAccounts = *high;
         } else if (name == "--threads") {
             auto threads = wholeNumber(name, v, 1, 16);
-            if (!threads) return std::unexpected(threads.error());
+            if (!threads)
+                return std::unexpected(threads.error());
             options.threads = *threads;
         } else if (name == "--fault") {
             faultTexts.push_back(v);
@@ -151,13 +157,12 @@ Result<SimOptions> ParseOptions(const std::vector<std::string>& args) {
     }
     const uint64_t lastPort = uint64_t{options.basePort} + options.nodes - 1;
     if (lastPort > 65535) {
-        return Fail(fmt::format("{} nodes from port {} would run past port 65535", options.nodes,
-                                options.basePort));
+        return Fail(fmt::format("{} nodes from port {} would run past port 65535", options.nodes, options.basePort));
     }
     auto inNodeRange = [&](uint16_t port) { return port >= options.basePort && port <= lastPort; };
     if (inNodeRange(options.statsPort)) {
-        return Fail(fmt::format("--stats-port {} lies inside the node ports {}-{}", options.statsPort,
-                                options.basePort, lastPort));
+        return Fail(fmt::format("--stats-port {} lies inside the node ports {}-{}", options.statsPort, options.basePort,
+                                lastPort));
     }
     if (options.controlPort != 0 && inNodeRange(options.controlPort)) {
         return Fail(fmt::format("--control-port {} lies inside the node ports {}-{}", options.controlPort,

@@ -13,9 +13,9 @@ namespace stakeboard::sim {
 // Everything the command line sets.
 struct SimOptions {
     size_t nodes = 10;
-    uint16_t basePort = 21000;      // node i listens on basePort + i
-    uint16_t statsPort = 20999;     // GET /v1/GetBlockBase
-    uint16_t controlPort = 20998;   // fault switching and status; 0: none
+    uint16_t basePort = 21000;     // node i listens on basePort + i
+    uint16_t statsPort = 20999;    // GET /v1/GetBlockBase
+    uint16_t controlPort = 20998;  // fault switching and status; 0: none
     std::string rpcUser = "vorn";
     std::string rpcPassword = "vorn";
     std::string walletPassword = "123456";

@@ -97,8 +97,8 @@ struct Connection {
     std::string in;
     std::string out;
     size_t outPos = 0;
-    bool waiting = false;       // a delayed reply is due
-    bool silent = false;        // requests are read and dropped
+    bool waiting = false;  // a delayed reply is due
+    bool silent = false;   // requests are read and dropped
     bool closeAfterWrite = false;
     bool watchingWrite = false;
     uint64_t served = 0;  // replies sent
@@ -178,10 +178,10 @@ struct Simulator::Impl {
 
     Impl(SimOptions o, Chain::Clock clock)
         : options(std::move(o)),
-          chain(ChainConfig{options.seed, options.nodes, options.minAccounts, options.maxAccounts,
-                            options.walletPassword,
-                            std::chrono::nanoseconds(static_cast<int64_t>(options.blockTimeSeconds * 1e9))},
-                std::move(clock)),
+          chain(
+              ChainConfig{options.seed, options.nodes, options.minAccounts, options.maxAccounts, options.walletPassword,
+                          std::chrono::nanoseconds(static_cast<int64_t>(options.blockTimeSeconds * 1e9))},
+              std::move(clock)),
           faults(options.nodes),
           nodeListeners(options.nodes, -1) {}
 
@@ -237,26 +237,26 @@ void Loop::Run() {
             const uint64_t data = events[i].data.u64;
             const uint64_t value = data & ((uint64_t{1} << 56) - 1);
             switch (static_cast<Tag>(data >> 56)) {
-                case TagWake: {
-                    uint64_t drained = 0;
-                    [[maybe_unused]] const ssize_t got = ::read(wakeFd, &drained, sizeof drained);
-                    RunTasks();
-                    break;
+            case TagWake: {
+                uint64_t drained = 0;
+                [[maybe_unused]] const ssize_t got = ::read(wakeFd, &drained, sizeof drained);
+                RunTasks();
+                break;
+            }
+            case TagNodeListener:
+                if (sim->nodeListeners[value] >= 0) {
+                    Accept(sim->nodeListeners[value], Connection::Kind::Node, value);
                 }
-                case TagNodeListener:
-                    if (sim->nodeListeners[value] >= 0) {
-                        Accept(sim->nodeListeners[value], Connection::Kind::Node, value);
-                    }
-                    break;
-                case TagStatsListener:
-                    Accept(sim->statsListener, Connection::Kind::Stats, 0);
-                    break;
-                case TagControlListener:
-                    Accept(sim->controlListener, Connection::Kind::Control, 0);
-                    break;
-                case TagConnection:
-                    OnConnection(static_cast<int>(value), events[i].events);
-                    break;
+                break;
+            case TagStatsListener:
+                Accept(sim->statsListener, Connection::Kind::Stats, 0);
+                break;
+            case TagControlListener:
+                Accept(sim->controlListener, Connection::Kind::Control, 0);
+                break;
+            case TagConnection:
+                OnConnection(static_cast<int>(value), events[i].events);
+                break;
             }
         }
         FireDelayed();
@@ -417,31 +417,31 @@ bool Loop::ProcessInput(Connection& c) {
 
 bool Loop::Handle(Connection& c, const HttpRequest& request, std::string_view raw) {
     switch (c.kind) {
-        case Connection::Kind::Stats: {
-            if (request.path != "/v1/GetBlockBase") {
-                return Send(c, HttpResponse(404, R"({"code":404})", request.keepAlive), request.keepAlive);
-            }
-            const json body{{"code", 0}, {"blockBaseInfo", sim->chain.BlockBase()}};
-            return Send(c, HttpResponse(200, dump(body), request.keepAlive), request.keepAlive);
+    case Connection::Kind::Stats: {
+        if (request.path != "/v1/GetBlockBase") {
+            return Send(c, HttpResponse(404, R"({"code":404})", request.keepAlive), request.keepAlive);
         }
-        case Connection::Kind::Control: {
-            auto [status, body] = sim->ControlReply(request);
-            return Send(c, HttpResponse(status, body, request.keepAlive), request.keepAlive);
-        }
-        case Connection::Kind::Node:
-            break;
+        const json body{{"code", 0}, {"blockBaseInfo", sim->chain.BlockBase()}};
+        return Send(c, HttpResponse(200, dump(body), request.keepAlive), request.keepAlive);
+    }
+    case Connection::Kind::Control: {
+        auto [status, body] = sim->ControlReply(request);
+        return Send(c, HttpResponse(status, body, request.keepAlive), request.keepAlive);
+    }
+    case Connection::Kind::Node:
+        break;
     }
     const Fault fault = sim->faults.Get(c.node);
     switch (fault.mode) {
-        case FaultMode::Down:
-            Close(c);
-            return false;
-        case FaultMode::Silent:
-            c.silent = true;
-            c.in.clear();
-            return true;
-        default:
-            break;
+    case FaultMode::Down:
+        Close(c);
+        return false;
+    case FaultMode::Silent:
+        c.silent = true;
+        c.in.clear();
+        return true;
+    default:
+        break;
     }
     std::string reply = NodeReply(c.node, request, raw, fault);
     if (fault.mode == FaultMode::Slow && fault.delayMs > 0) {
@@ -792,8 +792,7 @@ Status Simulator::Start() {
     // Every node holds a listening socket, and each client connection one more.
     const rlim_t needed = static_cast<rlim_t>(o.nodes) + 64;
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max &&
-        limit.rlim_cur < 2 * needed) {
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max && limit.rlim_cur < 2 * needed) {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }

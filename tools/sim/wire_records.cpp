@@ -55,23 +55,15 @@ json ToJson(const rpc::RespCommunityInfo& community) {
 
 json ToJson(const rpc::RespLightInfo& light) {
     return json{
-        {"community_addr", light.CommunityAddr},
-        {"community_name", light.CommunityName},
-        {"vote", light.Vote},
-        {"frozen_reward", light.FrozenReward},
-        {"light_addr", light.LightAddr},
-        {"name", light.Name},
+        {"community_addr", light.CommunityAddr}, {"community_name", light.CommunityName}, {"vote", light.Vote},
+        {"frozen_reward", light.FrozenReward},   {"light_addr", light.LightAddr},         {"name", light.Name},
     };
 }
 
 json ToJson(const rpc::Nameinfo& name) {
     return json{
-        {"Name", name.Name},
-        {"Owner", name.Owner},
-        {"NetIds", name.NetIds},
-        {"AddrCoins", name.AddrCoins},
-        {"Height", name.Height},
-        {"NameOfValidity", name.NameOfValidity},
+        {"Name", name.Name},           {"Owner", name.Owner},   {"NetIds", name.NetIds},
+        {"AddrCoins", name.AddrCoins}, {"Height", name.Height}, {"NameOfValidity", name.NameOfValidity},
         {"Deposit", name.Deposit},
     };
 }

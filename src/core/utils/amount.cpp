@@ -8,9 +8,13 @@
 namespace stakeboard::utils {
 
 // IEEE multiplication already rounds the exact product once, to nearest with ties to even.
-double AmountMulCV(double amount) { return amount * CoinUnits; }
+double AmountMulCV(double amount) {
+    return amount * CoinUnits;
+}
 
-double AmountDivCV(uint64_t count) { return static_cast<double>(count) / CoinUnits; }
+double AmountDivCV(uint64_t count) {
+    return static_cast<double>(count) / CoinUnits;
+}
 
 namespace {
 
@@ -23,7 +27,7 @@ constexpr int64_t ExponentBound = 1000000;
 // digits], at least one digit in the mantissa.
 struct Decimal {
     bool negative = false;
-    std::string digits;  // integer and fraction digits, the point dropped
+    std::string digits;    // integer and fraction digits, the point dropped
     int64_t exponent = 0;  // value = digits × 10^exponent
 };
 

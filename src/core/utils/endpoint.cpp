@@ -12,8 +12,12 @@ namespace stakeboard::utils {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A decimal number of at most `maxDigits` digits (leading zeros allowed), or nothing.
 std::optional<unsigned> decimal(std::string_view text, size_t maxDigits) {
@@ -111,9 +115,9 @@ Result<Endpoint> parseHostName(std::string_view host) {
     for (;;) {
         const size_t dot = host.find('.', start);
         const std::string_view label = host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
-        const bool valid = !label.empty() && label.size() <= 63 && label.front() != '-' && label.back() != '-' &&
-                           std::all_of(label.begin(), label.end(),
-                                       [](char c) { return isLetter(c) || isDigit(c) || c == '-'; });
+        const bool valid =
+            !label.empty() && label.size() <= 63 && label.front() != '-' && label.back() != '-' &&
+            std::all_of(label.begin(), label.end(), [](char c) { return isLetter(c) || isDigit(c) || c == '-'; });
         if (!valid) {
             return Fail("主机名格式错误");
         }
@@ -132,11 +136,17 @@ Result<Endpoint> parseHostName(std::string_view host) {
 
 }  // namespace
 
-std::string Endpoint::UrlHost() const { return kind == Kind::IPv6 ? "[" + host + "]" : host; }
+std::string Endpoint::UrlHost() const {
+    return kind == Kind::IPv6 ? "[" + host + "]" : host;
+}
 
-std::string Endpoint::Canonical() const { return fmt::format("{}:{}", UrlHost(), port); }
+std::string Endpoint::Canonical() const {
+    return fmt::format("{}:{}", UrlHost(), port);
+}
 
-std::string Endpoint::HostHeader() const { return port == 80 ? UrlHost() : Canonical(); }
+std::string Endpoint::HostHeader() const {
+    return port == 80 ? UrlHost() : Canonical();
+}
 
 Result<Endpoint> ParseEndpoint(std::string_view text) {
     if (text.empty()) {

@@ -204,7 +204,8 @@ Status SaveFile(const std::string& path, std::string_view bytes) {
     // Make the rename itself durable. The new file is in place whatever comes of it, so a failure here is no
     // failed save: the operator hears of it on standard error.
     if (Status synced = SyncDirectory(dir); !synced) {
-        const std::string line = FormatLogLine(fmt::format("配置文件已保存，但同步目录失败：{}", synced.error().message));
+        const std::string line =
+            FormatLogLine(fmt::format("配置文件已保存，但同步目录失败：{}", synced.error().message));
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     }
     return {};

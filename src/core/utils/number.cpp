@@ -74,4 +74,3 @@ Result<uint64_t> ParseUint(const std::string& text) {
 }
 
 }  // namespace stakeboard::utils
-

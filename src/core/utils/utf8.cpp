@@ -8,18 +8,25 @@ namespace stakeboard::utils {
 
 namespace {
 
-bool inRange(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
+bool inRange(unsigned char byte, unsigned char low, unsigned char high) {
+    return byte >= low && byte <= high;
+}
 
 // The escape of a control character or a stray byte, or "" when the character stands as it is.
 std::string escapeOf(std::string_view character) {
     const auto first = static_cast<unsigned char>(character[0]);
     if (character.size() == 1) {
         switch (first) {
-            case '\n': return "\\n";
-            case '\r': return "\\r";
-            case '\t': return "\\t";
-            case '\\': return "\\\\";
-            default: break;
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        case '\\':
+            return "\\\\";
+        default:
+            break;
         }
         if (first < 0x20 || first == 0x7F) {
             return fmt::format("\\x{:02x}", first);

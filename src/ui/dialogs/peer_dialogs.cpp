@@ -83,7 +83,7 @@ struct PeerForm {
 
     Values values() const {
         return Values{name->text().toStdString(), group->selected().toStdString(), ip->text().toStdString(),
-                      port->text().toStdString(), rpcUser->text().toStdString(), rpcPwd->text().toStdString()};
+                      port->text().toStdString(), rpcUser->text().toStdString(),   rpcPwd->text().toStdString()};
     }
 
     // While the credential test runs, nothing in the form can change and it cannot be confirmed again.
@@ -120,7 +120,8 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
     }
 
     form.name = entry(NameEntry, QString::fromStdString(initial.Name), form.dialog);
-    form.group = new Select(groups, [](const QString&) {}, form.dialog);
+    form.group = new Select(
+        groups, [](const QString&) {}, form.dialog);
     form.group->setObjectName(QString::fromLatin1(GroupSelect));
     if (groups.contains(chosenGroup)) {
         form.group->setSelected(chosenGroup);
@@ -150,8 +151,8 @@ void showError(const Status& status, QWidget* window) {
 }
 
 void showConnectionError(const std::string& name, const Status& status, QWidget* window) {
-    ShowInformation(QStringLiteral("%1:连接异常").arg(QString::fromStdString(name)),
-                    NodeText(status.error().message), window);
+    ShowInformation(QStringLiteral("%1:连接异常").arg(QString::fromStdString(name)), NodeText(status.error().message),
+                    window);
 }
 
 // Runs the credential test in the background; `done` gets its result on the GUI thread unless `owner` is
@@ -172,40 +173,38 @@ bool IsRemoving(const std::string& index) {
 }
 
 FormDialog* showAddPeerDialog(QWidget* window, QObject* receiver, std::function<void()> saved) {
-    PeerForm form = makeForm(QStringLiteral("添加节点"), QStringLiteral("添加"), "addPeerDialog", window, Peer{},
-                                   QString::fromUtf8(DefaultGroupName.data(), static_cast<qsizetype>(DefaultGroupName.size())));
+    PeerForm form =
+        makeForm(QStringLiteral("添加节点"), QStringLiteral("添加"), "addPeerDialog", window, Peer{},
+                 QString::fromUtf8(DefaultGroupName.data(), static_cast<qsizetype>(DefaultGroupName.size())));
     QPointer<QWidget> guardedWindow(window);
     const PageReport report{receiver, std::move(saved)};
-    QObject::connect(form.dialog, &FormDialog::confirmed, form.dialog,
-                     [form, guardedWindow, report] {
-                         const PeerForm::Values values = form.values();
-                         if (!values.complete()) {
-                             form.dialog->accept();
-                             ShowInformation(ErrorTitle, Incomplete, guardedWindow);
-                             return;
-                         }
-                         form.setBusy(true);
-                         // The test belongs to the dialog: dismissing the dialog meanwhile abandons the add.
-                         QPointer<FormDialog> dialog(form.dialog);
-                         testCredentials(values, form.dialog,
-                                         [values, dialog, guardedWindow, report](
-                                             const Status& tested) {
-                                             if (!dialog || !dialog->isVisible()) {
-                                                 return;
-                                             }
-                                             dialog->accept();
-                                             if (!tested) {
-                                                 showConnectionError(values.name, tested, guardedWindow);
-                                                 return;
-                                             }
-                                             SaveThen(
-                                                 guardedWindow, [record = values.record(true)] { return PeerAdd(record); },
-                                                 [guardedWindow, report](const Status& added) {
-                                                     showError(added, guardedWindow);
-                                                     report();
-                                                 });
-                                         });
-                     });
+    QObject::connect(form.dialog, &FormDialog::confirmed, form.dialog, [form, guardedWindow, report] {
+        const PeerForm::Values values = form.values();
+        if (!values.complete()) {
+            form.dialog->accept();
+            ShowInformation(ErrorTitle, Incomplete, guardedWindow);
+            return;
+        }
+        form.setBusy(true);
+        // The test belongs to the dialog: dismissing the dialog meanwhile abandons the add.
+        QPointer<FormDialog> dialog(form.dialog);
+        testCredentials(values, form.dialog, [values, dialog, guardedWindow, report](const Status& tested) {
+            if (!dialog || !dialog->isVisible()) {
+                return;
+            }
+            dialog->accept();
+            if (!tested) {
+                showConnectionError(values.name, tested, guardedWindow);
+                return;
+            }
+            SaveThen(
+                guardedWindow, [record = values.record(true)] { return PeerAdd(record); },
+                [guardedWindow, report](const Status& added) {
+                    showError(added, guardedWindow);
+                    report();
+                });
+        });
+    });
     form.dialog->open();
     form.name->setFocus();
     return form.dialog;
@@ -224,49 +223,46 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
         initial.RpcPwd = peer->RpcPwd;
     }
     PeerForm form = makeForm(QStringLiteral("编辑节点"), QStringLiteral("保存"), "editPeerDialog", window, initial,
-                                   QString::fromStdString(initial.Group));
+                             QString::fromStdString(initial.Group));
     QPointer<QWidget> guardedWindow(window);
     const PageReport report{receiver, std::move(saved)};
-    QObject::connect(
-        form.dialog, &FormDialog::confirmed, form.dialog,
-        [form, peer, guardedWindow, report] {
-            const PeerForm::Values values = form.values();
-            if (!values.complete()) {
-                form.dialog->accept();
-                ShowInformation(ErrorTitle, Incomplete, guardedWindow);
-                return;
-            }
-            std::string current;
-            {
-                std::lock_guard lock(registryLock);
-                current = peer->Index;
-            }
-            // While the edit is being saved the dialog can neither be confirmed again nor cancelled; once it is
-            // in force the dialog closes at once, as nothing is left to undo, and the cards show the edit.
-            form.setBusy(true);
-            form.dialog->setBusy(true);  // saving, not testing: no text
-            form.dialog->setDismissible(false);
-            QPointer<FormDialog> dialog(form.dialog);
-            SaveThen(
-                guardedWindow,
-                [current, record = values.record(false)] { return PeerUpdate(current, *record); },
-                [values, dialog, guardedWindow, report](const Status& updated) {
-                    if (dialog) {
-                        dialog->accept();
+    QObject::connect(form.dialog, &FormDialog::confirmed, form.dialog, [form, peer, guardedWindow, report] {
+        const PeerForm::Values values = form.values();
+        if (!values.complete()) {
+            form.dialog->accept();
+            ShowInformation(ErrorTitle, Incomplete, guardedWindow);
+            return;
+        }
+        std::string current;
+        {
+            std::lock_guard lock(registryLock);
+            current = peer->Index;
+        }
+        // While the edit is being saved the dialog can neither be confirmed again nor cancelled; once it is
+        // in force the dialog closes at once, as nothing is left to undo, and the cards show the edit.
+        form.setBusy(true);
+        form.dialog->setBusy(true);  // saving, not testing: no text
+        form.dialog->setDismissible(false);
+        QPointer<FormDialog> dialog(form.dialog);
+        SaveThen(
+            guardedWindow, [current, record = values.record(false)] { return PeerUpdate(current, *record); },
+            [values, dialog, guardedWindow, report](const Status& updated) {
+                if (dialog) {
+                    dialog->accept();
+                }
+                report();
+                if (!updated) {
+                    showError(updated, guardedWindow);
+                    return;
+                }
+                // The test only reports: the edit stands whatever it finds.
+                testCredentials(values, guardedWindow, [values, guardedWindow](const Status& tested) {
+                    if (!tested) {
+                        showConnectionError(values.name, tested, guardedWindow);
                     }
-                    report();
-                    if (!updated) {
-                        showError(updated, guardedWindow);
-                        return;
-                    }
-                    // The test only reports: the edit stands whatever it finds.
-                    testCredentials(values, guardedWindow, [values, guardedWindow](const Status& tested) {
-                        if (!tested) {
-                            showConnectionError(values.name, tested, guardedWindow);
-                        }
-                    });
                 });
-        });
+            });
+    });
     form.dialog->open();
     form.name->setFocus();
     return form.dialog;

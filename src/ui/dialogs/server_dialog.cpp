@@ -34,7 +34,8 @@ ServerDialog::ServerDialog(QWidget* window, QObject* receiver, std::function<voi
                  QStringLiteral("取消"), window),
       window_(window),
       saved_{receiver, std::move(saved)},
-      choice_(new Select({L1Choice}, [this](const QString& choice) { fillFromChoice(choice); }, this)),
+      choice_(new Select(
+          {L1Choice}, [this](const QString& choice) { fillFromChoice(choice); }, this)),
       ip_(new QLineEdit(this)),
       port_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("serverDialog"));

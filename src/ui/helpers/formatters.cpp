@@ -187,8 +187,10 @@ DomainExpiration calculateDomainExpirationTime(uint64_t highestBlock, uint64_t v
     DomainExpiration result;
     result.expired = offset < 0;
     using Clock = std::chrono::system_clock;
-    const Wide least = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::time_point::min().time_since_epoch()).count();
-    const Wide most = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::time_point::max().time_since_epoch()).count();
+    const Wide least =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::time_point::min().time_since_epoch()).count();
+    const Wide most =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::time_point::max().time_since_epoch()).count();
     if (expiry >= least && expiry <= most) {
         result.expiry = Clock::time_point(
             std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(static_cast<int64_t>(expiry))));

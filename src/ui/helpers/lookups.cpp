@@ -6,7 +6,6 @@
 
 namespace stakeboard::ui {
 
-
 std::shared_ptr<AddressInfo> PlaceholderAddress() {
     auto address = std::make_shared<AddressInfo>();
     address->Address = "unkown";
@@ -50,8 +49,7 @@ std::shared_ptr<AddressInfo> getAddressInfo(const Peer& peer, const std::string&
 }
 
 std::shared_ptr<AddressInfo> getAddressInfoByIndex(const Peer& peer, int position) {
-    if (!peer.PeerData || position < 0 ||
-        static_cast<size_t>(position) >= peer.PeerData->AddressNameListOut.size()) {
+    if (!peer.PeerData || position < 0 || static_cast<size_t>(position) >= peer.PeerData->AddressNameListOut.size()) {
         return PlaceholderAddress();
     }
     const auto& entry = peer.PeerData->AddressNameListOut[static_cast<size_t>(position)];

@@ -29,7 +29,7 @@ struct PeerState {
     int64_t latencyMs = 0;
     uint64_t height = 0;
     uint64_t highest = 0;
-    double totalBalance = 0;  // coins
+    double totalBalance = 0;     // coins
     std::array<int, 3> roles{};  // addresses that are a witness, a community node, a light node
 
     // Equal when a card would show the same: the peer record's identity is left out.

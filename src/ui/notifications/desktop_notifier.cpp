@@ -29,28 +29,29 @@ QString heightOf(const Announcement& announcement) {
 
 Notice single(const Announcement& one) {
     switch (one.kind) {
-        case NoticeKind::Offline:
-            return {QStringLiteral("离线: ") + nameOf(one), QStringLiteral("最后高度 ") + heightOf(one)};
-        case NoticeKind::Stalled:
-            return {QStringLiteral("停滞: ") + nameOf(one), QStringLiteral("高度 ") + heightOf(one) + QStringLiteral(" 不再增长")};
-        case NoticeKind::Recovered:
-            return {QStringLiteral("恢复: ") + nameOf(one) + QStringLiteral(" 高度 ") + heightOf(one), QString()};
-        case NoticeKind::Unstable:
-            return {QStringLiteral("不稳定: ") + nameOf(one), QStringLiteral("十分钟内三次故障，十分钟内不再提醒")};
+    case NoticeKind::Offline:
+        return {QStringLiteral("离线: ") + nameOf(one), QStringLiteral("最后高度 ") + heightOf(one)};
+    case NoticeKind::Stalled:
+        return {QStringLiteral("停滞: ") + nameOf(one),
+                QStringLiteral("高度 ") + heightOf(one) + QStringLiteral(" 不再增长")};
+    case NoticeKind::Recovered:
+        return {QStringLiteral("恢复: ") + nameOf(one) + QStringLiteral(" 高度 ") + heightOf(one), QString()};
+    case NoticeKind::Unstable:
+        return {QStringLiteral("不稳定: ") + nameOf(one), QStringLiteral("十分钟内三次故障，十分钟内不再提醒")};
     }
     return {};
 }
 
 QString kindText(NoticeKind kind) {
     switch (kind) {
-        case NoticeKind::Offline:
-            return QStringLiteral("离线");
-        case NoticeKind::Stalled:
-            return QStringLiteral("停滞");
-        case NoticeKind::Recovered:
-            return QStringLiteral("恢复");
-        case NoticeKind::Unstable:
-            return QStringLiteral("不稳定");
+    case NoticeKind::Offline:
+        return QStringLiteral("离线");
+    case NoticeKind::Stalled:
+        return QStringLiteral("停滞");
+    case NoticeKind::Recovered:
+        return QStringLiteral("恢复");
+    case NoticeKind::Unstable:
+        return QStringLiteral("不稳定");
     }
     return {};
 }

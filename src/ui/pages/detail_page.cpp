@@ -69,8 +69,8 @@ struct SectionPanel {
     QWidget* (*build)(QWidget* window, PeerModel* model);
 };
 constexpr SectionPanel Sections[] = {
-    {"转账", panels::contentOfSendToAddrItem},   {"见证人", panels::contentOfDepositinItem},
-    {"社区节点", panels::contentOfCommunityItem}, {"轻节点", panels::contentOfLightItem},
+    {"转账", panels::contentOfSendToAddrItem},      {"见证人", panels::contentOfDepositinItem},
+    {"社区节点", panels::contentOfCommunityItem},   {"轻节点", panels::contentOfLightItem},
     {"域名(身份标识)", panels::contentOfNamesItem}, {"多签账户", panels::contentMultSignItem},
 };
 
@@ -79,17 +79,17 @@ constexpr SectionPanel Sections[] = {
 // wallet's first address.
 std::vector<Section> sectionsFor(const AddressInfo& chosen) {
     switch (chosen.PeerType) {
-        case 1:
-            return {Transfer, Witness, Names, MultSign};
-        case 2:
-            return {Transfer, Community, Names, MultSign};
-        case 3:
-            return {Transfer, Light, Names, MultSign};
-        default:
-            if (chosen.Index == 0) {
-                return {Transfer, Witness, Community, Light, Names, MultSign};
-            }
-            return {Transfer, Community, Light, Names, MultSign};
+    case 1:
+        return {Transfer, Witness, Names, MultSign};
+    case 2:
+        return {Transfer, Community, Names, MultSign};
+    case 3:
+        return {Transfer, Light, Names, MultSign};
+    default:
+        if (chosen.Index == 0) {
+            return {Transfer, Witness, Community, Light, Names, MultSign};
+        }
+        return {Transfer, Community, Light, Names, MultSign};
     }
 }
 
@@ -410,8 +410,7 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
                 if (created) {
                     ShowInformation(QStringLiteral("提示"), QStringLiteral("新建地址成功！"), guardedWindow);
                 } else {
-                    ShowInformation(QStringLiteral("错误"), NodeText(created.error().message),
-                                    guardedWindow);
+                    ShowInformation(QStringLiteral("错误"), NodeText(created.error().message), guardedWindow);
                 }
             });
     });

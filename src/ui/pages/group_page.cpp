@@ -85,7 +85,8 @@ void GroupList::Refresh() {
     }
     for (int i = 0; i < wanted; ++i) {
         const std::string& name = names[static_cast<size_t>(i)];
-        rows_[i].name->setText(QStringLiteral("%1 (%2)").arg(QString::fromStdString(name), QString::number(counts.contains(name) ? counts.at(name) : 0)));
+        rows_[i].name->setText(QStringLiteral("%1 (%2)").arg(
+            QString::fromStdString(name), QString::number(counts.contains(name) ? counts.at(name) : 0)));
         rows_[i].edit->setAccessibleDescription(QString::fromStdString(name));
         rows_[i].remove->setAccessibleDescription(QString::fromStdString(name));
     }

@@ -81,7 +81,8 @@ void showRemoving(const PeerCard& card) {
     card.actived->setEnabled(false);
     card.edit->setEnabled(false);
     card.remove->setEnabled(false);
-    card.remove->setIcon(CustomTheme::Icon(QStringLiteral("hourglass"), CustomTheme::Color(QStringLiteral("disabled"))));
+    card.remove->setIcon(
+        CustomTheme::Icon(QStringLiteral("hourglass"), CustomTheme::Color(QStringLiteral("disabled"))));
 }
 
 void setColoured(TextObject* widget, const ColouredText& value) {
@@ -164,7 +165,6 @@ void layOutCard(const PeerCard& card, const std::string& index, QWidget* body) {
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->addLayout(grid, 1);
     bodyLayout->addLayout(actions);
-
 }
 
 }  // namespace
@@ -324,8 +324,9 @@ void PeerListPage::relist(bool always) {
     // nothing is painted in between, so nothing flickers.
     const bool shownBefore = !table_->isHidden();
     table_->hide();
-    table_->setPeers(std::move(peers), std::move(indexes),
-                     [this](const std::shared_ptr<Peer>& peer, const std::string& index) { return makeCard(peer, index); });
+    table_->setPeers(
+        std::move(peers), std::move(indexes),
+        [this](const std::shared_ptr<Peer>& peer, const std::string& index) { return makeCard(peer, index); });
     if (shownBefore) {
         table_->show();
     }
@@ -354,9 +355,7 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     card.actived = new QCheckBox(body);
     card.actived->setChecked(values.actived);
     // A screen reader tells a thousand cards apart: every control of the card names its peer.
-    const auto forPeer = [&values](const QString& action) {
-        return QStringLiteral("%1：%2").arg(action, values.name);
-    };
+    const auto forPeer = [&values](const QString& action) { return QStringLiteral("%1：%2").arg(action, values.name); };
     card.actived->setAccessibleName(forPeer(QStringLiteral("是否开启")));
     card.latency = new TextObject(values.latency.text, values.latency.colour, body);
     card.stalled = new TextObject(StalledText, CustomTheme::Color(QStringLiteral("warning")), body);
@@ -390,7 +389,8 @@ void PeerListPage::connectCard(const PeerCard& card, const std::shared_ptr<Peer>
     };
     connect(card.name, &QPushButton::clicked, body, openDetail);
     connect(card.detail, &QPushButton::clicked, body, openDetail);
-    connect(card.edit, &QPushButton::clicked, body, [this, peer] { showEditPeerDialog(window_, peer, this, [this] { rebuild(); }); });
+    connect(card.edit, &QPushButton::clicked, body,
+            [this, peer] { showEditPeerDialog(window_, peer, this, [this] { rebuild(); }); });
     connect(card.remove, &QPushButton::clicked, body, [this, peer, index] {
         if (!IsRemoving(index)) {
             showRemovePeerDialog(

@@ -32,10 +32,10 @@ struct NodePageState {
 // Figures of the peers listed on the node page.
 struct FleetSummary {
     int shown = 0;
-    int on = 0;       // switched on
+    int on = 0;  // switched on
     int online = 0;
-    int behind = 0;   // switched on, online, and the height out of step (its red state)
-    int stalled = 0;  // switched on, online, and the height standing still (the poller's stall watch)
+    int behind = 0;      // switched on, online, and the height out of step (its red state)
+    int stalled = 0;     // switched on, online, and the height standing still (the poller's stall watch)
     double balance = 0;  // total balance of the listed peers, in coins
 
     bool operator==(const FleetSummary&) const = default;

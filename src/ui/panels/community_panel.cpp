@@ -16,9 +16,13 @@ QString notCommunity(const QString& operation) {
     return QStringLiteral("不是社区节点身份无权限操作") + operation + QStringLiteral("！");
 }
 
-QString coins(uint64_t units) { return QString::fromStdString(utils::FormatUnits(units)); }
+QString coins(uint64_t units) {
+    return QString::fromStdString(utils::FormatUnits(units));
+}
 
-uint64_t communityDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->CommunityPeerMiningDeposit : 0; }
+uint64_t communityDeposit(const Peer& peer) {
+    return peer.PeerData ? peer.PeerData->CommunityPeerMiningDeposit : 0;
+}
 
 SelectEntry* witnessEntry(QWidget* parent) {
     auto* entry = new SelectEntry({}, parent);
@@ -57,8 +61,8 @@ CommunityPanel::CommunityPanel(QWidget* window, PeerModel* model)
     setOperationSelect(typeSelect_);
 
     typeSelect_->setChangeHandler([this](const QString& text) { operationChanged(text); });
-    typeSelect_->setSelected(table_.at(role() == Role::Community ? Operation::CommunityWithdraw
-                                                                 : Operation::CommunityDeposit).text);
+    typeSelect_->setSelected(
+        table_.at(role() == Role::Community ? Operation::CommunityWithdraw : Operation::CommunityDeposit).text);
     connect(confirmButton(), &QPushButton::clicked, this, &CommunityPanel::confirm);
     connect(itemRate_, &QSlider::valueChanged, this, [this](int value) {
         rateLabel_ = RateLabel(value);
@@ -69,9 +73,12 @@ CommunityPanel::CommunityPanel(QWidget* window, PeerModel* model)
 OperationTable<CommunityPanel::Send> CommunityPanel::makeTable() {
     const Roles community{Role::Community};
     return OperationTable<Send>({
-        {Operation::CommunityDeposit, DepositText,
-         RoleRule{Roles::Any().except(Role::Community), Operation::CommunityWithdraw,
-                  QStringLiteral("已是社区节点身份无法质押！"), {Role::Ordinary},
+        {Operation::CommunityDeposit,
+         DepositText,
+         RoleRule{Roles::Any().except(Role::Community),
+                  Operation::CommunityWithdraw,
+                  QStringLiteral("已是社区节点身份无法质押！"),
+                  {Role::Ordinary},
                   QStringLiteral("无权限操作社区节点质押！")},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("社区节点名称"), itemPayload_},
@@ -85,7 +92,8 @@ OperationTable<CommunityPanel::Send> CommunityPanel::makeTable() {
              return node.VoteIn(static_cast<uint16_t>(VoteType::CommunityNode), in.address, in.witness, in.password,
                                 in.deposit, in.fee, in.rate, in.payload);
          }},
-        {Operation::CommunityWithdraw, WithdrawText,
+        {Operation::CommunityWithdraw,
+         WithdrawText,
          RoleRule{community, Operation::CommunityDeposit, notCommunity(WithdrawText)},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("社区节点名称"), communityName_},
@@ -95,10 +103,11 @@ OperationTable<CommunityPanel::Send> CommunityPanel::makeTable() {
           {FeeLabel, itemGas_},
           {PasswordLabel, itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
-             return node.VoteOut(static_cast<uint16_t>(VoteType::CommunityNode), in.address, in.password,
-                                 std::string(), in.deposit, in.fee);
+             return node.VoteOut(static_cast<uint16_t>(VoteType::CommunityNode), in.address, in.password, std::string(),
+                                 in.deposit, in.fee);
          }},
-        {Operation::CommunityReward, RewardText,
+        {Operation::CommunityReward,
+         RewardText,
          RoleRule{community, Operation::CommunityDeposit, notCommunity(RewardText)},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("社区节点名称"), communityName_},
@@ -151,19 +160,18 @@ void CommunityPanel::lookUpDetail() {
 }
 
 void CommunityPanel::lookUpWitnesses() {
-    query<Result<std::vector<rpc::WitnessVO>>>(
-        [](const rpc::peerHTTPPolling& node) { return node.GetWitnessesList(); },
-        [this](const Result<std::vector<rpc::WitnessVO>>& witnesses) {
-            if (!witnesses) {
-                tip()->showOutcome(Outcome::LookupFailure(witnesses.error()));
-                return;
-            }
-            QStringList addresses;
-            for (const rpc::WitnessVO& witness : *witnesses) {
-                addresses << QString::fromStdString(witness.Addr);
-            }
-            itemWitnessAddr_->setOptions(addresses);
-        });
+    query<Result<std::vector<rpc::WitnessVO>>>([](const rpc::peerHTTPPolling& node) { return node.GetWitnessesList(); },
+                                               [this](const Result<std::vector<rpc::WitnessVO>>& witnesses) {
+                                                   if (!witnesses) {
+                                                       tip()->showOutcome(Outcome::LookupFailure(witnesses.error()));
+                                                       return;
+                                                   }
+                                                   QStringList addresses;
+                                                   for (const rpc::WitnessVO& witness : *witnesses) {
+                                                       addresses << QString::fromStdString(witness.Addr);
+                                                   }
+                                                   itemWitnessAddr_->setOptions(addresses);
+                                               });
 }
 
 void CommunityPanel::confirm() {
@@ -184,16 +192,15 @@ void CommunityPanel::confirm() {
                       static_cast<double>(itemRate_->value()),
                       itemPayload_->text().toStdString()};
     const bool reward = chosen->operation == Operation::CommunityReward;
-    transact<Status>(
-        [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
-        [text = chosen->text](const Status& done) {
-            return done ? Outcome::Success(text + QStringLiteral("成功")) : Outcome::Failure(done.error());
-        },
-        [this, reward](const Outcome& outcome) {
-            if (reward && outcome.success) {
-                itemRewardsMount_->setText(QStringLiteral("0"));
-            }
-        });
+    transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+                     [text = chosen->text](const Status& done) {
+                         return done ? Outcome::Success(text + QStringLiteral("成功")) : Outcome::Failure(done.error());
+                     },
+                     [this, reward](const Outcome& outcome) {
+                         if (reward && outcome.success) {
+                             itemRewardsMount_->setText(QStringLiteral("0"));
+                         }
+                     });
 }
 
 QWidget* contentOfCommunityItem(QWidget* window, PeerModel* model) {

@@ -41,7 +41,7 @@ public:
 private:
     // What a confirmation sends, read from the rows when it is pressed.
     struct Input {
-        std::string address;  // the chosen address
+        std::string address;   // the chosen address
         uint64_t deposit = 0;  // as the panel shows it
         std::string password;
         std::string witness;

@@ -15,9 +15,13 @@ QString notLight(const QString& operation) {
     return QStringLiteral("不是轻节点身份无权限操作") + operation + QStringLiteral("！");
 }
 
-QString amountText(uint64_t units) { return QString::fromStdString(utils::FormatUnits(units)); }
+QString amountText(uint64_t units) {
+    return QString::fromStdString(utils::FormatUnits(units));
+}
 
-uint64_t lightDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->LightPeerMiningDeposit : 0; }
+uint64_t lightDeposit(const Peer& peer) {
+    return peer.PeerData ? peer.PeerData->LightPeerMiningDeposit : 0;
+}
 
 SelectEntry* communityEntry(QWidget* parent) {
     auto* entry = new SelectEntry({}, parent);
@@ -27,7 +31,9 @@ SelectEntry* communityEntry(QWidget* parent) {
     return entry;
 }
 
-uint16_t code(VoteType type) { return static_cast<uint16_t>(type); }
+uint16_t code(VoteType type) {
+    return static_cast<uint16_t>(type);
+}
 
 }  // namespace
 
@@ -65,9 +71,13 @@ OperationTable<LightPanel::Send> LightPanel::makeTable() {
     const QString vote = QStringLiteral("投票");
     const QString unvote = QStringLiteral("取消投票");
     return OperationTable<Send>({
-        {Operation::LightDeposit, DepositText,
-         RoleRule{Roles::Any().except(Role::Light), Operation::LightWithdraw, QStringLiteral("已是轻节点身份无法质押！"),
-                  {Role::Ordinary}, QStringLiteral("无权限操作轻节点质押！")},
+        {Operation::LightDeposit,
+         DepositText,
+         RoleRule{Roles::Any().except(Role::Light),
+                  Operation::LightWithdraw,
+                  QStringLiteral("已是轻节点身份无法质押！"),
+                  {Role::Ordinary},
+                  QStringLiteral("无权限操作轻节点质押！")},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("轻节点名称"), itemPayload_},
           {QStringLiteral("轻节点地址"), addrLabel_},
@@ -75,10 +85,12 @@ OperationTable<LightPanel::Send> LightPanel::makeTable() {
           {FeeLabel, itemGas_},
           {PasswordLabel, itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
-             return node.VoteIn(code(VoteType::LightNode), in.address, std::string(), in.password, in.amount, in.fee,
-                                0, in.payload);
+             return node.VoteIn(code(VoteType::LightNode), in.address, std::string(), in.password, in.amount, in.fee, 0,
+                                in.payload);
          }},
-        {Operation::LightWithdraw, WithdrawText, RoleRule{light, Operation::LightDeposit, notLight(WithdrawText)},
+        {Operation::LightWithdraw,
+         WithdrawText,
+         RoleRule{light, Operation::LightDeposit, notLight(WithdrawText)},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("轻节点名称"), nameLabel_},
           {QStringLiteral("轻节点地址"), addrLabel_},
@@ -88,7 +100,9 @@ OperationTable<LightPanel::Send> LightPanel::makeTable() {
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.VoteOut(code(VoteType::LightNode), in.address, in.password, std::string(), in.amount, in.fee);
          }},
-        {Operation::LightVote, vote, RoleRule{light, Operation::LightDeposit, notLight(vote)},
+        {Operation::LightVote,
+         vote,
+         RoleRule{light, Operation::LightDeposit, notLight(vote)},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("社区节点名称"), nameLabel_},
           {QStringLiteral("社区节点地址"), addrEntry_},
@@ -100,7 +114,9 @@ OperationTable<LightPanel::Send> LightPanel::makeTable() {
              return node.VoteIn(code(VoteType::Vote), in.address, in.community, in.password, in.amount, in.fee, 0,
                                 std::string());
          }},
-        {Operation::LightUnvote, unvote, RoleRule{light, Operation::LightDeposit, notLight(unvote)},
+        {Operation::LightUnvote,
+         unvote,
+         RoleRule{light, Operation::LightDeposit, notLight(unvote)},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("社区点名称"), nameLabel_},
           {QStringLiteral("社区节点地址"), communityAddrLabel_},
@@ -111,7 +127,9 @@ OperationTable<LightPanel::Send> LightPanel::makeTable() {
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.VoteOut(code(VoteType::Vote), in.address, in.password, std::string(), in.amount, in.fee);
          }},
-        {Operation::LightReward, RewardText, RoleRule{light, Operation::LightDeposit, notLight(RewardText)},
+        {Operation::LightReward,
+         RewardText,
+         RoleRule{light, Operation::LightDeposit, notLight(RewardText)},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("轻节点地址"), addrLabel_},
           {QStringLiteral("可提取金额"), amountLabel_},
@@ -251,19 +269,22 @@ void LightPanel::confirm() {
     const std::string address = chosenAddressText();
     const std::string password = itemPwd_->text().toStdString();
     // A deposit or its withdrawal sends the threshold as the panel shows it at this moment.
-    const Input input{address, password, votes ? amount : deposit(), *gas, addrEntry_->text().toStdString(),
+    const Input input{address,
+                      password,
+                      votes ? amount : deposit(),
+                      *gas,
+                      addrEntry_->text().toStdString(),
                       itemPayload_->text().toStdString()};
     const bool reward = chosen->operation == Operation::LightReward;
-    transact<Status>(
-        [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
-        [text = chosen->text](const Status& done) {
-            return done ? Outcome::Success(text + QStringLiteral("成功")) : Outcome::Failure(done.error());
-        },
-        [this, reward](const Outcome& outcome) {
-            if (outcome.success && reward) {
-                amountLabel_->setText(QStringLiteral("0"));
-            }
-        });
+    transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+                     [text = chosen->text](const Status& done) {
+                         return done ? Outcome::Success(text + QStringLiteral("成功")) : Outcome::Failure(done.error());
+                     },
+                     [this, reward](const Outcome& outcome) {
+                         if (outcome.success && reward) {
+                             amountLabel_->setText(QStringLiteral("0"));
+                         }
+                     });
 }
 
 QWidget* contentOfLightItem(QWidget* window, PeerModel* model) {

@@ -56,8 +56,7 @@ QWidget* stacked(QWidget* top, QWidget* bottom, QWidget* parent) {
 }  // namespace
 
 MultSignPanel::MultSignPanel(QWidget* window, PeerModel* model)
-    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
-      table_({}) {
+    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")), table_({}) {
     setObjectName(QStringLiteral("multSignPanel"));
     typeSelect_ = new Select({}, nullptr, this);
     typeSelect_->setObjectName(QStringLiteral("typeSelect"));
@@ -91,7 +90,9 @@ MultSignPanel::MultSignPanel(QWidget* window, PeerModel* model)
 
 OperationTable<MultSignPanel::Send> MultSignPanel::makeTable(QWidget* participants) {
     return OperationTable<Send>({
-        {Operation::MultSignCreate, CreateMultSignMode, RoleRule{},
+        {Operation::MultSignCreate,
+         CreateMultSignMode,
+         RoleRule{},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("多签地址名称"), nameEntry_},
           {QStringLiteral("发起账户公钥"), pukLabel_},

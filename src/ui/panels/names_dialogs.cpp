@@ -100,8 +100,9 @@ public:
     // value when `emptyValue` is set, or nothing.
     void addList(const QString& caption, const std::vector<std::string>& values, QWidget* trailing, bool emptyValue) {
         if (values.empty()) {
-            add(detailText(caption, widget_),
-                trailing != nullptr ? trailing : emptyValue ? detailText(QString(), widget_) : nullptr);
+            add(detailText(caption, widget_), trailing != nullptr ? trailing
+                                              : emptyValue        ? detailText(QString(), widget_)
+                                                                  : nullptr);
             return;
         }
         for (size_t i = 0; i < values.size(); ++i) {
@@ -223,35 +224,37 @@ PanelForm* updateForm(const UpdateEntries& entries, QDialog* dialog) {
 
 // "确认" of the name dialog: sends "namesinupdate" and, after a success, reloads the list through
 // `typeSelect` (while it exists) and closes the dialog.
-void sendUpdateOnConfirm(QDialog* dialog, const DialogFoot& foot, const UpdateEntries& entries,
-                         const NameFacts& facts, QPointer<Select> typeSelect) {
-    QObject::connect(foot.confirm, &QPushButton::clicked, dialog, [=, owner = facts.info.Owner,
-                                                                   name = facts.name.toStdString()] {
-        Result<uint64_t> fee = utils::ParseAmount(entries.gas->text().toStdString(), "燃料费");
-        if (!fee) {
-            foot.tip->showOutcome(Outcome::Failure(fee.error()));
-            return;
-        }
-        foot.calls->transact<Status>(
-            [owner, name, pwd = entries.password->text().toStdString(), netIds = entries.nodes->text().toStdString(),
-             addrCoins = entries.coins->text().toStdString(), fee = *fee](const rpc::peerHTTPPolling& node) {
-                return node.NameInUpdate(owner, pwd, name, netIds, fee, addrCoins);
-            },
-            [](const Status& done) {
-                return done ? Outcome::Success(QStringLiteral("更新域名(身份标识)成功")) : Outcome::Failure(done.error());
-            },
-            [dialog, typeSelect](const Outcome& outcome) {
-                if (!outcome.success) {
-                    return;
-                }
-                // Choosing the list anew reloads it, even when the list is the current choice.
-                if (typeSelect) {
-                    typeSelect->setSelectedSilently(QString());
-                    typeSelect->setSelected(NamesListMode);
-                }
-                dialog->close();
-            });
-    });
+void sendUpdateOnConfirm(QDialog* dialog, const DialogFoot& foot, const UpdateEntries& entries, const NameFacts& facts,
+                         QPointer<Select> typeSelect) {
+    QObject::connect(
+        foot.confirm, &QPushButton::clicked, dialog, [=, owner = facts.info.Owner, name = facts.name.toStdString()] {
+            Result<uint64_t> fee = utils::ParseAmount(entries.gas->text().toStdString(), "燃料费");
+            if (!fee) {
+                foot.tip->showOutcome(Outcome::Failure(fee.error()));
+                return;
+            }
+            foot.calls->transact<Status>(
+                [owner, name, pwd = entries.password->text().toStdString(),
+                 netIds = entries.nodes->text().toStdString(), addrCoins = entries.coins->text().toStdString(),
+                 fee = *fee](const rpc::peerHTTPPolling& node) {
+                    return node.NameInUpdate(owner, pwd, name, netIds, fee, addrCoins);
+                },
+                [](const Status& done) {
+                    return done ? Outcome::Success(QStringLiteral("更新域名(身份标识)成功"))
+                                : Outcome::Failure(done.error());
+                },
+                [dialog, typeSelect](const Outcome& outcome) {
+                    if (!outcome.success) {
+                        return;
+                    }
+                    // Choosing the list anew reloads it, even when the list is the current choice.
+                    if (typeSelect) {
+                        typeSelect->setSelectedSilently(QString());
+                        typeSelect->setSelected(NamesListMode);
+                    }
+                    dialog->close();
+                });
+        });
 }
 
 // The name dialog for a name the node has just described.
@@ -346,7 +349,8 @@ QDialog* showNamesDismissDialog(QWidget* window, const std::shared_ptr<Peer>& pe
                 return node.NameInRenew(owner, pwd, name, fee);
             },
             [](const Status& done) {
-                return done ? Outcome::Success(QStringLiteral("续费域名(身份标识)成功")) : Outcome::Failure(done.error());
+                return done ? Outcome::Success(QStringLiteral("续费域名(身份标识)成功"))
+                            : Outcome::Failure(done.error());
             },
             [dialog](const Outcome& outcome) {
                 if (outcome.success) {

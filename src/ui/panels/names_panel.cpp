@@ -21,7 +21,9 @@ namespace {
 // Widgets made for one rebuild of the form (the name rows) carry this property; the next rebuild deletes them.
 constexpr const char* TransientRow = "namesTransientRow";
 
-uint64_t nameDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->NameDepositMin : 0; }
+uint64_t nameDeposit(const Peer& peer) {
+    return peer.PeerData ? peer.PeerData->NameDepositMin : 0;
+}
 
 // One name of the list: the name on the left, a details button on the right; both open the name dialog.
 QWidget* nameListRow(QWidget* window, const std::shared_ptr<Peer>& peer, const QString& name, Select* typeSelect,
@@ -30,8 +32,8 @@ QWidget* nameListRow(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
     row->setObjectName(QStringLiteral("nameRow"));
     row->setProperty(TransientRow, true);
     // A "&" in a button's text marks a mnemonic unless doubled.
-    auto* nameBtn = new Button(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), QString(),
-                               Importance::Low, row);
+    auto* nameBtn =
+        new Button(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), QString(), Importance::Low, row);
     nameBtn->setObjectName(QStringLiteral("nameBtn"));
     nameBtn->setLeadingAlignment(true);
     nameBtn->setAccessibleName(name);
@@ -61,8 +63,7 @@ QWidget* nameListRow(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
 }  // namespace
 
 NamesPanel::NamesPanel(QWidget* window, PeerModel* model)
-    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
-      table_({}) {
+    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")), table_({}) {
     setObjectName(QStringLiteral("namesPanel"));
     makeRows();
     table_ = makeTable();
@@ -103,7 +104,9 @@ OperationTable<NamesPanel::Send> NamesPanel::makeTable() const {
     return OperationTable<Send>({
         // The names themselves follow the type row (showNames).
         {Operation::NamesList, NamesListMode, RoleRule{}, {{TypeLabel, rows_.typeSelect}}, nullptr},
-        {Operation::NamesRegister, NamesRegisterMode, RoleRule{},
+        {Operation::NamesRegister,
+         NamesRegisterMode,
+         RoleRule{},
          {{TypeLabel, rows_.typeSelect},
           {address, rows_.addrEntry},
           {name, rows_.itemNameEntry},
@@ -115,7 +118,9 @@ OperationTable<NamesPanel::Send> NamesPanel::makeTable() const {
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.NameInReg(in.address, in.password, in.name, in.netIds, in.amount, in.fee, in.addrCoins);
          }},
-        {Operation::NamesCancel, NamesCancelMode, RoleRule{},
+        {Operation::NamesCancel,
+         NamesCancelMode,
+         RoleRule{},
          {{TypeLabel, rows_.typeSelect},
           {address, rows_.addrEntry},
           {name, rows_.itemNameSelect},
@@ -125,7 +130,9 @@ OperationTable<NamesPanel::Send> NamesPanel::makeTable() const {
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.NameOut(in.address, in.password, in.name, in.fee);
          }},
-        {Operation::NamesTransfer, NamesTransferMode, RoleRule{},
+        {Operation::NamesTransfer,
+         NamesTransferMode,
+         RoleRule{},
          {{TypeLabel, rows_.typeSelect},
           {name, rows_.itemNameSelect},
           {QStringLiteral("转移地址"), rows_.addrEntry},
@@ -166,8 +173,8 @@ void NamesPanel::showNames(const std::vector<rpc::Nameinfo>& names) {
     }
     if (chosen->operation == Operation::NamesList) {
         for (const rpc::Nameinfo& info : names) {
-            rows->addRow(QString(), nameListRow(mainWindow(), peer(), QString::fromStdString(info.Name),
-                                                rows_.typeSelect, rows));
+            rows->addRow(QString(),
+                         nameListRow(mainWindow(), peer(), QString::fromStdString(info.Name), rows_.typeSelect, rows));
         }
     }
 }
@@ -205,7 +212,6 @@ void NamesPanel::namesArrived(const QString& mode, const Result<std::vector<rpc:
     }
 }
 
-
 void NamesPanel::nameChosen(const QString& name) {
     rows_.addrEntry->clear();
     tip()->clear();
@@ -223,7 +229,6 @@ void NamesPanel::nameChosen(const QString& name) {
         });
 }
 
-
 void NamesPanel::confirm() {
     const OperationTable<Send>::Entry* chosen = table_.find(rows_.typeSelect->selected());
     if (chosen == nullptr || chosen->send == nullptr) {
@@ -237,19 +242,18 @@ void NamesPanel::confirm() {
     const bool registers = chosen->operation == Operation::NamesRegister;
     // A registration sends the deposit as the panel shows it at this moment; the label follows the node's
     // figure tick by tick.
-    const Input input{rows_.addrEntry->text().toStdString(),
-                      rows_.itemPwd->text().toStdString(),
-                      registers ? rows_.itemNameEntry->text().toStdString()
-                                : rows_.itemNameSelect->selected().toStdString(),
-                      rows_.itemAddrNodes->text().toStdString(),
-                      rows_.itemAddrCoins->text().toStdString(),
-                      registers ? shownThreshold() : 0,
-                      *gas};
-    transact<Status>(
-        [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
-        [mode = chosen->text](const Status& done) {
-            return done ? Outcome::Success(mode + QStringLiteral("成功")) : Outcome::Failure(done.error());
-        });
+    const Input input{
+        rows_.addrEntry->text().toStdString(),
+        rows_.itemPwd->text().toStdString(),
+        registers ? rows_.itemNameEntry->text().toStdString() : rows_.itemNameSelect->selected().toStdString(),
+        rows_.itemAddrNodes->text().toStdString(),
+        rows_.itemAddrCoins->text().toStdString(),
+        registers ? shownThreshold() : 0,
+        *gas};
+    transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+                     [mode = chosen->text](const Status& done) {
+                         return done ? Outcome::Success(mode + QStringLiteral("成功")) : Outcome::Failure(done.error());
+                     });
 }
 
 QWidget* contentOfNamesItem(QWidget* window, PeerModel* model) {

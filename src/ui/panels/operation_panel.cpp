@@ -398,7 +398,9 @@ void OperationPanel::followThreshold(QLabel* label, ThresholdReader read) {
     label->setText(QString::fromStdString(utils::FormatUnits(shownThreshold_)));
 }
 
-void OperationPanel::stopFollowing() { thresholdLabel_ = nullptr; }
+void OperationPanel::stopFollowing() {
+    thresholdLabel_ = nullptr;
+}
 
 uint64_t OperationPanel::shownThreshold() const {
     if (thresholdLabel_) {

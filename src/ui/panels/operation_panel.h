@@ -36,7 +36,6 @@ class Select;
 // and node calls that run off the GUI thread with their results applied on it.
 namespace stakeboard::ui::panels {
 
-
 // The fee every panel proposes, in coins.
 inline constexpr double defaultGas = 0.1;
 // defaultGas as the fee entries show it: "0.1".
@@ -216,8 +215,8 @@ QProgressBar* MakeBusyBar(QWidget* parent);
 class OperationPanel : public Card {
     Q_OBJECT
 public:
-    OperationPanel(QWidget* window, PeerModel* model, const QString& confirmText,
-                   const QString& confirmIcon, QWidget* parent = nullptr);
+    OperationPanel(QWidget* window, PeerModel* model, const QString& confirmText, const QString& confirmIcon,
+                   QWidget* parent = nullptr);
 
     QWidget* mainWindow() const { return calls_->mainWindow(); }
     const std::shared_ptr<Peer>& peer() const { return calls_->peer(); }
@@ -295,7 +294,7 @@ private:
     QPushButton* confirm_;
     QProgressBar* busy_;
     OperationCalls* calls_;
-    QPointer<PeerModel> model_;  // the visit's peer model: the owner of the chosen address
+    QPointer<PeerModel> model_;        // the visit's peer model: the owner of the chosen address
     QPointer<QLabel> thresholdLabel_;  // null while nothing is followed
     ThresholdReader thresholdRead_ = nullptr;
     uint64_t shownThreshold_ = 0;
@@ -322,8 +321,7 @@ void OperationCalls::query(std::function<T(const rpc::peerHTTPPolling&)> call, s
 
 template <typename T>
 void OperationCalls::transact(std::function<T(const rpc::peerHTTPPolling&)> call,
-                              std::function<Outcome(const T&)> describe,
-                              std::function<void(const Outcome&)> after) {
+                              std::function<Outcome(const T&)> describe, std::function<void(const Outcome&)> after) {
     beginTransaction();
     QPointer<OperationCalls> owner(this);
     QPointer<QWidget> window = window_;

@@ -50,7 +50,8 @@ TransferPanel::TransferPanel(QWidget* window, PeerModel* model)
     sendToAddrMount_ = MakeEntry("sendToAddrMount", QStringLiteral("0"), this);
     sendToAddrGas_ = MakeEntry("sendToAddrGas", DefaultGasText(), this);
     frozenTime_ = MakeEntry("frozenTime", QString(), this);
-    frozenTimeSelect_ = new Select(freezeUnitTexts(), [](const QString&) {}, this);
+    frozenTimeSelect_ = new Select(
+        freezeUnitTexts(), [](const QString&) {}, this);
     frozenTimeSelect_->setObjectName(QStringLiteral("frozenTimeSelect"));
     frozenTimeSelect_->setSelected(QString::fromUtf8(FreezeUnits[0].text));
     frozenTimeSelect_->setAccessibleName(QStringLiteral("冻结单位"));

@@ -12,7 +12,9 @@ namespace stakeboard::ui::panels {
 
 namespace {
 
-uint64_t witnessDeposit(const Peer& peer) { return peer.PeerData ? peer.PeerData->WitnessPeerMiningDeposit : 0; }
+uint64_t witnessDeposit(const Peer& peer) {
+    return peer.PeerData ? peer.PeerData->WitnessPeerMiningDeposit : 0;
+}
 
 }  // namespace
 
@@ -37,8 +39,8 @@ WitnessPanel::WitnessPanel(QWidget* window, PeerModel* model)
     setOperationSelect(typeSelect_);
 
     typeSelect_->setChangeHandler([this](const QString& text) { operationChanged(text); });
-    typeSelect_->setSelected(table_.at(role() == Role::Witness ? Operation::WitnessWithdraw
-                                                               : Operation::WitnessDeposit).text);
+    typeSelect_->setSelected(
+        table_.at(role() == Role::Witness ? Operation::WitnessWithdraw : Operation::WitnessDeposit).text);
     connect(confirmButton(), &QPushButton::clicked, this, &WitnessPanel::confirm);
     connect(depositinRate_, &QSlider::valueChanged, this, [this](int value) {
         rateLabel_ = RateLabel(value);
@@ -48,7 +50,8 @@ WitnessPanel::WitnessPanel(QWidget* window, PeerModel* model)
 
 OperationTable<WitnessPanel::Send> WitnessPanel::makeTable() {
     return OperationTable<Send>({
-        {Operation::WitnessDeposit, DepositText,
+        {Operation::WitnessDeposit,
+         DepositText,
          RoleRule{Roles::Any().except(Role::Witness), Operation::WitnessWithdraw,
                   QStringLiteral("已是见证人身份无法质押！")},
          {{TypeLabel, typeSelect_},
@@ -60,7 +63,8 @@ OperationTable<WitnessPanel::Send> WitnessPanel::makeTable() {
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.Depositin(in.password, in.payload, in.amount, in.fee, in.rate);
          }},
-        {Operation::WitnessWithdraw, WithdrawText,
+        {Operation::WitnessWithdraw,
+         WithdrawText,
          RoleRule{{Role::Witness}, Operation::WitnessDeposit, QStringLiteral("不是见证人身份无法取消质押！")},
          {{TypeLabel, typeSelect_},
           {QStringLiteral("取消质押金额"), depositinMount_},

@@ -22,8 +22,7 @@ int Accordion::append(const QString& title, QWidget* detail) {
     header->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; padding: 6px 10px; color: %1; }"
                                          "QPushButton:hover { background-color: %2; }"
                                          "QPushButton:focus { border: 2px solid %3; }")
-                              .arg(ForegroundColor().name(),
-                                   CustomTheme::Color(QStringLiteral("hover")).name(),
+                              .arg(ForegroundColor().name(), CustomTheme::Color(QStringLiteral("hover")).name(),
                                    CustomTheme::Color(QStringLiteral("focus")).name()));
     layout_->addWidget(header);
     detail->setParent(this);

@@ -98,16 +98,16 @@ void Button::restyle() {
         }
     }
     const QString fillText = fill.alpha() == 0 ? QStringLiteral("transparent") : rgb(fill);
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 4px;"
-                                 " padding: 6px 10px; text-align: %3; }"
-                                 "QPushButton:hover { background-color: %4; }"
-                                 "QPushButton:focus { border: 2px solid %5; }"
-                                 "QPushButton:pressed { background-color: %6; }")
-                      .arg(fillText, rgb(ink), leading_ ? QStringLiteral("left") : QStringLiteral("center"),
-                           isEnabled() ? rgb(hover) : fillText,
-                           rgb(importance_ == Importance::High ? fill.darker(150)
-                                                               : CustomTheme::Color(QStringLiteral("focus"))),
-                           rgb(hover.darker(110))));
+    setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; border-radius: 4px;"
+                       " padding: 6px 10px; text-align: %3; }"
+                       "QPushButton:hover { background-color: %4; }"
+                       "QPushButton:focus { border: 2px solid %5; }"
+                       "QPushButton:pressed { background-color: %6; }")
+            .arg(fillText, rgb(ink), leading_ ? QStringLiteral("left") : QStringLiteral("center"),
+                 isEnabled() ? rgb(hover) : fillText,
+                 rgb(importance_ == Importance::High ? fill.darker(150) : CustomTheme::Color(QStringLiteral("focus"))),
+                 rgb(hover.darker(110))));
     if (!iconName_.isEmpty()) {
         setIcon(CustomTheme::Icon(iconName_, ink));
     }

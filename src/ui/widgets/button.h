@@ -36,7 +36,6 @@ private:
 
 // A button with an icon and no text. `tip` names what it does, in the operator's language: it is shown as
 // the tooltip and read out as the button's accessible name.
-Button* MakeIconButton(const QString& iconName, Importance importance, const QString& tip,
-                       QWidget* parent = nullptr);
+Button* MakeIconButton(const QString& iconName, Importance importance, const QString& tip, QWidget* parent = nullptr);
 
 }  // namespace stakeboard::ui

@@ -13,8 +13,7 @@
 
 namespace stakeboard::ui {
 
-FormDialog::FormDialog(const QString& title, const QString& confirmText, const QString& dismissText,
-                       QWidget* parent)
+FormDialog::FormDialog(const QString& title, const QString& confirmText, const QString& dismissText, QWidget* parent)
     : QDialog(parent),
       rows_(new QGridLayout),
       confirm_(new Button(confirmText, QString(), Importance::High, this)),

@@ -29,8 +29,7 @@ using Validator = std::function<std::optional<QString>(const QString&)>;
 class FormDialog : public QDialog {
     Q_OBJECT
 public:
-    FormDialog(const QString& title, const QString& confirmText, const QString& dismissText,
-               QWidget* parent = nullptr);
+    FormDialog(const QString& title, const QString& confirmText, const QString& dismissText, QWidget* parent = nullptr);
 
     void addRow(const QString& label, QWidget* widget);
     void addRow(const QString& label, QLineEdit* entry, Validator validator);

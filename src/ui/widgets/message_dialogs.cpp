@@ -18,8 +18,8 @@ namespace {
 constexpr int TitleLimit = 200;
 constexpr int MessageLimit = 2000;
 
-QDialog* makeDialog(const QString& objectName, const QString& fullTitle, const QString& fullMessage,
-                    QWidget* parent, QHBoxLayout*& buttons) {
+QDialog* makeDialog(const QString& objectName, const QString& fullTitle, const QString& fullMessage, QWidget* parent,
+                    QHBoxLayout*& buttons) {
     const QString title = CutText(fullTitle, TitleLimit);
     const QString message = CutText(fullMessage, MessageLimit);
     auto* dialog = new QDialog(parent);
@@ -78,12 +78,11 @@ QDialog* ShowConfirm(const QString& title, const QString& message, const QString
     buttons->addStretch();
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(dismiss, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [answered = std::move(answered)](int result) {
-                         if (answered) {
-                             answered(result == QDialog::Accepted);
-                         }
-                     });
+    QObject::connect(dialog, &QDialog::finished, dialog, [answered = std::move(answered)](int result) {
+        if (answered) {
+            answered(result == QDialog::Accepted);
+        }
+    });
     dialog->open();
     confirm->setFocus();
     return dialog;

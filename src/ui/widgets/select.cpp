@@ -96,7 +96,9 @@ void SelectEntry::wheelEvent(QWheelEvent* event) {
     QComboBox::wheelEvent(event);
 }
 
-Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setFocusPolicy(Qt::StrongFocus); }
+Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void Slider::wheelEvent(QWheelEvent* event) {
     if (!focused(this)) {

@@ -72,7 +72,8 @@ void Sparkline::paintEvent(QPaintEvent*) {
         if (!sample.online) {
             const double right = xOf(sample.at);
             const double left = std::max(area.left(), xOf(sample.at - step));
-            painter.fillRect(QRectF(QPointF(left, area.top()), QPointF(std::max(right, left + 1.5), area.bottom())), band);
+            painter.fillRect(QRectF(QPointF(left, area.top()), QPointF(std::max(right, left + 1.5), area.bottom())),
+                             band);
         }
     }
     // Latency of the online samples, one line per online stretch.
