@@ -10,36 +10,51 @@ namespace stakeboard::ui {
 
 namespace {
 
-PeerState stateOf(const std::shared_ptr<Peer>& peer) {
-    PeerState state;
-    state.peer = peer;
-    state.index = peer->Index;
-    state.group = peer->Group;
-    state.name = peer->Name;
-    state.endpoint = peer->Endpoint;
-    state.actived = peer->Actived;
-    state.latencyMs = peer->POSTUsedTime;
-    if (const PeerData* data = peer->PeerData.get()) {
-        state.online = data->Online;
-        state.stalled = data->Stalled;
-        state.height = data->BlockHeight;
-        state.highest = data->HighestBlock;
-        state.totalBalance = data->TotalBalance;
+// Copies the shown values of `peer` into `state`; whether any differed.
+bool readShown(const Peer& peer, PeerState& state) {
+    PeerState shown;
+    shown.actived = peer.Actived;
+    shown.latencyMs = peer.POSTUsedTime;
+    if (const PeerData* data = peer.PeerData.get()) {
+        shown.online = data->Online;
+        shown.stalled = data->Stalled;
+        shown.height = data->BlockHeight;
+        shown.highest = data->HighestBlock;
+        shown.totalBalance = data->TotalBalance;
         for (const auto& address : data->Addresses) {
             if (address && address->PeerType >= 1 && address->PeerType <= 3) {
-                ++state.roles[static_cast<size_t>(address->PeerType - 1)];
+                ++shown.roles[static_cast<size_t>(address->PeerType - 1)];
             }
         }
     }
-    return state;
+    if (state.sameShownValues(shown)) {
+        return false;
+    }
+    state.actived = shown.actived;
+    state.latencyMs = shown.latencyMs;
+    state.online = shown.online;
+    state.stalled = shown.stalled;
+    state.height = shown.height;
+    state.highest = shown.highest;
+    state.totalBalance = shown.totalBalance;
+    state.roles = shown.roles;
+    return true;
 }
 
-// The same peers, in the same order, under the same keys, names, groups and endpoints.
-bool sameList(const std::vector<PeerState>& before, const std::vector<PeerState>& after) {
-    return std::equal(before.begin(), before.end(), after.begin(), after.end(), [](const auto& a, const auto& b) {
-        return a.peer == b.peer && a.index == b.index && a.name == b.name && a.group == b.group &&
-               a.endpoint == b.endpoint;
-    });
+// Copies the identity of `peer` (the record, its key, name, group and endpoint) into `state`; whether any
+// differed. Strings are compared before they are copied, so that a tick of an unchanged fleet allocates
+// nothing.
+bool readIdentity(const std::shared_ptr<Peer>& peer, PeerState& state) {
+    if (state.peer == peer && state.index == peer->Index && state.name == peer->Name && state.group == peer->Group &&
+        state.endpoint == peer->Endpoint) {
+        return false;
+    }
+    state.peer = peer;
+    state.index = peer->Index;
+    state.name = peer->Name;
+    state.group = peer->Group;
+    state.endpoint = peer->Endpoint;
+    return true;
 }
 
 }  // namespace
@@ -54,45 +69,57 @@ FleetModel::FleetModel(QObject* parent) : QObject(parent) {}
 
 FleetModel::~FleetModel() = default;
 
+// The snapshot is updated in place: a peer keeps its entry while it keeps its position, and only values that
+// differ are written, so a tick at a thousand peers costs a walk over them under the lock and no allocation.
 bool FleetModel::snapshot() {
-    std::vector<PeerState> peers;
-    std::vector<GroupState> groups;
+    changed_.clear();
+    bool listMoved = !announced_;
     size_t active = 0;
     {
         std::lock_guard lock(registryLock);
-        peers.reserve(nodeManagement.PeerList.size());
+        size_t count = 0;
         for (const auto& peer : nodeManagement.PeerList) {
-            if (peer) {
-                peers.push_back(stateOf(peer));
-                active += peer->Actived ? 1 : 0;
+            if (!peer) {
+                continue;
             }
+            if (count == peers_.size()) {
+                peers_.emplace_back();
+            }
+            PeerState& state = peers_[count];
+            listMoved = readIdentity(peer, state) || listMoved;
+            if (readShown(*peer, state)) {
+                changed_.push_back(count);
+            }
+            active += peer->Actived ? 1 : 0;
+            ++count;
         }
-        groups.reserve(nodeManagement.PeerGroup.size());
-        for (const auto& group : nodeManagement.PeerGroup) {
-            if (group) {
-                groups.push_back(GroupState{group->Name, group->Show});
+        if (count != peers_.size()) {
+            peers_.resize(count);
+            listMoved = true;
+        }
+        if (groups_.size() != nodeManagement.PeerGroup.size()) {
+            groups_.resize(nodeManagement.PeerGroup.size());
+            listMoved = true;
+        }
+        for (size_t i = 0; i < groups_.size(); ++i) {
+            const Group* group = nodeManagement.PeerGroup[i].get();
+            GroupState now{group != nullptr ? group->Name : std::string(), group != nullptr && group->Show};
+            if (!(now == groups_[i])) {
+                groups_[i] = std::move(now);
+                listMoved = true;
             }
         }
         for (PeerModel* model : attached_) {
             model->readLocked();
         }
     }
-    const bool listMoved = !announced_ || groups != groups_ || !sameList(peers_, peers);
-    std::vector<PeerState> before = std::move(peers_);
-    peers_ = std::move(peers);
-    groups_ = std::move(groups);
     active_ = active;
-    positions_.clear();
-    positions_.reserve(peers_.size());
-    for (size_t i = 0; i < peers_.size(); ++i) {
-        positions_.emplace(peers_[i].index, i);
-    }
-    changed_.clear();
-    if (!listMoved) {
+    if (listMoved) {
+        changed_.clear();
+        positions_.clear();
+        positions_.reserve(peers_.size());
         for (size_t i = 0; i < peers_.size(); ++i) {
-            if (!peers_[i].sameShownValues(before[i])) {
-                changed_.push_back(i);
-            }
+            positions_.emplace(peers_[i].index, i);
         }
     }
     return listMoved;

@@ -93,8 +93,9 @@ void setColoured(TextObject* widget, const ColouredText& value) {
 // The peers the node page lists: PeerList order, groups shown (the first group of a name decides, as it
 // does for the group's flag), narrowed by `filter`.
 void listedPeers(const FleetModel& fleet, const QString& filter, std::vector<std::shared_ptr<Peer>>& peers,
-                 std::vector<std::string>& indexes) {
-    for (const PeerState& state : fleet.peers()) {
+                 std::vector<std::string>& indexes, std::vector<size_t>& positions) {
+    for (size_t position = 0; position < fleet.peers().size(); ++position) {
+        const PeerState& state = fleet.peers()[position];
         if (!fleet.groupShown(state.group)) {
             continue;
         }
@@ -104,7 +105,35 @@ void listedPeers(const FleetModel& fleet, const QString& filter, std::vector<std
         }
         peers.push_back(state.peer);
         indexes.push_back(state.index);
+        positions.push_back(position);
     }
+}
+
+// The figures of the fleet model's peers at `positions`.
+FleetSummary summarize(const FleetModel& fleet, const std::vector<size_t>& positions) {
+    FleetSummary summary;
+    summary.shown = static_cast<int>(positions.size());
+    for (const size_t position : positions) {
+        if (position >= fleet.peers().size()) {
+            continue;
+        }
+        const PeerState& state = fleet.peers()[position];
+        summary.balance += state.totalBalance;
+        if (!state.actived) {
+            continue;
+        }
+        ++summary.on;
+        if (!state.online) {
+            continue;
+        }
+        ++summary.online;
+        PeerData heights;
+        heights.BlockHeight = state.height;
+        heights.HighestBlock = state.highest;
+        summary.behind += HeightInStep(heights) ? 0 : 1;
+        summary.stalled += state.stalled ? 1 : 0;
+    }
+    return summary;
 }
 
 // The number of peers per group name, as the fleet model last saw them.
@@ -309,15 +338,22 @@ void PeerListPage::filterChanged(const QString& text) {
 }
 
 void PeerListPage::rebuild() {
+    rebuilding_ = true;
     fleet_.reload();
+    rebuilding_ = false;
     relist(true);
 }
 
 void PeerListPage::relist(bool always) {
+    if (rebuilding_ && !always) {
+        return;  // the rebuild under way lists them itself
+    }
     std::vector<std::shared_ptr<Peer>> peers;
     std::vector<std::string> indexes;
-    listedPeers(fleet_, table_->filter(), peers, indexes);
+    listedPositions_.clear();
+    listedPeers(fleet_, table_->filter(), peers, indexes, listedPositions_);
     if (!always && peers == table_->peers()) {
+        updateSummary();
         return;
     }
     // Built while the column is hidden, the cards are shown and laid out in one pass when it comes back;
@@ -425,8 +461,11 @@ void PeerListPage::connectCard(const PeerCard& card, const std::shared_ptr<Peer>
 
 void PeerListPage::updateCard(const std::string& index) {
     const PeerCard* card = table_->find(index);
+    if (card == nullptr) {
+        return;  // not made yet: it will be made from the newest values
+    }
     const PeerState* state = fleet_.find(index);
-    if (card == nullptr || state == nullptr) {
+    if (state == nullptr) {
         return;
     }
     setColoured(card->latency, NetworkTextStr(state->latencyMs, state->actived, state->online));
@@ -445,28 +484,14 @@ void PeerListPage::updateCard(const std::string& index) {
 }
 
 FleetSummary SummarizeListed(const FleetModel& fleet, const PeerTable& table) {
-    FleetSummary summary;
-    summary.shown = table.cardCount();
-    for (int position = 0; position < table.cardCount(); ++position) {
-        const PeerState* state = fleet.find(table.indexAt(position));
-        if (state == nullptr) {
-            continue;
+    std::vector<size_t> positions;
+    for (int card = 0; card < table.cardCount(); ++card) {
+        if (const PeerState* state = fleet.find(table.indexAt(card))) {
+            positions.push_back(static_cast<size_t>(state - fleet.peers().data()));
         }
-        summary.balance += state->totalBalance;
-        if (!state->actived) {
-            continue;
-        }
-        ++summary.on;
-        if (!state->online) {
-            continue;
-        }
-        ++summary.online;
-        PeerData heights;
-        heights.BlockHeight = state->height;
-        heights.HighestBlock = state->highest;
-        summary.behind += HeightInStep(heights) ? 0 : 1;
-        summary.stalled += state->stalled ? 1 : 0;
     }
+    FleetSummary summary = summarize(fleet, positions);
+    summary.shown = table.cardCount();
     return summary;
 }
 
@@ -480,7 +505,7 @@ QString FleetSummaryText(const FleetSummary& summary) {
 }
 
 void PeerListPage::updateSummary() {
-    const QString text = FleetSummaryText(SummarizeListed(fleet_, *table_));
+    const QString text = FleetSummaryText(summarize(fleet_, listedPositions_));
     if (summary_->text() != text) {
         summary_->setText(text);
     }

@@ -84,7 +84,9 @@ private:
     PeerTable* table_;
     QLabel* summary_;
     QLineEdit* filter_ = nullptr;
-    std::vector<std::string> groupNames_;  // the groups when the page was built: those the chooser offers
+    std::vector<std::string> groupNames_;
+    std::vector<size_t> listedPositions_;  // the listed peers' places in the fleet model, as of the last list
+    bool rebuilding_ = false;              // the groups when the page was built: those the chooser offers
 };
 
 }  // namespace stakeboard::ui::peerui
