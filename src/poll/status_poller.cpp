@@ -230,7 +230,9 @@ private:
     }
 
     void finish(const std::optional<std::string>& error) {
-        const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(onWire_);
+        // Rounded up: a loopback node answers in well under a millisecond, and a time of 0 is what the card
+        // shows as "not measured" (blank).
+        const auto used = std::chrono::ceil<std::chrono::milliseconds>(onWire_);
         {
             std::lock_guard lock(registryLock);
             if (stillCurrent(*peer_, origin_)) {
