@@ -125,21 +125,26 @@ bool FleetModel::snapshot() {
     return listMoved;
 }
 
+void FleetModel::announce(bool listMoved) {
+    if (listMoved) {
+        announced_ = true;
+        emit listChanged();
+        return;
+    }
+    const std::vector<size_t> changed = std::move(changed_);
+    for (const size_t position : changed) {
+        if (position < peers_.size()) {
+            emit peerChanged(peers_[position].index);
+        }
+    }
+}
+
 void FleetModel::tick() {
     ++ticks_;
     const bool listMoved = snapshot();
     // Copied first: a handler may attach or detach a model.
     const std::vector<PeerModel*> attached = attached_;
-    if (listMoved) {
-        announced_ = true;
-        emit listChanged();
-    } else {
-        for (const size_t position : changed_) {
-            if (position < peers_.size()) {
-                emit peerChanged(peers_[position].index);
-            }
-        }
-    }
+    announce(listMoved);
     for (PeerModel* model : attached) {
         if (std::find(attached_.begin(), attached_.end(), model) != attached_.end()) {
             model->publish();
@@ -149,10 +154,7 @@ void FleetModel::tick() {
 }
 
 void FleetModel::reload() {
-    if (snapshot()) {
-        announced_ = true;
-        emit listChanged();
-    }
+    announce(snapshot());
 }
 
 const PeerState* FleetModel::find(const std::string& index) const {

@@ -56,8 +56,8 @@ public:
 
     // One refresh: snapshot, then the signals. The first tick after construction announces the list.
     void tick();
-    // Reads the snapshot again without announcing per-peer changes; emits `listChanged` if the list moved.
-    // Pages call it after a change of their own (a dialog's save) so that they rebuild from fresh values.
+    // Reads the snapshot again and announces what changed, as a tick does, without feeding the detail
+    // models or counting a tick. Pages call it after a change of their own (a save, the bulk switch).
     void reload();
 
     // Peers in the registry's order, as of the last tick.
@@ -85,6 +85,7 @@ signals:
 
 private:
     bool snapshot();
+    void announce(bool listMoved);
 
     std::vector<PeerState> peers_;
     std::unordered_map<std::string, size_t> positions_;
