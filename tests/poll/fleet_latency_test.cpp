@@ -46,6 +46,11 @@ void answerSlowly(const httplib::Request& req, httplib::Response& res) {
 
 // The slow node is polled with 2,000 others that answer at once, all through the one transport.
 TEST(FleetLatencyTest, SlowNodeReadsItsOwnTwoCallsWhileTwoThousandOthersArePolled) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // An instrumented build polls 2,000 nodes several times slower than the console does, so the slow node
+    // may not finish an update within the window: this one measures the real build only.
+    GTEST_SKIP() << "a timing test of a fleet: run in the uninstrumented build";
+#endif
     constexpr int Others = 2000;
     RaiseOpenFileLimit();  // as the console does at start: a connection per peer
     const int base = test::FreePortRange(Others + 2);
