@@ -54,15 +54,14 @@ ColouredText BlockHeightText(uint64_t height, uint64_t highest, bool actived) {
     if (!actived) {
         return {text, ForegroundColor()};
     }
-    PeerData data;
-    data.BlockHeight = height;
-    data.HighestBlock = highest;
-    return {text, HeightInStep(data) ? colours::Blue : colours::Red};
+    return {text, HeightInStep(height, highest) ? colours::Blue : colours::Red};
 }
 
 bool HeightInStep(const PeerData& data) {
-    const uint64_t height = data.BlockHeight;
-    const uint64_t highest = data.HighestBlock;
+    return HeightInStep(data.BlockHeight, data.HighestBlock);
+}
+
+bool HeightInStep(uint64_t height, uint64_t highest) {
     // height + 10 cannot wrap in practice, but compare without adding to stay exact at the top of the range.
     return height != 0 && height <= highest && highest - height <= 10;
 }

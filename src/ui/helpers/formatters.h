@@ -43,6 +43,7 @@ QString peerTypeStr(int64_t peerType);
 
 // Height ≠ 0 and height ≤ highest ≤ height + 10: the blue state of the height of a switched-on peer.
 bool HeightInStep(const PeerData& data);
+bool HeightInStep(uint64_t height, uint64_t highest);
 
 // Block height, blue while in step with the highest block (height ≠ 0 and height ≤ highest ≤ height + 10),
 // red otherwise; the foreground colour for an inactive peer.

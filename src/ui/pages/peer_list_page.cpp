@@ -127,10 +127,7 @@ FleetSummary summarize(const FleetModel& fleet, const std::vector<size_t>& posit
             continue;
         }
         ++summary.online;
-        PeerData heights;
-        heights.BlockHeight = state.height;
-        heights.HighestBlock = state.highest;
-        summary.behind += HeightInStep(heights) ? 0 : 1;
+        summary.behind += HeightInStep(state.height, state.highest) ? 0 : 1;
         summary.stalled += state.stalled ? 1 : 0;
     }
     return summary;
