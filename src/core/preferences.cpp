@@ -6,6 +6,24 @@
 
 namespace stakeboard {
 
+namespace {
+
+// Whether the language tag `tag` ("en-US", "zh_Hans_CN", "EN") names the language `code`.
+bool names(std::string_view tag, std::string_view code) {
+    if (tag.size() < code.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char c = tag[i] >= 'A' && tag[i] <= 'Z' ? static_cast<char>(tag[i] - 'A' + 'a') : tag[i];
+        if (c != code[i]) {
+            return false;
+        }
+    }
+    return tag.size() == code.size() || tag[code.size()] == '-' || tag[code.size()] == '_';
+}
+
+}  // namespace
+
 bool DesktopNotifyOn() {
     std::lock_guard lock(registryLock);
     return nodeManagement.DesktopNotify.value_or(true);
@@ -20,6 +38,48 @@ Status SetDesktopNotify(bool on) {
     }
     if (Status saved = CommitSave(pending); !saved) {
         return Fail("SetDesktopNotify Err:" + saved.error().message);
+    }
+    return {};
+}
+
+UiLanguage ChooseUiLanguage(const std::optional<std::string>& choice, const std::vector<std::string>& preferred) {
+    if (choice == ChineseChoice) {
+        return UiLanguage::Chinese;
+    }
+    if (choice == EnglishChoice) {
+        return UiLanguage::English;
+    }
+    for (const std::string& tag : preferred) {
+        if (names(tag, "zh")) {
+            return UiLanguage::Chinese;
+        }
+        if (names(tag, "en")) {
+            return UiLanguage::English;
+        }
+    }
+    return UiLanguage::Chinese;
+}
+
+std::optional<std::string> LanguageChoice() {
+    std::lock_guard lock(registryLock);
+    return nodeManagement.Language;
+}
+
+Status SetLanguageChoice(const std::optional<std::string>& choice) {
+    std::optional<std::string> before;
+    Result<PendingSave> pending;
+    {
+        std::lock_guard lock(registryLock);
+        before = nodeManagement.Language;
+        nodeManagement.Language = choice;
+        pending = PrepareSave();
+    }
+    if (Status saved = CommitSave(pending); !saved) {
+        std::lock_guard lock(registryLock);
+        if (nodeManagement.Language == choice) {
+            nodeManagement.Language = before;
+        }
+        return Fail("SetLanguageChoice Err:" + saved.error().message);
     }
     return {};
 }

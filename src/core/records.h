@@ -99,6 +99,10 @@ struct NodeManagement {
     // The menu's desktop notification switch ("desktop_notify" in the file). Older files lack the key: empty
     // means on, and a save writes the key only once the operator has set it, so such a file keeps its text.
     std::optional<bool> DesktopNotify;
+    // The menu's language choice ("language" in the file: "zh_CN" or "en"). Older files lack the key: empty
+    // means the window follows the system's preferred languages, and a save writes the key only once set.
+    // A value this version does not know is kept as it was read (and followed like an absent key).
+    std::optional<std::string> Language;
 
     // Writes the whole registry to `PeerRecordFile` at once. The process-wide registry saves through
     // PrepareSave and CommitSave instead (registry.h), so that its lock is not held while the disk works.

@@ -236,6 +236,13 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
         }
         registry.DesktopNotify = on;
     }
+    if (root["language"].IsDefined() && !root["language"].IsNull()) {
+        std::string language;
+        if (Status s = readText(root, "language", language); !s) {
+            return s;
+        }
+        registry.Language = std::move(language);
+    }
     return {};
 }
 
@@ -288,6 +295,10 @@ Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
 
     if (registry.DesktopNotify) {
         out << YAML::Key << "desktop_notify" << YAML::Value << *registry.DesktopNotify;
+    }
+    if (registry.Language) {
+        out << YAML::Key << "language" << YAML::Value;
+        emitText(out, *registry.Language);
     }
 
     out << YAML::EndMap;

@@ -12,8 +12,11 @@
 #include "core/update_dur.h"
 #include "poll/peer_changes.h"
 #include "ui/custom_theme.h"
+#include "ui/helpers/background.h"
+#include "ui/helpers/core_text.h"
 #include "ui/helpers/text_style.h"
 #include "ui/housekeeping.h"
+#include "ui/language.h"
 #include "ui/notifications/desktop_notifier.h"
 #include "ui/pages/group_page.h"
 #include "ui/pages/menu_page.h"
@@ -23,6 +26,7 @@
 #include "ui/models/fleet_model.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/history_views.h"
+#include "ui/widgets/message_dialogs.h"
 #include "ui/widgets/text_object.h"
 
 namespace stakeboard::ui {
@@ -33,14 +37,14 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
     : QWidget(parent),
       context_(std::move(context)),
       container_(new PageContainer(this)),
-      title_(new TextObject(OverviewTitle, QColor(0, 0, 0, 255), this)),
+      title_(new TextObject(PageTitleText(OverviewTitle), QColor(0, 0, 0, 255), this)),
       current_(OverviewTitle),
       fleet_(new FleetModel(this)),
       peerPages_(std::make_unique<PeerPages>(*fleet_, this, container_)),
-      menuButton_(MakeIconButton(QStringLiteral("menu"), Importance::High, QStringLiteral("菜单"), this)),
+      menuButton_(MakeIconButton(QStringLiteral("menu"), Importance::High, tr("菜单"), this)),
       notifier_(new notifications::DesktopNotifier({}, {}, this)),
       usedTime_(NewAvg(10)) {
-    setWindowTitle(QStringLiteral("管理工具"));
+    setWindowTitle(tr("管理工具"));
     setObjectName(QStringLiteral("mainWindow"));
 
     title_->setObjectName(QStringLiteral("pageTitle"));
@@ -112,6 +116,45 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     emit closed();
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void MainWindow::retranslate() {
+    setWindowTitle(tr("管理工具"));
+    menuButton_->setToolTip(tr("菜单"));
+    menuButton_->setAccessibleName(tr("菜单"));
+    // Pages take their texts when they are built: the one on screen is built anew.
+    if (menuShown()) {
+        switchToMenuPage();
+    } else {
+        choosePage(current_);
+    }
+}
+
+bool MainWindow::menuShown() const {
+    const QWidget* page = container_->page();
+    return page != nullptr && page->objectName() == QStringLiteral("menuPage");
+}
+
+void MainWindow::chooseLanguage(const std::optional<std::string>& choice) {
+    SaveThen(
+        this, [choice] { return SetLanguageChoice(choice); },
+        [this, choice](const Status& saved) {
+            if (!saved) {
+                ShowInformation(tr("错误"), CoreText(saved.error().message), this);
+                if (menuShown()) {
+                    switchToMenuPage();  // shows the choice still stored
+                }
+                return;
+            }
+            InstallLanguage(LanguageFor(choice));
+        });
+}
+
 void MainWindow::updateUI() {
     if (context_.stop_requested()) {
         return;
@@ -131,12 +174,13 @@ void MainWindow::switchToMenuPage() {
     actions.home = [this] { choosePage(OverviewTitle); };
     actions.peers = [this] { choosePage(PeersTitle); };
     actions.groups = [this] { choosePage(GroupsTitle); };
+    actions.language = [this](const std::optional<std::string>& choice) { chooseLanguage(choice); };
     container_->SetPage(BuildMenuPage(actions));
 }
 
 void MainWindow::choosePage(const QString& title) {
     current_ = title;
-    title_->setText(title);
+    title_->setText(PageTitleText(title));
     if (title == PeersTitle) {
         peerPages_->showList();
     } else if (title == GroupsTitle) {

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
+#include <string>
 
 #include "core/moving_average.h"
 #include "ui/pages/page_titles.h"
@@ -30,7 +32,9 @@ extern std::atomic<double> UIUsedTime;
 // The console's only window: a title bar (menu button, page title) over the page area. It owns the pages
 // and the fleet model, runs the refresh loop (the fleet model's tick while the node pages are shown, the
 // overview's figures while it is) and the housekeeping on the GUI thread's timers, and closes itself when
-// `context` is cancelled.
+// `context` is cancelled. A change of the application's language (a translator installed or removed) retitles
+// the window and builds the page on screen anew in the new language (a detail page gives way to the node
+// page); the fleet model, the pollers and the node page's filter stay.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -48,7 +52,12 @@ public:
     FleetModel& fleet() const { return *fleet_; }
 
     void switchToMenuPage();
+    // `title` is one of page_titles.h's titles, which name the pages whatever the window's language.
     void choosePage(const QString& title);
+    // Stores the menu's language choice (empty: follow the system) through the save queue, then switches the
+    // window to the language it gives. A failed save is shown in "错误" and the menu shows the stored choice
+    // again.
+    void chooseLanguage(const std::optional<std::string>& choice);
     // One tick of the refresh loop's work, without re-arming it.
     void refreshPage();
 
@@ -57,9 +66,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void updateUI();
+    void retranslate();
+    bool menuShown() const;
 
     std::stop_token context_;
     PageContainer* container_;

@@ -8,6 +8,7 @@
 
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
+#include "ui/language.h"
 #include "ui/main_window.h"
 
 namespace stakeboard::ui {
@@ -37,6 +38,8 @@ void ApplyTheme() {
 
 void Run(std::stop_token context, QApplication& app) {
     ApplyTheme();
+    // The stored language choice, else the system's preferred languages (the registry is loaded by now).
+    InstallLanguage(StartupLanguage());
     MainWindow window(std::move(context));
     // Closing the window ends the event loop even while one of its dialogs is still open.
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QWidget;
 
@@ -10,10 +15,26 @@ struct MenuActions {
     std::function<void()> home;
     std::function<void()> peers;
     std::function<void()> groups;
+    // The operator chose a language: a value of the "language" key, or empty to follow the system again.
+    std::function<void(const std::optional<std::string>&)> language;
 };
 
 // The menu: the home entry, then the "节点管理" section (open) with the node and group entries, then the
-// "桌面通知" switch.
+// "桌面通知" switch and the "语言 / Language" choice (showing the stored choice; a different one goes to
+// `actions.language`).
 QWidget* BuildMenuPage(const MenuActions& actions);
+
+// The title of a page as the window shows it: one of the titles of page_titles.h (which name the pages
+// inside the window) in the window's language.
+QString PageTitleText(const QString& title);
+
+// The options of the language choice, in the order the menu lists them, with the "language" value each
+// stands for: follow the system, Chinese, English. The language names are written in their own language,
+// so that each reader finds theirs whatever the window speaks.
+struct LanguageOption {
+    QString text;
+    std::optional<std::string> choice;
+};
+std::vector<LanguageOption> LanguageOptions();
 
 }  // namespace stakeboard::ui
