@@ -118,8 +118,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
+    // One rebuild for however many copies of the change arrive (the toolkit may tell the widget and its
+    // native window apart), once the change has gone through every widget.
+    if (event->type() == QEvent::LanguageChange && !retranslating_) {
+        retranslating_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                retranslating_ = false;
+                retranslate();
+            },
+            Qt::QueuedConnection);
     }
 }
 

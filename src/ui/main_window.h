@@ -85,6 +85,7 @@ private:
     QTimer housekeepingTimer_;
     avg usedTime_;
     long ticks_ = 0;
+    bool retranslating_ = false;  // a rebuild in the new language is queued
     std::unique_ptr<std::stop_callback<std::function<void()>>> closer_;
 };
 

@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSet>
 #include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QValueAxis>
 
@@ -19,6 +21,7 @@
 #include <iostream>
 #include <set>
 #include <stop_token>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 #include "ui/main_window.h"
 #include "ui/pages/page_container.h"
 #include "ui/panels/names_dialogs.h"
+#include "ui/widgets/button.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/text_object.h"
 #include "wallet_fixture.h"
