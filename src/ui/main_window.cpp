@@ -136,6 +136,7 @@ void MainWindow::retranslate() {
     setWindowTitle(tr("管理工具"));
     menuButton_->setToolTip(tr("菜单"));
     menuButton_->setAccessibleName(tr("菜单"));
+    title_->setText(PageTitleText(current_));
     // Pages take their texts when they are built: the one on screen is built anew.
     if (menuShown()) {
         switchToMenuPage();
