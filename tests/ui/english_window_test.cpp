@@ -73,7 +73,10 @@ public:
                   [](const QString& a, const QString& b) { return a.size() > b.size(); });
     }
 
+    // Walks `root` and all its children, shown or hidden (a hidden form or tip shows later). Pages replaced a
+    // moment ago are deleted first, so that only what is on screen now is walked.
     void walk(QWidget* root, const QString& area) {
+        QTest::qWait(1);
         QList<QWidget*> widgets = root->findChildren<QWidget*>();
         widgets.prepend(root);
         for (QWidget* widget : widgets) {
@@ -120,7 +123,8 @@ private:
             return;
         }
         const QString where = nameOf(widget);
-        const auto key = std::make_tuple(area, where, QString::fromLatin1(property), text);
+        // A text found once is listed once, under the area it was first found in.
+        const auto key = std::make_tuple(where, QString::fromLatin1(property), text);
         if (seen_.insert(key).second) {
             findings_.push_back({area, where, QString::fromLatin1(property), text});
         }
@@ -207,7 +211,7 @@ private:
 
     QStringList outside_;
     std::vector<Finding> findings_;
-    std::set<std::tuple<QString, QString, QString, QString>> seen_;
+    std::set<std::tuple<QString, QString, QString>> seen_;
 };
 
 // The visible top-level widgets.
