@@ -59,8 +59,8 @@ GroupList::Row GroupList::makeRow(int position) {
     layout->setContentsMargins(8, 2, 8, 2);
     auto* name = new QLabel(QStringLiteral("GroupName"), widget);
     name->setTextFormat(Qt::PlainText);  // group names are the operator's text, never markup
-    auto* edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::Warning, QStringLiteral("编辑"), widget);
-    auto* remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, QStringLiteral("删除"), widget);
+    auto* edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::Warning, tr("编辑"), widget);
+    auto* remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, tr("删除"), widget);
     layout->addWidget(name, 1);
     layout->addWidget(edit);
     layout->addWidget(remove);
@@ -110,7 +110,7 @@ void GroupList::onEdit(int position) {
         return;
     }
     if (*name == DefaultGroupName) {
-        ShowInformation(QStringLiteral("错误"), QStringLiteral("默认分组无法修改"), window_);
+        ShowInformation(tr("错误"), tr("默认分组无法修改"), window_);
         return;
     }
     showEditGroupDialog(window_, position, this, [this] { Refresh(); });
@@ -122,7 +122,7 @@ void GroupList::onDelete(int position) {
         return;
     }
     if (*name == DefaultGroupName) {
-        ShowInformation(QStringLiteral("错误"), QStringLiteral("默认分组无法删除"), window_);
+        ShowInformation(tr("错误"), tr("默认分组无法删除"), window_);
         return;
     }
     showRemoveGroupDialog(window_, position, this, [this] { Refresh(); });
@@ -135,7 +135,7 @@ GroupPage::GroupPage(QWidget* window, QWidget* parent) : QWidget(parent), list_(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list_);
 
-    auto* add = new Button(QStringLiteral("添加分组"), QStringLiteral("contentAdd"), Importance::High);
+    auto* add = new Button(tr("添加分组"), QStringLiteral("contentAdd"), Importance::High);
     add->setObjectName(QStringLiteral("addGroup"));
     QPointer<QWidget> guardedWindow(window);
     connect(add, &QPushButton::clicked, this,
