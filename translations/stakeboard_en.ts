@@ -92,7 +92,7 @@
     </message>
     <message>
         <source>域名(身份标识)</source>
-        <translation>Domain names (identity)</translation>
+        <translation>Names</translation>
     </message>
     <message>
         <source>多签账户</source>
@@ -385,11 +385,11 @@
     </message>
     <message>
         <source>端口格式错误</source>
-        <translation>Invalid port</translation>
+        <translation>Malformed port</translation>
     </message>
     <message>
         <source>ip格式不对</source>
-        <translation>Invalid IP address</translation>
+        <translation>Malformed IP address</translation>
     </message>
 </context>
 <context>
