@@ -193,6 +193,10 @@
         <source>地址: %1</source>
         <translation>Address: %1</translation>
     </message>
+    <message>
+        <source>默认分组</source>
+        <translation>Default group</translation>
+    </message>
 </context>
 <context>
     <name>GroupDialogs</name>

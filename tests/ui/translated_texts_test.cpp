@@ -9,7 +9,11 @@
 
 #include "core/all_network.h"
 #include "core/registry.h"
+#include "peer_page_fixture.h"
+#include "ui/dialogs/peer_dialogs.h"
 #include "ui/dialogs/server_dialog.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/form_dialog.h"
 #include "ui/helpers/formatters.h"
 #include "ui/notifications/desktop_notifier.h"
 #include "ui/pages/page_titles.h"
@@ -40,29 +44,38 @@ private:
     std::map<QString, QString> table_;
 };
 
-class TranslatedTextsTest : public test::UiTest {
+const std::map<QString, QString> English = {
+    {QStringLiteral("L1数据"), QStringLiteral("L1 data")},
+    {QStringLiteral("节点"), QStringLiteral("Nodes")},
+    {QStringLiteral("离线"), QStringLiteral("Offline")},
+    {QStringLiteral("、"), QStringLiteral(", ")},
+    {QStringLiteral("恢复: %1 高度 %2"), QStringLiteral("Height %2: %1 is back")},
+    {QStringLiteral("%1 %2 个：%3 等"), QStringLiteral("%2 %1: %3 and more")},
+    {QStringLiteral("%1: %2 个节点"), QStringLiteral("%1: %2 nodes")},
+    {QStringLiteral("节点: %1"), QStringLiteral("Node %1")},
+    {QStringLiteral("可用余额: %1"), QStringLiteral("Available balance %1")},
+    {QStringLiteral("默认分组"), QStringLiteral("Default group")},
+    {QStringLiteral("分组: %1"), QStringLiteral("Group: %1")},
+};
+
+// A fixture of type Base with the translator above installed for the test's duration.
+template <typename Base>
+class Translated : public Base {
 protected:
     void SetUp() override {
-        test::UiTest::SetUp();
+        Base::SetUp();
         QCoreApplication::installTranslator(&translator_);
     }
     void TearDown() override {
         QCoreApplication::removeTranslator(&translator_);
-        test::UiTest::TearDown();
+        Base::TearDown();
     }
 
-    TableTranslator translator_{{
-        {QStringLiteral("L1数据"), QStringLiteral("L1 data")},
-        {QStringLiteral("节点"), QStringLiteral("Nodes")},
-        {QStringLiteral("离线"), QStringLiteral("Offline")},
-        {QStringLiteral("、"), QStringLiteral(", ")},
-        {QStringLiteral("恢复: %1 高度 %2"), QStringLiteral("Height %2: %1 is back")},
-        {QStringLiteral("%1 %2 个：%3 等"), QStringLiteral("%2 %1: %3 and more")},
-        {QStringLiteral("%1: %2 个节点"), QStringLiteral("%1: %2 nodes")},
-        {QStringLiteral("节点: %1"), QStringLiteral("Node %1")},
-        {QStringLiteral("可用余额: %1"), QStringLiteral("Available balance %1")},
-    }};
+    TableTranslator translator_{English};
 };
+
+using TranslatedTextsTest = Translated<test::UiTest>;
+using TranslatedPeerPageTest = Translated<test::PeerPageTest>;
 
 // The server choice shows its translated name; the dialog still knows it for the L1 server: the stored
 // address fills the entries and saving tests the new server before it is stored.
@@ -118,6 +131,43 @@ TEST_F(TranslatedTextsTest, ComposedTextsFollowTheTranslationAndKeepNamesAsTyped
     EXPECT_EQ(PeersTitle, QStringLiteral("节点"));
     EXPECT_EQ(PageTitleText(PeersTitle), QStringLiteral("Nodes"));
     EXPECT_EQ(PageTitleText(GroupsTitle), GroupsTitle);  // a title without a translation stays as it is
+}
+
+// The default group is shown under its translated name, and a peer added to it is stored in it by its own
+// name; a group the operator named is shown and stored as typed.
+TEST_F(TranslatedPeerPageTest, DefaultGroupIsShownTranslatedAndStoredByItsName) {
+    addGroup("默认分组x", true);
+    test::AnsweringNode node;
+    build();
+    auto* add = container_->page()->findChild<Button*>(QStringLiteral("addPeer"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    auto* dialog = test::FindTopLevel<FormDialog>(QStringLiteral("addPeerDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto* group = dialog->findChild<Select*>(QString::fromLatin1(peerui::GroupSelect));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->options(), (QStringList{QStringLiteral("Default group"), QStringLiteral("默认分组x")}));
+    EXPECT_EQ(group->selected(), QStringLiteral("Default group"));
+    const std::pair<const char*, QString> entries[] = {{peerui::NameEntry, QStringLiteral("n")},
+                                                       {peerui::IpEntry, QStringLiteral("127.0.0.1")},
+                                                       {peerui::PortEntry, QString::number(node.node.port())},
+                                                       {peerui::RpcUserEntry, QStringLiteral("u")},
+                                                       {peerui::RpcPasswordEntry, QStringLiteral("p")}};
+    for (const auto& [name, text] : entries) {
+        auto* entry = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr) << name;
+        entry->setText(text);
+    }
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(WaitUntil([] { return test::CountTopLevel(QStringLiteral("addPeerDialog")) == 0; }));
+    test::SettleSaves();
+    const auto added = peerAt(node.endpoint());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Group, DefaultGroupName);
+    EXPECT_EQ(getSelectedPeerGroupTextStr(*added), QStringLiteral("Group: Default group"));
+
+    // The other group by its position: shown and stored as typed.
+    EXPECT_EQ(GroupNameText("默认分组x"), QStringLiteral("默认分组x"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
+#include "ui/helpers/formatters.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
@@ -56,6 +57,8 @@ struct PeerForm {
     FormDialog* dialog = nullptr;
     QLineEdit* name = nullptr;
     Select* group = nullptr;
+    // The stored names of the group select's options, in their order (the select shows GroupNameText).
+    QStringList groupNames;
     QLineEdit* ip = nullptr;
     QLineEdit* port = nullptr;
     QLineEdit* rpcUser = nullptr;
@@ -92,8 +95,9 @@ struct PeerForm {
     };
 
     Values values() const {
-        return Values{name->text().toStdString(), group->selected().toStdString(), ip->text().toStdString(),
-                      port->text().toStdString(), rpcUser->text().toStdString(),   rpcPwd->text().toStdString()};
+        return Values{name->text().toStdString(),    groupNames.value(group->selectedIndex()).toStdString(),
+                      ip->text().toStdString(),      port->text().toStdString(),
+                      rpcUser->text().toStdString(), rpcPwd->text().toStdString()};
     }
 
     // While the credential test runs, nothing in the form can change and it cannot be confirmed again.
@@ -127,15 +131,16 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
 
     QStringList groups;
     for (const std::string& group : PeerGroupNames()) {
-        groups << QString::fromStdString(group);
+        form.groupNames << QString::fromStdString(group);
+        groups << GroupNameText(group);
     }
 
     form.name = entry(NameEntry, QString::fromStdString(initial.Name), form.dialog);
     form.group = new Select(
         groups, [](const QString&) {}, form.dialog);
     form.group->setObjectName(QString::fromLatin1(GroupSelect));
-    if (groups.contains(chosenGroup)) {
-        form.group->setSelected(chosenGroup);
+    if (const qsizetype chosen = form.groupNames.indexOf(chosenGroup); chosen >= 0) {
+        form.group->setSelected(groups.at(chosen));
     }
     form.ip = entry(IpEntry, ip, form.dialog);
     form.port = entry(PortEntry, port, form.dialog);

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "core/registry.h"
 #include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
@@ -30,6 +31,13 @@ QString AmountText(double coins) {
 
 QString UnitsText(uint64_t units) {
     return qs(utils::FormatUnits(units));
+}
+
+QString GroupNameText(const std::string& name) {
+    if (name == DefaultGroupName) {
+        return QCoreApplication::translate("Formatters", "默认分组");
+    }
+    return qs(name);
 }
 
 QString peerTypeStr(int64_t peerType) {
@@ -166,7 +174,7 @@ QString getSelectedPeerTextStr(const Peer& peer) {
 }
 
 QString getSelectedPeerGroupTextStr(const Peer& peer) {
-    return QCoreApplication::translate("Formatters", "分组: %1").arg(qs(peer.Group));
+    return QCoreApplication::translate("Formatters", "分组: %1").arg(GroupNameText(peer.Group));
 }
 
 QString getSelectedPeerAddrTextStr(const Peer& peer) {

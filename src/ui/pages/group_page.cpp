@@ -14,6 +14,7 @@
 
 #include "core/registry.h"
 #include "ui/dialogs/group_dialogs.h"
+#include "ui/helpers/formatters.h"
 #include "ui/helpers/lookups.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/button.h"
@@ -86,9 +87,9 @@ void GroupList::Refresh() {
     for (int i = 0; i < wanted; ++i) {
         const std::string& name = names[static_cast<size_t>(i)];
         rows_[i].name->setText(QStringLiteral("%1 (%2)").arg(
-            QString::fromStdString(name), QString::number(counts.contains(name) ? counts.at(name) : 0)));
-        rows_[i].edit->setAccessibleDescription(QString::fromStdString(name));
-        rows_[i].remove->setAccessibleDescription(QString::fromStdString(name));
+            GroupNameText(name), QString::number(counts.contains(name) ? counts.at(name) : 0)));
+        rows_[i].edit->setAccessibleDescription(GroupNameText(name));
+        rows_[i].remove->setAccessibleDescription(GroupNameText(name));
     }
 }
 

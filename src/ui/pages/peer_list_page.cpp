@@ -64,7 +64,7 @@ struct CardValues {
 CardValues cardValues(const PeerState& state) {
     CardValues values;
     values.index = state.index;
-    values.group = QString::fromStdString(state.group);
+    values.group = GroupNameText(state.group);
     values.name = QString::fromStdString(state.name);
     values.actived = state.actived;
     values.blockHeight = BlockHeightText(state.height, state.highest, state.actived);
@@ -299,7 +299,7 @@ void PeerListPage::showGroupChooser() {
     // The groups the page knew when it was built, with their counts and flags as they stand now.
     for (const std::string& name : groupNames_) {
         const auto count = counts.find(name);
-        const QString text = QStringLiteral("%1(%2)").arg(QString::fromStdString(name),
+        const QString text = QStringLiteral("%1(%2)").arg(GroupNameText(name),
                                                           QString::number(count == counts.end() ? 0 : count->second));
         // A "&" in the name is shown, not taken for a keyboard mnemonic.
         auto* box = new QCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), dialog);
