@@ -1,5 +1,6 @@
 #include "ui/dialogs/group_dialogs.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -9,6 +10,7 @@
 #include "core/group_operations.h"
 #include "core/registry.h"
 #include "ui/helpers/background.h"
+#include "ui/helpers/core_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
 #include "ui/widgets/form_dialog.h"
@@ -18,14 +20,16 @@ namespace stakeboard::ui {
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("错误");
-const QString GroupNameRow = QStringLiteral("分组名称");
+QString groupNameRow() {
+    return QCoreApplication::translate("GroupDialogs", "分组名称");
+}
+
 // The dialogs' titles are padded with blanks so that the dialog opens wide enough for the entry.
 const QString TitlePadding = QString(45, QLatin1Char(' '));
 
 void showFailure(const Status& status, QWidget* window) {
     if (!status) {
-        ShowInformation(ErrorTitle, QString::fromStdString(status.error().message), window);
+        ShowInformation(QCoreApplication::translate("GroupDialogs", "错误"), CoreText(status.error().message), window);
     }
 }
 
@@ -47,11 +51,12 @@ std::string groupNameAt(int position) {
 }  // namespace
 
 FormDialog* showAddGroupDialog(QWidget* window, QObject* receiver, std::function<void()> saved) {
-    auto* dialog = new FormDialog(QStringLiteral("添加分组") + TitlePadding, QStringLiteral("添加"),
-                                  QStringLiteral("取消"), window);
+    auto* dialog = new FormDialog(QCoreApplication::translate("GroupDialogs", "添加分组") + TitlePadding,
+                                  QCoreApplication::translate("GroupDialogs", "添加"),
+                                  QCoreApplication::translate("GroupDialogs", "取消"), window);
     dialog->setObjectName(QStringLiteral("addGroupDialog"));
     auto* entry = new QLineEdit(dialog);
-    dialog->addRow(GroupNameRow, entry, InputValidateName(30));
+    dialog->addRow(groupNameRow(), entry, InputValidateName(30));
     QPointer<QWidget> guardedWindow(window);
     const PageReport report{receiver, std::move(saved)};
     QObject::connect(dialog, &FormDialog::confirmed, dialog, [entry, guardedWindow, done = report] {
@@ -69,14 +74,15 @@ FormDialog* showAddGroupDialog(QWidget* window, QObject* receiver, std::function
 }
 
 FormDialog* showEditGroupDialog(QWidget* window, int position, QObject* receiver, std::function<void()> saved) {
-    auto* dialog = new FormDialog(QStringLiteral("编辑分组") + TitlePadding, QStringLiteral("保存"),
-                                  QStringLiteral("取消"), window);
+    auto* dialog = new FormDialog(QCoreApplication::translate("GroupDialogs", "编辑分组") + TitlePadding,
+                                  QCoreApplication::translate("GroupDialogs", "保存"),
+                                  QCoreApplication::translate("GroupDialogs", "取消"), window);
     dialog->setObjectName(QStringLiteral("editGroupDialog"));
     // The group is the one shown now, by its name: the rename runs on the save queue after whatever was asked
     // before it, by which time another group may stand at this position.
     const std::string current = groupNameAt(position);
     auto* entry = new QLineEdit(QString::fromStdString(current), dialog);
-    dialog->addRow(GroupNameRow, entry, InputValidateName(30));
+    dialog->addRow(groupNameRow(), entry, InputValidateName(30));
     QPointer<QWidget> guardedWindow(window);
     const PageReport report{receiver, std::move(saved)};
     QObject::connect(dialog, &FormDialog::confirmed, dialog, [entry, current, guardedWindow, done = report] {
@@ -100,8 +106,9 @@ QDialog* showRemoveGroupDialog(QWidget* window, int position, QObject* receiver,
     QPointer<QWidget> guardedWindow(window);
     const PageReport report{receiver, std::move(saved)};
     QDialog* dialog = ShowConfirm(
-        QStringLiteral("操作分组"), QStringLiteral("确定移除(%1)?删除后该组节点会分配到默认分组中！").arg(name),
-        QStringLiteral("确定"), QStringLiteral("取消"),
+        QCoreApplication::translate("GroupDialogs", "操作分组"),
+        QCoreApplication::translate("GroupDialogs", "确定移除(%1)?删除后该组节点会分配到默认分组中！").arg(name),
+        QCoreApplication::translate("GroupDialogs", "确定"), QCoreApplication::translate("GroupDialogs", "取消"),
         [current, guardedWindow, done = report](bool confirmed) {
             if (!confirmed) {
                 return;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/peer_dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,6 +18,8 @@
 #include "rpc/client.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
+#include "ui/helpers/core_text.h"
+#include "ui/helpers/formatters.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
@@ -29,11 +32,19 @@ namespace stakeboard::ui::peerui {
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("错误");
-const QString Incomplete = QStringLiteral("节点配置信息不完整！");
+QString errorTitle() {
+    return QCoreApplication::translate("PeerDialogs", "错误");
+}
+
+QString incomplete() {
+    return QCoreApplication::translate("PeerDialogs", "节点配置信息不完整！");
+}
+
 // The form dialogs' titles are padded with blanks so that they open wide enough for their entries.
 const QString TitlePadding = QString(45, QLatin1Char(' '));
-const QString Testing = QStringLiteral("正在测试节点连接...");
+QString testing() {
+    return QCoreApplication::translate("PeerDialogs", "正在测试节点连接...");
+}
 
 // Peers whose removal is under way. GUI thread only.
 QSet<QString>& removing() {
@@ -46,6 +57,8 @@ struct PeerForm {
     FormDialog* dialog = nullptr;
     QLineEdit* name = nullptr;
     Select* group = nullptr;
+    // The stored names of the group select's options, in their order (the select shows GroupNameText).
+    QStringList groupNames;
     QLineEdit* ip = nullptr;
     QLineEdit* port = nullptr;
     QLineEdit* rpcUser = nullptr;
@@ -82,8 +95,9 @@ struct PeerForm {
     };
 
     Values values() const {
-        return Values{name->text().toStdString(), group->selected().toStdString(), ip->text().toStdString(),
-                      port->text().toStdString(), rpcUser->text().toStdString(),   rpcPwd->text().toStdString()};
+        return Values{name->text().toStdString(),    groupNames.value(group->selectedIndex()).toStdString(),
+                      ip->text().toStdString(),      port->text().toStdString(),
+                      rpcUser->text().toStdString(), rpcPwd->text().toStdString()};
     }
 
     // While the credential test runs, nothing in the form can change and it cannot be confirmed again.
@@ -91,7 +105,7 @@ struct PeerForm {
         for (QWidget* widget : std::initializer_list<QWidget*>{name, group, ip, port, rpcUser, rpcPwd}) {
             widget->setEnabled(!busy);
         }
-        dialog->setBusy(busy, busy ? Testing : QString());
+        dialog->setBusy(busy, busy ? testing() : QString());
     }
 };
 
@@ -104,7 +118,8 @@ QLineEdit* entry(const char* objectName, const QString& text, QWidget* parent) {
 PeerForm makeForm(const QString& title, const QString& confirmText, const char* objectName, QWidget* window,
                   const Peer& initial, const QString& chosenGroup) {
     PeerForm form;
-    form.dialog = new FormDialog(title + TitlePadding, confirmText, QStringLiteral("取消"), window);
+    form.dialog =
+        new FormDialog(title + TitlePadding, confirmText, QCoreApplication::translate("PeerDialogs", "取消"), window);
     form.dialog->setObjectName(QString::fromLatin1(objectName));
     form.dialog->setCloseOnConfirm(false);
 
@@ -116,15 +131,16 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
 
     QStringList groups;
     for (const std::string& group : PeerGroupNames()) {
-        groups << QString::fromStdString(group);
+        form.groupNames << QString::fromStdString(group);
+        groups << GroupNameText(group);
     }
 
     form.name = entry(NameEntry, QString::fromStdString(initial.Name), form.dialog);
     form.group = new Select(
         groups, [](const QString&) {}, form.dialog);
     form.group->setObjectName(QString::fromLatin1(GroupSelect));
-    if (groups.contains(chosenGroup)) {
-        form.group->setSelected(chosenGroup);
+    if (const qsizetype chosen = form.groupNames.indexOf(chosenGroup); chosen >= 0) {
+        form.group->setSelected(groups.at(chosen));
     }
     form.ip = entry(IpEntry, ip, form.dialog);
     form.port = entry(PortEntry, port, form.dialog);
@@ -132,27 +148,27 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
     form.rpcPwd = entry(RpcPasswordEntry, QString::fromStdString(initial.RpcPwd), form.dialog);
     form.rpcPwd->setEchoMode(QLineEdit::Password);
 
-    form.dialog->addRow(QStringLiteral("名称"), form.name, InputValidateName(30));
-    form.dialog->addRow(QStringLiteral("分组"), form.group);
-    form.dialog->addRow(QStringLiteral("IP地址"), form.ip, InputValidateIP());
-    form.dialog->addRow(QStringLiteral("端口"), form.port, InputValidatePort());
+    form.dialog->addRow(QCoreApplication::translate("PeerDialogs", "名称"), form.name, InputValidateName(30));
+    form.dialog->addRow(QCoreApplication::translate("PeerDialogs", "分组"), form.group);
+    form.dialog->addRow(QCoreApplication::translate("PeerDialogs", "IP地址"), form.ip, InputValidateIP());
+    form.dialog->addRow(QCoreApplication::translate("PeerDialogs", "端口"), form.port, InputValidatePort());
     // The credentials travel in request headers: a pasted line break must never reach one.
-    form.dialog->addRow(QStringLiteral("RPC账号"), form.rpcUser,
+    form.dialog->addRow(QCoreApplication::translate("PeerDialogs", "RPC账号"), form.rpcUser,
                         InputValidateBoth(InputValidateNotEmpty(), InputValidateNoControl()));
-    form.dialog->addRow(QStringLiteral("RPC密码"), form.rpcPwd,
+    form.dialog->addRow(QCoreApplication::translate("PeerDialogs", "RPC密码"), form.rpcPwd,
                         InputValidateBoth(InputValidateNotEmpty(), InputValidateNoControl()));
     return form;
 }
 
 void showError(const Status& status, QWidget* window) {
     if (!status) {
-        ShowInformation(ErrorTitle, QString::fromStdString(status.error().message), window);
+        ShowInformation(errorTitle(), CoreText(status.error().message), window);
     }
 }
 
 void showConnectionError(const std::string& name, const Status& status, QWidget* window) {
-    ShowInformation(QStringLiteral("%1:连接异常").arg(QString::fromStdString(name)), NodeText(status.error().message),
-                    window);
+    ShowInformation(QCoreApplication::translate("PeerDialogs", "%1:连接异常").arg(QString::fromStdString(name)),
+                    NodeText(status.error().message), window);
 }
 
 // Runs the credential test in the background; `done` gets its result on the GUI thread unless `owner` is
@@ -174,7 +190,8 @@ bool IsRemoving(const std::string& index) {
 
 FormDialog* showAddPeerDialog(QWidget* window, QObject* receiver, std::function<void()> saved) {
     PeerForm form =
-        makeForm(QStringLiteral("添加节点"), QStringLiteral("添加"), "addPeerDialog", window, Peer{},
+        makeForm(QCoreApplication::translate("PeerDialogs", "添加节点"),
+                 QCoreApplication::translate("PeerDialogs", "添加"), "addPeerDialog", window, Peer{},
                  QString::fromUtf8(DefaultGroupName.data(), static_cast<qsizetype>(DefaultGroupName.size())));
     QPointer<QWidget> guardedWindow(window);
     const PageReport report{receiver, std::move(saved)};
@@ -182,7 +199,7 @@ FormDialog* showAddPeerDialog(QWidget* window, QObject* receiver, std::function<
         const PeerForm::Values values = form.values();
         if (!values.complete()) {
             form.dialog->accept();
-            ShowInformation(ErrorTitle, Incomplete, guardedWindow);
+            ShowInformation(errorTitle(), incomplete(), guardedWindow);
             return;
         }
         form.setBusy(true);
@@ -222,7 +239,8 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
         initial.RpcUser = peer->RpcUser;
         initial.RpcPwd = peer->RpcPwd;
     }
-    PeerForm form = makeForm(QStringLiteral("编辑节点"), QStringLiteral("保存"), "editPeerDialog", window, initial,
+    PeerForm form = makeForm(QCoreApplication::translate("PeerDialogs", "编辑节点"),
+                             QCoreApplication::translate("PeerDialogs", "保存"), "editPeerDialog", window, initial,
                              QString::fromStdString(initial.Group));
     QPointer<QWidget> guardedWindow(window);
     const PageReport report{receiver, std::move(saved)};
@@ -230,7 +248,7 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
         const PeerForm::Values values = form.values();
         if (!values.complete()) {
             form.dialog->accept();
-            ShowInformation(ErrorTitle, Incomplete, guardedWindow);
+            ShowInformation(errorTitle(), incomplete(), guardedWindow);
             return;
         }
         std::string current;
@@ -281,8 +299,9 @@ QDialog* showRemovePeerDialog(QWidget* window, const std::shared_ptr<Peer>& peer
     const PageReport reportStart{receiver, std::move(started)};
     const PageReport reportDone{receiver, std::move(done)};
     return ShowConfirm(
-        QStringLiteral("操作节点"), QStringLiteral("确定移除节点(%1)?").arg(name), QStringLiteral("确定"),
-        QStringLiteral("取消"),
+        QCoreApplication::translate("PeerDialogs", "操作节点"),
+        QCoreApplication::translate("PeerDialogs", "确定移除节点(%1)?").arg(name),
+        QCoreApplication::translate("PeerDialogs", "确定"), QCoreApplication::translate("PeerDialogs", "取消"),
         [index, guardedWindow, reportStart, reportDone](bool confirmed) {
             const QString key = QString::fromStdString(index);
             if (!confirmed || removing().contains(key)) {

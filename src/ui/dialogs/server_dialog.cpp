@@ -7,6 +7,7 @@
 #include "core/all_network.h"
 #include "core/registry.h"
 #include "ui/helpers/background.h"
+#include "ui/helpers/core_text.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/validators.h"
 #include "ui/widgets/message_dialogs.h"
@@ -16,8 +17,8 @@ namespace stakeboard::ui {
 
 namespace {
 
-const QString L1Choice = QStringLiteral("L1数据");
-const QString ErrorTitle = QStringLiteral("错误");
+// The one server the dialog offers, first among its choices: the statistics server of the L1 chain.
+constexpr int L1Choice = 0;
 
 QString storedEndpoint() {
     std::lock_guard lock(registryLock);
@@ -30,20 +31,19 @@ QString storedEndpoint() {
 }  // namespace
 
 ServerDialog::ServerDialog(QWidget* window, QObject* receiver, std::function<void()> saved)
-    : FormDialog(QStringLiteral("配置服务器") + QString(26, QLatin1Char(' ')), QStringLiteral("保存"),
-                 QStringLiteral("取消"), window),
+    : FormDialog(tr("配置服务器") + QString(26, QLatin1Char(' ')), tr("保存"), tr("取消"), window),
       window_(window),
       saved_{receiver, std::move(saved)},
       choice_(new Select(
-          {L1Choice}, [this](const QString& choice) { fillFromChoice(choice); }, this)),
+          {tr("L1数据")}, [this](const QString&) { fillFromChoice(); }, this)),
       ip_(new QLineEdit(this)),
       port_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("serverDialog"));
     setMinimumWidth(420);
-    choice_->setSelected(L1Choice);
-    addRow(QStringLiteral("服务器名称"), choice_);
-    addRow(QStringLiteral("IP地址"), ip_, InputValidateIP());
-    addRow(QStringLiteral("端口"), port_, InputValidatePort());
+    choice_->setSelected(choice_->options().at(L1Choice));
+    addRow(tr("服务器名称"), choice_);
+    addRow(tr("IP地址"), ip_, InputValidateIP());
+    addRow(tr("端口"), port_, InputValidatePort());
     setCloseOnConfirm(false);
     connect(this, &FormDialog::confirmed, this, &ServerDialog::save);
     // Leaving the dialog abandons a test fetch still under way; its result is never applied.
@@ -54,10 +54,10 @@ ServerDialog::~ServerDialog() {
     fetchStop_.request_stop();
 }
 
-void ServerDialog::fillFromChoice(const QString& choice) {
+void ServerDialog::fillFromChoice() {
     ip_->clear();
     port_->clear();
-    if (choice != L1Choice) {
+    if (choice_->selectedIndex() != L1Choice) {
         return;
     }
     const QStringList pieces = storedEndpoint().split(QLatin1Char(':'));
@@ -70,18 +70,18 @@ void ServerDialog::fillFromChoice(const QString& choice) {
 void ServerDialog::save() {
     if (ip_->text().isEmpty() || port_->text().isEmpty()) {
         accept();
-        ShowInformation(ErrorTitle, QStringLiteral("节点配置信息不完整！"), window_);
+        ShowInformation(tr("错误"), tr("节点配置信息不完整！"), window_);
         return;
     }
     const QString endpoint = QStringLiteral("%1:%2").arg(ip_->text(), port_->text());
-    if (choice_->selected() != L1Choice) {
+    if (choice_->selectedIndex() != L1Choice) {
         store(endpoint);
         return;
     }
 
     // The test fetch runs on the background pool; its result comes back here on the GUI thread, unless the
     // dialog has gone.
-    setBusy(true, QStringLiteral("正在连接服务器，请稍候…"));
+    setBusy(true, tr("正在连接服务器，请稍候…"));
     choice_->setEnabled(false);
     ip_->setReadOnly(true);
     port_->setReadOnly(true);
@@ -99,7 +99,7 @@ void ServerDialog::finishTest(const QString& endpoint, const Result<rpc::L1Block
     setBusy(false);
     if (!fetched) {
         accept();
-        ShowInformation(ErrorTitle, NodeText(fetched.error().message), window_);
+        ShowInformation(tr("错误"), NodeText(fetched.error().message), window_);
         return;
     }
     store(endpoint);
@@ -123,7 +123,7 @@ void ServerDialog::store(const QString& endpoint) {
         qApp, [allNetwork] { return ServerUpdate(allNetwork); },
         [window = window_, report = saved_](const Status& saved) {
             if (!saved) {
-                ShowInformation(ErrorTitle, QString::fromStdString(saved.error().message), window);
+                ShowInformation(tr("错误"), CoreText(saved.error().message), window);
             }
             report();
         });

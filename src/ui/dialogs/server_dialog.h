@@ -32,7 +32,8 @@ public:
     QLineEdit* portEntry() const { return port_; }
 
 private:
-    void fillFromChoice(const QString& choice);
+    // Fills the address entries from the chosen server (the stored L1 address), or empties them.
+    void fillFromChoice();
     void save();
     void finishTest(const QString& endpoint, const Result<rpc::L1BlockBaseInfo>& fetched);
     void store(const QString& endpoint);

@@ -1,9 +1,11 @@
 #include "ui/helpers/formatters.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <array>
 
+#include "core/registry.h"
 #include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
@@ -31,16 +33,23 @@ QString UnitsText(uint64_t units) {
     return qs(utils::FormatUnits(units));
 }
 
+QString GroupNameText(const std::string& name) {
+    if (name == DefaultGroupName) {
+        return QCoreApplication::translate("Formatters", "默认分组");
+    }
+    return qs(name);
+}
+
 QString peerTypeStr(int64_t peerType) {
     switch (peerType) {
     case 1:
-        return QStringLiteral("见证人");
+        return QCoreApplication::translate("Formatters", "见证人");
     case 2:
-        return QStringLiteral("社区节点");
+        return QCoreApplication::translate("Formatters", "社区节点");
     case 3:
-        return QStringLiteral("轻节点");
+        return QCoreApplication::translate("Formatters", "轻节点");
     default:
-        return QStringLiteral("普通地址");
+        return QCoreApplication::translate("Formatters", "普通地址");
     }
 }
 
@@ -83,7 +92,7 @@ ColouredText NetworkTextStr(int64_t usedMs, bool actived, bool online) {
         return {QString(), colours::Gray};
     }
     if (!online) {
-        return {QStringLiteral("连接中..."), colours::Red};
+        return {QCoreApplication::translate("Formatters", "连接中..."), colours::Red};
     }
     if (usedMs == 0) {
         return {QString(), colours::Gray};
@@ -125,46 +134,51 @@ QString roleCountText(const std::array<int, 3>& counts) {
 }
 
 QString getBalanceTextStr(const AddressInfo& chosen) {
-    return QStringLiteral("可用余额: ") + AmountText(chosen.Balance);
+    return QCoreApplication::translate("Formatters", "可用余额: %1").arg(AmountText(chosen.Balance));
 }
 
 // The frozen balance is shown as the lock-up amount and the lock-up balance as the frozen amount, as the
 // node's wallet names them.
 QString getBalanceFrozenTextStr(const AddressInfo& chosen) {
-    return QStringLiteral("锁仓金额: ") + AmountText(chosen.BalanceFrozen);
+    return QCoreApplication::translate("Formatters", "锁仓金额: %1").arg(AmountText(chosen.BalanceFrozen));
 }
 
 QString getBalanceLockupTextStr(const AddressInfo& chosen) {
-    return QStringLiteral("冻结金额: ") + AmountText(chosen.BalanceLockup);
+    return QCoreApplication::translate("Formatters", "冻结金额: %1").arg(AmountText(chosen.BalanceLockup));
 }
 
 QString getBalanceDepositTextStr(const PeerData& data, const AddressInfo& chosen) {
+    QString amount = QStringLiteral("0");
     switch (chosen.PeerType) {
     case 1:
-        return QStringLiteral("质押金额: ") + UnitsText(data.WitnessPeerMiningDeposit);
+        amount = UnitsText(data.WitnessPeerMiningDeposit);
+        break;
     case 2:
-        return QStringLiteral("质押金额: ") + UnitsText(data.CommunityPeerMiningDeposit);
+        amount = UnitsText(data.CommunityPeerMiningDeposit);
+        break;
     case 3:
-        return QStringLiteral("质押金额: ") + UnitsText(data.LightPeerMiningDeposit);
+        amount = UnitsText(data.LightPeerMiningDeposit);
+        break;
     default:
-        return QStringLiteral("质押金额: 0");
+        break;
     }
+    return QCoreApplication::translate("Formatters", "质押金额: %1").arg(amount);
 }
 
 QString getMasterAddrStr(const AddressInfo& chosen) {
-    return QStringLiteral("所属主地址: ") + qs(chosen.MainAddrCoin);
+    return QCoreApplication::translate("Formatters", "所属主地址: %1").arg(qs(chosen.MainAddrCoin));
 }
 
 QString getSelectedPeerTextStr(const Peer& peer) {
-    return QStringLiteral("节点: ") + qs(peer.Name);
+    return QCoreApplication::translate("Formatters", "节点: %1").arg(qs(peer.Name));
 }
 
 QString getSelectedPeerGroupTextStr(const Peer& peer) {
-    return QStringLiteral("分组: ") + qs(peer.Group);
+    return QCoreApplication::translate("Formatters", "分组: %1").arg(GroupNameText(peer.Group));
 }
 
 QString getSelectedPeerAddrTextStr(const Peer& peer) {
-    return QStringLiteral("地址: ") + qs(peer.Endpoint);
+    return QCoreApplication::translate("Formatters", "地址: %1").arg(qs(peer.Endpoint));
 }
 
 DomainExpiration calculateDomainExpirationTime(uint64_t highestBlock, uint64_t validity, uint64_t nameHeight,

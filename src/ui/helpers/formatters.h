@@ -8,6 +8,7 @@
 #include <optional>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/records.h"
@@ -37,6 +38,10 @@ struct ColouredText {
 QString AmountText(double coins);
 // An amount in base units as the exact shortest decimal of coins ("2.5", "0.00000001").
 QString UnitsText(uint64_t units);
+
+// A group's name as the window shows it: the console's own default group in the window's language, any other
+// name as typed.
+QString GroupNameText(const std::string& name);
 
 // Role code → "见证人", "社区节点", "轻节点", or "普通地址" for 4 and every unknown code.
 QString peerTypeStr(int64_t peerType);

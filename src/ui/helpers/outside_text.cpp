@@ -1,6 +1,7 @@
 #include "ui/helpers/outside_text.h"
 
 #include "core/utils/text.h"
+#include "ui/helpers/core_text.h"
 
 namespace stakeboard::ui {
 
@@ -23,7 +24,12 @@ QString CutText(const QString& text, int limit) {
 }
 
 QString NodeText(const std::string& text) {
-    return QString::fromStdString(utils::TruncateRightString(text, NodeTextLimit));
+    // The message is shown in the window's language before it is cut, so that a known message is still
+    // whole when it is looked up. A runaway reply is cut far beyond any known message first.
+    if (text.size() > static_cast<size_t>(OutsideTextLimit) * 4) {
+        return CutText(CoreText(utils::TruncateRightString(text, OutsideTextLimit)), NodeTextLimit);
+    }
+    return CutText(CoreText(text), NodeTextLimit);
 }
 
 QString PlainToolTip(const QString& text) {

@@ -18,7 +18,8 @@ inline constexpr int OutsideTextLimit = 512;
 // else the text.
 QString CutText(const QString& text, int limit);
 
-// A node's message (UTF-8) for a dialog: cut to NodeTextLimit characters.
+// A node's or a lower layer's message (UTF-8) for a dialog: in the window's language (CoreText), cut to
+// NodeTextLimit characters.
 QString NodeText(const std::string& text);
 
 // A tooltip that shows `text` as typed. Qt takes a tooltip for rich text when it looks like markup (and

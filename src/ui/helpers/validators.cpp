@@ -1,12 +1,15 @@
 #include "ui/helpers/validators.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace stakeboard::ui {
 
 namespace {
 
-const QString ControlCharRefusal = QStringLiteral("不能包含控制字符");
+QString controlCharRefusal() {
+    return QCoreApplication::translate("Validators", "不能包含控制字符");
+}
 
 }  // namespace
 
@@ -23,19 +26,19 @@ Validator InputValidateName(int maxChars) {
     const int limit = maxChars == 0 ? 30 : maxChars;
     return [limit](const QString& text) -> std::optional<QString> {
         if (text.isEmpty()) {
-            return QStringLiteral("不能为空");
+            return QCoreApplication::translate("Validators", "不能为空");
         }
         if (HasControlChar(text)) {
-            return ControlCharRefusal;
+            return controlCharRefusal();
         }
         // Code points, not UTF-16 units: a character outside the BMP counts once.
         if (text.toUcs4().size() > limit) {
-            return QStringLiteral("不超过%1个字符").arg(limit);
+            return QCoreApplication::translate("Validators", "不超过%1个字符").arg(limit);
         }
         // sc:Han is the Han script proper; \p{Han} would also let CJK punctuation through.
         static const QRegularExpression first(QStringLiteral("^[a-zA-Z0-9\\p{sc:Han}]"));
         if (!first.match(text).hasMatch()) {
-            return QStringLiteral("以字母、数字或中文开头");
+            return QCoreApplication::translate("Validators", "以字母、数字或中文开头");
         }
         return std::nullopt;
     };
@@ -51,14 +54,14 @@ Validator InputValidatePort() {
                 return std::nullopt;
             }
         }
-        return QStringLiteral("端口格式错误");
+        return QCoreApplication::translate("Validators", "端口格式错误");
     };
 }
 
 Validator InputValidateNotEmpty() {
     return [](const QString& text) -> std::optional<QString> {
         if (text.isEmpty()) {
-            return QStringLiteral("不能为空");
+            return QCoreApplication::translate("Validators", "不能为空");
         }
         return std::nullopt;
     };
@@ -67,7 +70,7 @@ Validator InputValidateNotEmpty() {
 Validator InputValidateNoControl() {
     return [](const QString& text) -> std::optional<QString> {
         if (HasControlChar(text)) {
-            return ControlCharRefusal;
+            return controlCharRefusal();
         }
         return std::nullopt;
     };
@@ -87,7 +90,7 @@ Validator InputValidateIP() {
         // \z rather than $: a trailing line feed must not pass.
         static const QRegularExpression shape(QStringLiteral("^(?:[0-9]{1,3}\\.){3}[0-9]{1,3}\\z"));
         if (!shape.match(text).hasMatch()) {
-            return QStringLiteral("ip格式不对");
+            return QCoreApplication::translate("Validators", "ip格式不对");
         }
         return std::nullopt;
     };

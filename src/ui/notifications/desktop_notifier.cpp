@@ -1,5 +1,6 @@
 #include "ui/notifications/desktop_notifier.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -30,14 +31,17 @@ QString heightOf(const Announcement& announcement) {
 Notice single(const Announcement& one) {
     switch (one.kind) {
     case NoticeKind::Offline:
-        return {QStringLiteral("离线: ") + nameOf(one), QStringLiteral("最后高度 ") + heightOf(one)};
+        return {QCoreApplication::translate("DesktopNotifier", "离线: %1").arg(nameOf(one)),
+                QCoreApplication::translate("DesktopNotifier", "最后高度 %1").arg(heightOf(one))};
     case NoticeKind::Stalled:
-        return {QStringLiteral("停滞: ") + nameOf(one),
-                QStringLiteral("高度 ") + heightOf(one) + QStringLiteral(" 不再增长")};
+        return {QCoreApplication::translate("DesktopNotifier", "停滞: %1").arg(nameOf(one)),
+                QCoreApplication::translate("DesktopNotifier", "高度 %1 不再增长").arg(heightOf(one))};
     case NoticeKind::Recovered:
-        return {QStringLiteral("恢复: ") + nameOf(one) + QStringLiteral(" 高度 ") + heightOf(one), QString()};
+        return {QCoreApplication::translate("DesktopNotifier", "恢复: %1 高度 %2").arg(nameOf(one), heightOf(one)),
+                QString()};
     case NoticeKind::Unstable:
-        return {QStringLiteral("不稳定: ") + nameOf(one), QStringLiteral("十分钟内三次故障，十分钟内不再提醒")};
+        return {QCoreApplication::translate("DesktopNotifier", "不稳定: %1").arg(nameOf(one)),
+                QCoreApplication::translate("DesktopNotifier", "十分钟内三次故障，十分钟内不再提醒")};
     }
     return {};
 }
@@ -45,13 +49,13 @@ Notice single(const Announcement& one) {
 QString kindText(NoticeKind kind) {
     switch (kind) {
     case NoticeKind::Offline:
-        return QStringLiteral("离线");
+        return QCoreApplication::translate("DesktopNotifier", "离线");
     case NoticeKind::Stalled:
-        return QStringLiteral("停滞");
+        return QCoreApplication::translate("DesktopNotifier", "停滞");
     case NoticeKind::Recovered:
-        return QStringLiteral("恢复");
+        return QCoreApplication::translate("DesktopNotifier", "恢复");
     case NoticeKind::Unstable:
-        return QStringLiteral("不稳定");
+        return QCoreApplication::translate("DesktopNotifier", "不稳定");
     }
     return {};
 }
@@ -105,17 +109,18 @@ Notice ComposeNotice(const std::vector<Announcement>& announcements, bool bodyMa
         }
         ++kinds;
         only = kind;
-        QString line = kindText(kind) + QStringLiteral(" ") + QString::number(count) + QStringLiteral(" 个：") +
-                       names.join(QStringLiteral("、"));
-        if (count > NamesShown) {
-            line += QStringLiteral(" 等");
-        }
+        // The kind, the count and the first names; "等" when there are more.
+        const QString line = (count > NamesShown ? QCoreApplication::translate("DesktopNotifier", "%1 %2 个：%3 等")
+                                                 : QCoreApplication::translate("DesktopNotifier", "%1 %2 个：%3"))
+                                 .arg(kindText(kind), QString::number(count),
+                                      names.join(QCoreApplication::translate("DesktopNotifier", "、")));
         lines.push_back(escape(line));
     }
     const QString count = QString::number(announcements.size());
     Notice notice;
-    notice.summary = (kinds == 1 ? kindText(only) : QStringLiteral("状态变化")) + QStringLiteral(": ") + count +
-                     QStringLiteral(" 个节点");
+    notice.summary =
+        QCoreApplication::translate("DesktopNotifier", "%1: %2 个节点")
+            .arg(kinds == 1 ? kindText(only) : QCoreApplication::translate("DesktopNotifier", "状态变化"), count);
     notice.body = lines.join(QLatin1Char('\n'));
     return notice;
 }

@@ -1,19 +1,21 @@
 #include "ui/notifications/notify_switch.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSignalBlocker>
 
 #include "core/preferences.h"
 #include "ui/helpers/background.h"
+#include "ui/helpers/core_text.h"
 
 namespace stakeboard::ui::notifications {
 
 QCheckBox* MakeNotifySwitch(QWidget* parent) {
-    auto* box = new QCheckBox(QStringLiteral("桌面通知"), parent);
+    auto* box = new QCheckBox(QCoreApplication::translate("NotifySwitch", "桌面通知"), parent);
     box->setObjectName(QStringLiteral("desktopNotify"));
-    box->setAccessibleName(QStringLiteral("桌面通知"));
-    box->setToolTip(QStringLiteral("节点离线、停滞或恢复时发送桌面通知"));
+    box->setAccessibleName(QCoreApplication::translate("NotifySwitch", "桌面通知"));
+    box->setToolTip(QCoreApplication::translate("NotifySwitch", "节点离线、停滞或恢复时发送桌面通知"));
     box->setChecked(DesktopNotifyOn());
     QObject::connect(box, &QCheckBox::toggled, box, [box](bool on) {
         QPointer<QCheckBox> guarded(box);
@@ -23,7 +25,7 @@ QCheckBox* MakeNotifySwitch(QWidget* parent) {
                 if (!saved && guarded) {
                     const QSignalBlocker quiet(guarded);
                     guarded->setChecked(!on);
-                    guarded->setToolTip(QString::fromStdString(saved.error().message));
+                    guarded->setToolTip(CoreText(saved.error().message));
                 }
             });
     });

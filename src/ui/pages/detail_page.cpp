@@ -1,6 +1,7 @@
 #include "ui/pages/detail_page.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,7 @@ const QColor RoleGreen{92, 205, 60};
 const QString TitlePadding = QString(45, QLatin1Char(' '));
 
 QString addressCaption(int64_t index) {
-    return QStringLiteral("地址(%1):").arg(index);
+    return QCoreApplication::translate("DetailPage", "地址(%1):").arg(index);
 }
 
 TextObject* text(const char* objectName, const QString& value, QWidget* parent) {
@@ -62,6 +63,11 @@ void setColoured(TextObject* widget, const ColouredText& value) {
     widget->setColour(value.colour);
 }
 
+// A section's title in the window's language.
+QString sectionTitle(const char* title) {
+    return QCoreApplication::translate("DetailPage", title);
+}
+
 // The sections of the page, in the order they stand.
 enum Section { Transfer, Witness, Community, Light, Names, MultSign };
 struct SectionPanel {
@@ -69,9 +75,12 @@ struct SectionPanel {
     QWidget* (*build)(QWidget* window, PeerModel* model);
 };
 constexpr SectionPanel Sections[] = {
-    {"转账", panels::contentOfSendToAddrItem},      {"见证人", panels::contentOfDepositinItem},
-    {"社区节点", panels::contentOfCommunityItem},   {"轻节点", panels::contentOfLightItem},
-    {"域名(身份标识)", panels::contentOfNamesItem}, {"多签账户", panels::contentMultSignItem},
+    {QT_TRANSLATE_NOOP("DetailPage", "转账"), panels::contentOfSendToAddrItem},
+    {QT_TRANSLATE_NOOP("DetailPage", "见证人"), panels::contentOfDepositinItem},
+    {QT_TRANSLATE_NOOP("DetailPage", "社区节点"), panels::contentOfCommunityItem},
+    {QT_TRANSLATE_NOOP("DetailPage", "轻节点"), panels::contentOfLightItem},
+    {QT_TRANSLATE_NOOP("DetailPage", "域名(身份标识)"), panels::contentOfNamesItem},
+    {QT_TRANSLATE_NOOP("DetailPage", "多签账户"), panels::contentMultSignItem},
 };
 
 // The sections the role of the chosen address offers: a witness, community node or light node its own
@@ -146,7 +155,7 @@ DetailPage::DetailPage(FleetModel& fleet, std::shared_ptr<Peer> peer, QWidget* w
     setObjectName(QStringLiteral("detailPage"));
 
     // Back to the node page.
-    auto* backButton = new Button(QStringLiteral("返回"), QStringLiteral("contentUndo"), Importance::Warning, this);
+    auto* backButton = new Button(tr("返回"), QStringLiteral("contentUndo"), Importance::Warning, this);
     backButton->setObjectName(QStringLiteral("backButton"));
     connect(backButton, &QPushButton::clicked, this, [this] {
         if (back_) {
@@ -217,7 +226,7 @@ QWidget* DetailPage::makeBody() {
     };
     separated(text("selectedPeerAddrText", getSelectedPeerAddrTextStr(peer), body));
     separated(makeAddressRow(body));
-    separated(MakeRow({new QLabel(QStringLiteral("地址角色:"), body), figures_.role}));
+    separated(MakeRow({new QLabel(tr("地址角色:"), body), figures_.role}));
     separated(figures_.master);
     separated(makeHeightsRow(body));
     separated(figures_.balance);
@@ -228,23 +237,23 @@ QWidget* DetailPage::makeBody() {
 }
 
 QLayout* DetailPage::makeAddressRow(QWidget* body) {
-    addrText_ = new QLabel(QStringLiteral("地址:"), body);
+    addrText_ = new QLabel(tr("地址:"), body);
     addrText_->setObjectName(QStringLiteral("addrText"));
     select_ = new Select(model_->addressLabels(), nullptr, body);
     select_->setObjectName(QStringLiteral("addrSelectText"));
-    select_->setAccessibleName(QStringLiteral("地址"));
+    select_->setAccessibleName(tr("地址"));
     select_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     select_->setMinimumContentsLength(16);
     addrText_->setBuddy(select_);
     select_->setChangeHandler([this](const QString& label) { addressPicked(label); });
 
-    auto* copyBtn = new Button(QStringLiteral("复制"), QString(), Importance::Medium, body);
+    auto* copyBtn = new Button(tr("复制"), QString(), Importance::Medium, body);
     copyBtn->setObjectName(QStringLiteral("copyBtn"));
-    auto* createAddrBtn = new Button(QStringLiteral("新建地址"), QString(), Importance::High, body);
+    auto* createAddrBtn = new Button(tr("新建地址"), QString(), Importance::High, body);
     createAddrBtn->setObjectName(QStringLiteral("createAddrBtn"));
     connect(copyBtn, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(QString::fromStdString(model_->chosen().Address));
-        ShowInformation(QStringLiteral("提示"), QStringLiteral("复制成功！"), window_);
+        ShowInformation(tr("提示"), tr("复制成功！"), window_);
     });
     connect(createAddrBtn, &QPushButton::clicked, this, [this] { showNewAddrDialog(window_, model_->peer()); });
 
@@ -264,7 +273,7 @@ QLayout* DetailPage::makeHeightsRow(QWidget* body) {
     auto* heights = new QHBoxLayout;
     heights->setContentsMargins(0, 0, 0, 0);
     heights->setSpacing(0);
-    heights->addWidget(new TextObject(QStringLiteral("区块高度："), body));
+    heights->addWidget(new TextObject(tr("区块高度："), body));
     heights->addWidget(figures_.blockHeight);
     heights->addWidget(new TextObject(QStringLiteral("/"), body));
     heights->addWidget(figures_.highestBlock);
@@ -276,7 +285,7 @@ void DetailPage::showAllSections() {
     for (const SectionPanel& section : Sections) {
         QWidget* panel = section.build(window_, model_);
         lockWhileTransacting(panel);
-        accordion_->append(QString::fromUtf8(section.title), panel);
+        accordion_->append(sectionTitle(section.title), panel);
     }
 }
 
@@ -287,7 +296,7 @@ void DetailPage::showSectionsOfChoice() {
     for (const Section section : sectionsFor(model_->chosen())) {
         QWidget* panel = Sections[section].build(window_, model_);
         lockWhileTransacting(panel);
-        accordion_->append(QString::fromUtf8(Sections[section].title), panel);
+        accordion_->append(sectionTitle(Sections[section].title), panel);
     }
     accordion_->update();
 }
@@ -371,17 +380,18 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
         std::lock_guard lock(registryLock);
         addresses = peer->PeerData ? peer->PeerData->Addresses.size() : 0;
     }
-    auto* dialog = new FormDialog(QStringLiteral("新建地址") + TitlePadding, QStringLiteral("添加"),
-                                  QStringLiteral("取消"), window);
+    auto* dialog = new FormDialog(QCoreApplication::translate("DetailPage", "新建地址") + TitlePadding,
+                                  QCoreApplication::translate("DetailPage", "添加"),
+                                  QCoreApplication::translate("DetailPage", "取消"), window);
     dialog->setObjectName(QStringLiteral("newAddrDialog"));
     dialog->setCloseOnConfirm(false);
-    auto* name = new QLineEdit(QStringLiteral("新地址%1").arg(addresses + 1), dialog);
+    auto* name = new QLineEdit(QCoreApplication::translate("DetailPage", "新地址%1").arg(addresses + 1), dialog);
     name->setObjectName(QStringLiteral("name"));
     auto* password = new QLineEdit(dialog);
     password->setObjectName(QStringLiteral("password"));
     password->setEchoMode(QLineEdit::Password);
-    dialog->addRow(QStringLiteral("地址名称"), name, InputValidateName(10));
-    dialog->addRow(QStringLiteral("密码"), password, InputValidateNoControl());
+    dialog->addRow(QCoreApplication::translate("DetailPage", "地址名称"), name, InputValidateName(10));
+    dialog->addRow(QCoreApplication::translate("DetailPage", "密码"), password, InputValidateNoControl());
 
     QPointer<QWidget> guardedWindow(window);
     QPointer<FormDialog> guardedDialog(dialog);
@@ -391,7 +401,7 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
         }
         name->setEnabled(false);
         password->setEnabled(false);
-        dialog->setBusy(true, QStringLiteral("正在新建地址..."));
+        dialog->setBusy(true, QCoreApplication::translate("DetailPage", "正在新建地址..."));
         rpc::peerHTTPPolling node;
         {
             std::lock_guard lock(registryLock);
@@ -408,9 +418,11 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
                     guardedDialog->accept();
                 }
                 if (created) {
-                    ShowInformation(QStringLiteral("提示"), QStringLiteral("新建地址成功！"), guardedWindow);
+                    ShowInformation(QCoreApplication::translate("DetailPage", "提示"),
+                                    QCoreApplication::translate("DetailPage", "新建地址成功！"), guardedWindow);
                 } else {
-                    ShowInformation(QStringLiteral("错误"), NodeText(created.error().message), guardedWindow);
+                    ShowInformation(QCoreApplication::translate("DetailPage", "错误"),
+                                    NodeText(created.error().message), guardedWindow);
                 }
             });
     });

@@ -14,6 +14,7 @@
 
 #include "core/registry.h"
 #include "ui/dialogs/group_dialogs.h"
+#include "ui/helpers/formatters.h"
 #include "ui/helpers/lookups.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/button.h"
@@ -59,8 +60,8 @@ GroupList::Row GroupList::makeRow(int position) {
     layout->setContentsMargins(8, 2, 8, 2);
     auto* name = new QLabel(QStringLiteral("GroupName"), widget);
     name->setTextFormat(Qt::PlainText);  // group names are the operator's text, never markup
-    auto* edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::Warning, QStringLiteral("编辑"), widget);
-    auto* remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, QStringLiteral("删除"), widget);
+    auto* edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::Warning, tr("编辑"), widget);
+    auto* remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, tr("删除"), widget);
     layout->addWidget(name, 1);
     layout->addWidget(edit);
     layout->addWidget(remove);
@@ -86,9 +87,9 @@ void GroupList::Refresh() {
     for (int i = 0; i < wanted; ++i) {
         const std::string& name = names[static_cast<size_t>(i)];
         rows_[i].name->setText(QStringLiteral("%1 (%2)").arg(
-            QString::fromStdString(name), QString::number(counts.contains(name) ? counts.at(name) : 0)));
-        rows_[i].edit->setAccessibleDescription(QString::fromStdString(name));
-        rows_[i].remove->setAccessibleDescription(QString::fromStdString(name));
+            GroupNameText(name), QString::number(counts.contains(name) ? counts.at(name) : 0)));
+        rows_[i].edit->setAccessibleDescription(GroupNameText(name));
+        rows_[i].remove->setAccessibleDescription(GroupNameText(name));
     }
 }
 
@@ -110,7 +111,7 @@ void GroupList::onEdit(int position) {
         return;
     }
     if (*name == DefaultGroupName) {
-        ShowInformation(QStringLiteral("错误"), QStringLiteral("默认分组无法修改"), window_);
+        ShowInformation(tr("错误"), tr("默认分组无法修改"), window_);
         return;
     }
     showEditGroupDialog(window_, position, this, [this] { Refresh(); });
@@ -122,7 +123,7 @@ void GroupList::onDelete(int position) {
         return;
     }
     if (*name == DefaultGroupName) {
-        ShowInformation(QStringLiteral("错误"), QStringLiteral("默认分组无法删除"), window_);
+        ShowInformation(tr("错误"), tr("默认分组无法删除"), window_);
         return;
     }
     showRemoveGroupDialog(window_, position, this, [this] { Refresh(); });
@@ -135,7 +136,7 @@ GroupPage::GroupPage(QWidget* window, QWidget* parent) : QWidget(parent), list_(
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list_);
 
-    auto* add = new Button(QStringLiteral("添加分组"), QStringLiteral("contentAdd"), Importance::High);
+    auto* add = new Button(tr("添加分组"), QStringLiteral("contentAdd"), Importance::High);
     add->setObjectName(QStringLiteral("addGroup"));
     QPointer<QWidget> guardedWindow(window);
     connect(add, &QPushButton::clicked, this,

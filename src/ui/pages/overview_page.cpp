@@ -67,13 +67,13 @@ OverviewPage::OverviewPage(QWidget* window, QWidget* parent) : QWidget(parent) {
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
-    rowsLayout->addWidget(row(QStringLiteral("brokenImage"), QStringLiteral("Vorn流通供应量: "), balance_));
-    rowsLayout->addWidget(row(QStringLiteral("account"), QStringLiteral("见证人总数: "), witness_));
-    rowsLayout->addWidget(row(QStringLiteral("account"), QStringLiteral("社区节点总数: "), community_));
-    rowsLayout->addWidget(row(QStringLiteral("account"), QStringLiteral("轻节点总数: "), light_));
-    rowsLayout->addWidget(row(QStringLiteral("mediaStop"), QStringLiteral("L1质押总数: "), pledge_));
+    rowsLayout->addWidget(row(QStringLiteral("brokenImage"), tr("Vorn流通供应量: "), balance_));
+    rowsLayout->addWidget(row(QStringLiteral("account"), tr("见证人总数: "), witness_));
+    rowsLayout->addWidget(row(QStringLiteral("account"), tr("社区节点总数: "), community_));
+    rowsLayout->addWidget(row(QStringLiteral("account"), tr("轻节点总数: "), light_));
+    rowsLayout->addWidget(row(QStringLiteral("mediaStop"), tr("L1质押总数: "), pledge_));
 
-    auto* card = new Card(QStringLiteral("L1数据"), QString(), rows);
+    auto* card = new Card(tr("L1数据"), QString(), rows);
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->addWidget(card);
@@ -83,7 +83,7 @@ OverviewPage::OverviewPage(QWidget* window, QWidget* parent) : QWidget(parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(column);
 
-    auto* configure = new Button(QStringLiteral("配置服务器"), QStringLiteral("contentAdd"), Importance::High);
+    auto* configure = new Button(tr("配置服务器"), QStringLiteral("contentAdd"), Importance::High);
     configure->setObjectName(QStringLiteral("configureServer"));
     QPointer<QWidget> guardedWindow(window);
     connect(configure, &QPushButton::clicked, this,

@@ -1,6 +1,7 @@
 #include "ui/pages/peer_list_page.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include "ui/custom_theme.h"
 #include "ui/dialogs/peer_dialogs.h"
 #include "ui/helpers/background.h"
+#include "ui/helpers/core_text.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/text_style.h"
 #include "ui/models/fleet_model.h"
@@ -37,8 +39,6 @@
 namespace stakeboard::ui::peerui {
 
 namespace {
-
-const QString StalledText = QStringLiteral("停滞");
 
 // A bold label of the card ("高度:", "余额:", …) in brown.
 TextObject* fieldLabel(const QString& text, QWidget* parent) {
@@ -64,7 +64,7 @@ struct CardValues {
 CardValues cardValues(const PeerState& state) {
     CardValues values;
     values.index = state.index;
-    values.group = QString::fromStdString(state.group);
+    values.group = GroupNameText(state.group);
     values.name = QString::fromStdString(state.name);
     values.actived = state.actived;
     values.blockHeight = BlockHeightText(state.height, state.highest, state.actived);
@@ -153,18 +153,21 @@ void layOutCard(const PeerCard& card, const std::string& index, QWidget* body) {
     heights->addWidget(card.blockHeight);
     heights->addWidget(slash);
     heights->addWidget(card.highestBlock);
-    auto* heightRow = MakeRow({fieldLabel(QStringLiteral("高度:"), body)});
+    auto* heightRow = MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "高度:"), body)});
     heightRow->insertLayout(1, heights);
 
     auto* left = new QVBoxLayout;
     left->addLayout(MakeRow({card.group, card.name}));
     left->addLayout(heightRow);
-    left->addLayout(MakeRow({fieldLabel(QStringLiteral("余额:"), body), card.totalBalance}));
-    left->addLayout(MakeRow({fieldLabel(QStringLiteral("角色:"), body), card.role}));
+    left->addLayout(
+        MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "余额:"), body), card.totalBalance}));
+    left->addLayout(MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "角色:"), body), card.role}));
 
     auto* middle = new QVBoxLayout;
-    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("是否开启:"), body), card.actived}));
-    middle->addLayout(MakeRow({fieldLabel(QStringLiteral("延迟:"), body), card.latency, card.stalled}));
+    middle->addLayout(
+        MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "是否开启:"), body), card.actived}));
+    middle->addLayout(
+        MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "延迟:"), body), card.latency, card.stalled}));
     middle->addLayout(MakeRow({spacer}));
     middle->addWidget(MakePeerSparkline(index, body));  // history: latency of the last 30 minutes
     middle->addStretch();
@@ -235,27 +238,27 @@ PeerListPage::PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* win
 
 QWidget* PeerListPage::makeToolbar() {
     auto* bar = new QWidget(this);
-    auto* choose = new Button(QStringLiteral("选择分组"), QStringLiteral("grid"), Importance::Warning, bar);
+    auto* choose = new Button(tr("选择分组"), QStringLiteral("grid"), Importance::Warning, bar);
     choose->setObjectName(QStringLiteral("chooseGroups"));
     connect(choose, &QPushButton::clicked, this, &PeerListPage::showGroupChooser);
 
     filter_ = new QLineEdit(state_.filter, bar);
     filter_->setObjectName(QStringLiteral("peerFilter"));
-    filter_->setPlaceholderText(QStringLiteral("按名称或地址筛选"));
-    filter_->setAccessibleName(QStringLiteral("筛选节点"));
+    filter_->setPlaceholderText(tr("按名称或地址筛选"));
+    filter_->setAccessibleName(tr("筛选节点"));
     filter_->setClearButtonEnabled(true);
     connect(filter_, &QLineEdit::textChanged, this, &PeerListPage::filterChanged);
 
-    auto* allOn = new Button(QStringLiteral("全部开启"), QString(), Importance::Medium, bar);
+    auto* allOn = new Button(tr("全部开启"), QString(), Importance::Medium, bar);
     allOn->setObjectName(QStringLiteral("switchAllOn"));
-    allOn->setToolTip(QStringLiteral("开启列出的全部节点"));
-    auto* allOff = new Button(QStringLiteral("全部关闭"), QString(), Importance::Medium, bar);
+    allOn->setToolTip(tr("开启列出的全部节点"));
+    auto* allOff = new Button(tr("全部关闭"), QString(), Importance::Medium, bar);
     allOff->setObjectName(QStringLiteral("switchAllOff"));
-    allOff->setToolTip(QStringLiteral("关闭列出的全部节点"));
+    allOff->setToolTip(tr("关闭列出的全部节点"));
     connect(allOn, &QPushButton::clicked, this, [this] { switchListed(true); });
     connect(allOff, &QPushButton::clicked, this, [this] { switchListed(false); });
 
-    auto* add = new Button(QStringLiteral("添加节点"), QStringLiteral("contentAdd"), Importance::High, bar);
+    auto* add = new Button(tr("添加节点"), QStringLiteral("contentAdd"), Importance::High, bar);
     add->setObjectName(QStringLiteral("addPeer"));
     connect(add, &QPushButton::clicked, this, [this] { showAddPeerDialog(window_, this, [this] { rebuild(); }); });
 
@@ -280,11 +283,11 @@ void PeerListPage::showGroupChooser() {
     auto* dialog = new QDialog(window_);
     dialog->setObjectName(QStringLiteral("groupChooser"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("选择分组"));
+    dialog->setWindowTitle(tr("选择分组"));
     dialog->setModal(true);
     dialog->setMinimumWidth(260);
     auto* layout = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(QStringLiteral("选择分组"), dialog);
+    auto* heading = new QLabel(tr("选择分组"), dialog);
     QFont headingFont = CustomTheme::Font(QStringLiteral("subHeadingText"));
     headingFont.setBold(true);
     heading->setFont(headingFont);
@@ -296,7 +299,7 @@ void PeerListPage::showGroupChooser() {
     // The groups the page knew when it was built, with their counts and flags as they stand now.
     for (const std::string& name : groupNames_) {
         const auto count = counts.find(name);
-        const QString text = QStringLiteral("%1(%2)").arg(QString::fromStdString(name),
+        const QString text = QStringLiteral("%1(%2)").arg(GroupNameText(name),
                                                           QString::number(count == counts.end() ? 0 : count->second));
         // A "&" in the name is shown, not taken for a keyboard mnemonic.
         auto* box = new QCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), dialog);
@@ -316,7 +319,7 @@ void PeerListPage::showGroupChooser() {
     }
     layout->addLayout(boxes);
 
-    auto* ok = new Button(QStringLiteral("确定"), QString(), Importance::High, dialog);
+    auto* ok = new Button(tr("确定"), QString(), Importance::High, dialog);
     ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -388,18 +391,18 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     card.actived = new QCheckBox(body);
     card.actived->setChecked(values.actived);
     // A screen reader tells a thousand cards apart: every control of the card names its peer.
-    const auto forPeer = [&values](const QString& action) { return QStringLiteral("%1：%2").arg(action, values.name); };
-    card.actived->setAccessibleName(forPeer(QStringLiteral("是否开启")));
+    const auto forPeer = [&values](const QString& action) { return tr("%1：%2").arg(action, values.name); };
+    card.actived->setAccessibleName(forPeer(tr("是否开启")));
     card.latency = new TextObject(values.latency.text, values.latency.colour, body);
-    card.stalled = new TextObject(StalledText, CustomTheme::Color(QStringLiteral("warning")), body);
+    card.stalled = new TextObject(tr("停滞"), CustomTheme::Color(QStringLiteral("warning")), body);
     card.stalled->setObjectName(QStringLiteral("stalled"));
     card.stalled->setVisible(values.stalled);
-    card.detail = MakeIconButton(QStringLiteral("arrowForward"), Importance::Low, QStringLiteral("详情"), body);
-    card.edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::High, QStringLiteral("编辑"), body);
-    card.remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, QStringLiteral("删除"), body);
-    card.detail->setAccessibleName(forPeer(QStringLiteral("详情")));
-    card.edit->setAccessibleName(forPeer(QStringLiteral("编辑")));
-    card.remove->setAccessibleName(forPeer(QStringLiteral("删除")));
+    card.detail = MakeIconButton(QStringLiteral("arrowForward"), Importance::Low, tr("详情"), body);
+    card.edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::High, tr("编辑"), body);
+    card.remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, tr("删除"), body);
+    card.detail->setAccessibleName(forPeer(tr("详情")));
+    card.edit->setAccessibleName(forPeer(tr("编辑")));
+    card.remove->setAccessibleName(forPeer(tr("删除")));
 
     layOutCard(card, values.index, body);
     card.card = new Card(QString(), QString(), body);
@@ -496,7 +499,7 @@ QString FleetSummaryText(const FleetSummary& summary) {
     // A sum of balances carries the doubles' rounding noise (0.1 + 0.2); balances are whole base units
     // (1e-8 coin), so the total is rounded to them before it is written out.
     const double total = std::round(summary.balance * 1e8) / 1e8;
-    return QStringLiteral("显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6")
+    return QCoreApplication::translate("PeerListPage", "显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6")
         .arg(QString::number(summary.shown), QString::number(summary.on), QString::number(summary.online),
              QString::number(summary.behind), QString::number(summary.stalled), AmountText(total));
 }
@@ -507,7 +510,7 @@ void PeerListPage::updateSummary() {
         summary_->setText(text);
     }
     // Too many peers switched on for the open-file limit: the line's tooltip says why updates slow down.
-    const QString tip = QString::fromStdString(OpenFilesShortText(fleet_.activeCount(), CurrentOpenFileLimits().soft));
+    const QString tip = CoreText(OpenFilesShortText(fleet_.activeCount(), CurrentOpenFileLimits().soft));
     if (summary_->toolTip() != tip) {
         summary_->setToolTip(tip);
     }

@@ -37,7 +37,7 @@ FormDialog::FormDialog(const QString& title, const QString& confirmText, const Q
     busyBar_->setRange(0, 0);
     busyBar_->setTextVisible(false);
     busyBar_->setMaximumHeight(6);
-    busyBar_->setAccessibleName(QStringLiteral("正在处理"));
+    busyBar_->setAccessibleName(tr("正在处理"));
     busyBar_->hide();
     busyLabel_->hide();
     layout->addWidget(busyLabel_);

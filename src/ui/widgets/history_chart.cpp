@@ -53,11 +53,11 @@ void fit(QValueAxis* axis, double low, double high) {
 
 HistoryChart::HistoryChart(Source source, QWidget* parent) : QChartView(parent), source_(std::move(source)) {
     setObjectName(QStringLiteral("historyChart"));
-    setAccessibleName(QStringLiteral("最近30分钟走势"));
+    setAccessibleName(tr("最近30分钟走势"));
     setRenderHint(QPainter::Antialiasing);
     setMinimumHeight(240);
     auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("最近30分钟"));
+    chart->setTitle(tr("最近30分钟"));
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     setChart(chart);
@@ -65,11 +65,11 @@ HistoryChart::HistoryChart(Source source, QWidget* parent) : QChartView(parent),
     const QColor latencyColour = CustomTheme::Color(QStringLiteral("primary"));
     const QColor gapColour = CustomTheme::Color(QStringLiteral("warning"));
     const QColor balanceColour(46, 125, 50);
-    latency_ = lineSeries(QStringLiteral("延迟(ms)"), latencyColour, chart);
-    gap_ = lineSeries(QStringLiteral("高度差"), gapColour, chart);
-    balance_ = lineSeries(QStringLiteral("余额"), balanceColour, chart);
+    latency_ = lineSeries(tr("延迟(ms)"), latencyColour, chart);
+    gap_ = lineSeries(tr("高度差"), gapColour, chart);
+    balance_ = lineSeries(tr("余额"), balanceColour, chart);
     offline_ = new QScatterSeries(chart);
-    offline_->setName(QStringLiteral("离线"));
+    offline_->setName(tr("离线"));
     offline_->setColor(CustomTheme::Color(QStringLiteral("error")));
     offline_->setMarkerSize(7);
     offline_->setBorderColor(Qt::transparent);
@@ -79,9 +79,9 @@ HistoryChart::HistoryChart(Source source, QWidget* parent) : QChartView(parent),
     time_->setFormat(QStringLiteral("HH:mm"));
     time_->setTickCount(7);
     chart->addAxis(time_, Qt::AlignBottom);
-    latencyAxis_ = valueAxis(QStringLiteral("延迟(ms)"), latencyColour, chart, Qt::AlignLeft);
-    gapAxis_ = valueAxis(QStringLiteral("高度差"), gapColour, chart, Qt::AlignRight);
-    balanceAxis_ = valueAxis(QStringLiteral("余额"), balanceColour, chart, Qt::AlignRight);
+    latencyAxis_ = valueAxis(tr("延迟(ms)"), latencyColour, chart, Qt::AlignLeft);
+    gapAxis_ = valueAxis(tr("高度差"), gapColour, chart, Qt::AlignRight);
+    balanceAxis_ = valueAxis(tr("余额"), balanceColour, chart, Qt::AlignRight);
     for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(latency_), static_cast<QAbstractSeries*>(offline_)}) {
         series->attachAxis(time_);
         series->attachAxis(latencyAxis_);

@@ -24,7 +24,7 @@ uint64_t lastPasses = 0;
 
 Sparkline::Sparkline(Source source, QWidget* parent) : QWidget(parent), source_(std::move(source)) {
     setObjectName(QStringLiteral("sparkline"));
-    setAccessibleName(QStringLiteral("最近30分钟延迟"));
+    setAccessibleName(tr("最近30分钟延迟"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     live().insert(this);
