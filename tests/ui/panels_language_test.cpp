@@ -138,6 +138,7 @@ TEST_F(PanelsLanguageTest, AnUnvoteWithoutVotesGoesToTheVoteAndSuccessLinesNameT
     node.setReply("createmultsign", R"({"code":2000,"result":{"mult_address":"M1"}})");
     multisign->addressEntries().at(0)->setText(QStringLiteral("k1"));
     multisign->addressEntries().at(1)->setText(QStringLiteral("k2"));
+    ASSERT_TRUE(WaitUntil([&] { return multisign->confirmButton()->isEnabled(); }));  // the key has come
     multisign->confirmButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return !multisign->tip()->text().isEmpty(); }));
     EXPECT_EQ(multisign->tip()->text(),
