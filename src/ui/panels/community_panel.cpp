@@ -12,10 +12,6 @@ namespace stakeboard::ui::panels {
 
 namespace {
 
-QString notCommunity(const QString& operation) {
-    return QStringLiteral("不是社区节点身份无权限操作") + operation + QStringLiteral("！");
-}
-
 QString coins(uint64_t units) {
     return QString::fromStdString(utils::FormatUnits(units));
 }
@@ -35,7 +31,7 @@ SelectEntry* witnessEntry(QWidget* parent) {
 }  // namespace
 
 CommunityPanel::CommunityPanel(QWidget* window, PeerModel* model)
-    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
+    : OperationPanel(window, model, tr("确认"), QStringLiteral("contentAdd")),
       typeSelect_(new Select({}, nullptr, this)),
       itemPayload_(MakeEntry("itemPayload", QString(), this)),
       itemWitnessAddr_(witnessEntry(this)),
@@ -60,7 +56,7 @@ CommunityPanel::CommunityPanel(QWidget* window, PeerModel* model)
     setPasswordEntry(itemPwd_);
     setOperationSelect(typeSelect_);
 
-    typeSelect_->setChangeHandler([this](const QString& text) { operationChanged(text); });
+    typeSelect_->setChangeHandler([this](const QString&) { operationChanged(); });
     typeSelect_->setSelected(
         table_.at(role() == Role::Community ? Operation::CommunityWithdraw : Operation::CommunityDeposit).text);
     connect(confirmButton(), &QPushButton::clicked, this, &CommunityPanel::confirm);
@@ -72,57 +68,60 @@ CommunityPanel::CommunityPanel(QWidget* window, PeerModel* model)
 
 OperationTable<CommunityPanel::Send> CommunityPanel::makeTable() {
     const Roles community{Role::Community};
+    const auto notCommunity = [](const QString& operation) {
+        return tr("不是社区节点身份无权限操作%1！").arg(operation);
+    };
     return OperationTable<Send>({
         {Operation::CommunityDeposit,
-         DepositText,
+         DepositText(),
          RoleRule{Roles::Any().except(Role::Community),
                   Operation::CommunityWithdraw,
-                  QStringLiteral("已是社区节点身份无法质押！"),
+                  tr("已是社区节点身份无法质押！"),
                   {Role::Ordinary},
-                  QStringLiteral("无权限操作社区节点质押！")},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("社区节点名称"), itemPayload_},
-          {QStringLiteral("社区地址"), itemAddr_},
-          {QStringLiteral("见证人地址"), itemWitnessAddr_},
-          {QStringLiteral("质押金额"), itemMount_},
+                  tr("无权限操作社区节点质押！")},
+         {{TypeLabel(), typeSelect_},
+          {tr("社区节点名称"), itemPayload_},
+          {tr("社区地址"), itemAddr_},
+          {tr("见证人地址"), itemWitnessAddr_},
+          {tr("质押金额"), itemMount_},
           {QString(), itemRate_, &rateLabel_},
-          {FeeLabel, itemGas_},
-          {PasswordLabel, itemPwd_}},
+          {FeeLabel(), itemGas_},
+          {PasswordLabel(), itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.VoteIn(static_cast<uint16_t>(VoteType::CommunityNode), in.address, in.witness, in.password,
                                 in.deposit, in.fee, in.rate, in.payload);
          }},
         {Operation::CommunityWithdraw,
-         WithdrawText,
-         RoleRule{community, Operation::CommunityDeposit, notCommunity(WithdrawText)},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("社区节点名称"), communityName_},
-          {QStringLiteral("社区地址"), itemAddr_},
-          {QStringLiteral("见证人地址"), itemWitnessAddrLabel_},
-          {QStringLiteral("取消质押金额"), itemMount_},
-          {FeeLabel, itemGas_},
-          {PasswordLabel, itemPwd_}},
+         WithdrawText(),
+         RoleRule{community, Operation::CommunityDeposit, notCommunity(WithdrawText())},
+         {{TypeLabel(), typeSelect_},
+          {tr("社区节点名称"), communityName_},
+          {tr("社区地址"), itemAddr_},
+          {tr("见证人地址"), itemWitnessAddrLabel_},
+          {tr("取消质押金额"), itemMount_},
+          {FeeLabel(), itemGas_},
+          {PasswordLabel(), itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.VoteOut(static_cast<uint16_t>(VoteType::CommunityNode), in.address, in.password, std::string(),
                                  in.deposit, in.fee);
          }},
         {Operation::CommunityReward,
-         RewardText,
-         RoleRule{community, Operation::CommunityDeposit, notCommunity(RewardText)},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("社区节点名称"), communityName_},
-          {QStringLiteral("社区地址"), itemAddr_},
-          {QStringLiteral("可提取金额"), itemRewardsMount_},
-          {FeeLabel, itemGas_},
-          {PasswordLabel, itemPwd_}},
+         RewardText(),
+         RoleRule{community, Operation::CommunityDeposit, notCommunity(RewardText())},
+         {{TypeLabel(), typeSelect_},
+          {tr("社区节点名称"), communityName_},
+          {tr("社区地址"), itemAddr_},
+          {tr("可提取金额"), itemRewardsMount_},
+          {FeeLabel(), itemGas_},
+          {PasswordLabel(), itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.CommunityDistribute(in.address, in.password, in.fee);
          }},
     });
 }
 
-void CommunityPanel::operationChanged(const QString& text) {
-    const OperationTable<Send>::Entry* chosen = table_.find(text);
+void CommunityPanel::operationChanged() {
+    const OperationTable<Send>::Entry* chosen = table_.entryAt(typeSelect_->selectedIndex());
     // A refused choice goes on with the operation it went back to.
     if (chosen != nullptr && !roleAllows(table_, *chosen, role(), Moment::Choosing, typeSelect_)) {
         chosen = &table_.at(chosen->rule.fallback);
@@ -175,7 +174,7 @@ void CommunityPanel::lookUpWitnesses() {
 }
 
 void CommunityPanel::confirm() {
-    const OperationTable<Send>::Entry* chosen = table_.find(typeSelect_->selected());
+    const OperationTable<Send>::Entry* chosen = table_.entryAt(typeSelect_->selectedIndex());
     if (chosen == nullptr || !roleAllows(table_, *chosen, role(), Moment::Confirming, typeSelect_)) {
         return;
     }
@@ -194,7 +193,7 @@ void CommunityPanel::confirm() {
     const bool reward = chosen->operation == Operation::CommunityReward;
     transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
                      [text = chosen->text](const Status& done) {
-                         return done ? Outcome::Success(text + QStringLiteral("成功")) : Outcome::Failure(done.error());
+                         return done ? Outcome::Success(tr("%1成功").arg(text)) : Outcome::Failure(done.error());
                      },
                      [this, reward](const Outcome& outcome) {
                          if (reward && outcome.success) {

@@ -52,7 +52,7 @@ private:
     using Send = Status (*)(const rpc::peerHTTPPolling&, const Input&);
 
     OperationTable<Send> makeTable();
-    void operationChanged(const QString& text);
+    void operationChanged();
     void lookUpDetail();
     void lookUpWitnesses();
     void confirm();

@@ -11,10 +11,6 @@ namespace stakeboard::ui::panels {
 
 namespace {
 
-QString notLight(const QString& operation) {
-    return QStringLiteral("不是轻节点身份无权限操作") + operation + QStringLiteral("！");
-}
-
 QString amountText(uint64_t units) {
     return QString::fromStdString(utils::FormatUnits(units));
 }
@@ -38,7 +34,7 @@ uint16_t code(VoteType type) {
 }  // namespace
 
 LightPanel::LightPanel(QWidget* window, PeerModel* model)
-    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
+    : OperationPanel(window, model, tr("确认"), QStringLiteral("contentAdd")),
       typeSelect_(new Select({}, nullptr, this)),
       itemPayload_(MakeEntry("itemPayload", QString(), this)),
       nameLabel_(MakeValueLabel("nameLabel", QString(), this)),
@@ -60,7 +56,7 @@ LightPanel::LightPanel(QWidget* window, PeerModel* model)
     setPasswordEntry(itemPwd_);
     setOperationSelect(typeSelect_);
 
-    typeSelect_->setChangeHandler([this](const QString& text) { operationChanged(text); });
+    typeSelect_->setChangeHandler([this](const QString&) { operationChanged(); });
     typeSelect_->setSelected(
         table_.at(role() == Role::Light ? Operation::LightWithdraw : Operation::LightDeposit).text);
     connect(confirmButton(), &QPushButton::clicked, this, &LightPanel::confirm);
@@ -68,48 +64,49 @@ LightPanel::LightPanel(QWidget* window, PeerModel* model)
 
 OperationTable<LightPanel::Send> LightPanel::makeTable() {
     const Roles light{Role::Light};
-    const QString vote = QStringLiteral("投票");
-    const QString unvote = QStringLiteral("取消投票");
+    const QString vote = tr("投票");
+    const QString unvote = tr("取消投票");
+    const auto notLight = [](const QString& operation) { return tr("不是轻节点身份无权限操作%1！").arg(operation); };
     return OperationTable<Send>({
         {Operation::LightDeposit,
-         DepositText,
+         DepositText(),
          RoleRule{Roles::Any().except(Role::Light),
                   Operation::LightWithdraw,
-                  QStringLiteral("已是轻节点身份无法质押！"),
+                  tr("已是轻节点身份无法质押！"),
                   {Role::Ordinary},
-                  QStringLiteral("无权限操作轻节点质押！")},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("轻节点名称"), itemPayload_},
-          {QStringLiteral("轻节点地址"), addrLabel_},
-          {QStringLiteral("质押金额"), amountLabel_},
-          {FeeLabel, itemGas_},
-          {PasswordLabel, itemPwd_}},
+                  tr("无权限操作轻节点质押！")},
+         {{TypeLabel(), typeSelect_},
+          {tr("轻节点名称"), itemPayload_},
+          {tr("轻节点地址"), addrLabel_},
+          {tr("质押金额"), amountLabel_},
+          {FeeLabel(), itemGas_},
+          {PasswordLabel(), itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.VoteIn(code(VoteType::LightNode), in.address, std::string(), in.password, in.amount, in.fee, 0,
                                 in.payload);
          }},
         {Operation::LightWithdraw,
-         WithdrawText,
-         RoleRule{light, Operation::LightDeposit, notLight(WithdrawText)},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("轻节点名称"), nameLabel_},
-          {QStringLiteral("轻节点地址"), addrLabel_},
-          {QStringLiteral("取消质押金额"), amountLabel_},
-          {FeeLabel, itemGas_},
-          {PasswordLabel, itemPwd_}},
+         WithdrawText(),
+         RoleRule{light, Operation::LightDeposit, notLight(WithdrawText())},
+         {{TypeLabel(), typeSelect_},
+          {tr("轻节点名称"), nameLabel_},
+          {tr("轻节点地址"), addrLabel_},
+          {tr("取消质押金额"), amountLabel_},
+          {FeeLabel(), itemGas_},
+          {PasswordLabel(), itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.VoteOut(code(VoteType::LightNode), in.address, in.password, std::string(), in.amount, in.fee);
          }},
         {Operation::LightVote,
          vote,
          RoleRule{light, Operation::LightDeposit, notLight(vote)},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("社区节点名称"), nameLabel_},
-          {QStringLiteral("社区节点地址"), addrEntry_},
-          {QStringLiteral("轻节点地址"), addrLabel_},
-          {QStringLiteral("投票数"), voteEntry_},
-          {FeeLabel, itemGas_},
-          {PasswordLabel, itemPwd_}},
+         {{TypeLabel(), typeSelect_},
+          {tr("社区节点名称"), nameLabel_},
+          {tr("社区节点地址"), addrEntry_},
+          {tr("轻节点地址"), addrLabel_},
+          {tr("投票数"), voteEntry_},
+          {FeeLabel(), itemGas_},
+          {PasswordLabel(), itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.VoteIn(code(VoteType::Vote), in.address, in.community, in.password, in.amount, in.fee, 0,
                                 std::string());
@@ -117,24 +114,24 @@ OperationTable<LightPanel::Send> LightPanel::makeTable() {
         {Operation::LightUnvote,
          unvote,
          RoleRule{light, Operation::LightDeposit, notLight(unvote)},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("社区点名称"), nameLabel_},
-          {QStringLiteral("社区节点地址"), communityAddrLabel_},
-          {QStringLiteral("轻节点地址"), addrLabel_},
-          {QStringLiteral("取消投票数"), voteEntry_},
-          {FeeLabel, itemGas_},
-          {PasswordLabel, itemPwd_}},
+         {{TypeLabel(), typeSelect_},
+          {tr("社区点名称"), nameLabel_},
+          {tr("社区节点地址"), communityAddrLabel_},
+          {tr("轻节点地址"), addrLabel_},
+          {tr("取消投票数"), voteEntry_},
+          {FeeLabel(), itemGas_},
+          {PasswordLabel(), itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.VoteOut(code(VoteType::Vote), in.address, in.password, std::string(), in.amount, in.fee);
          }},
         {Operation::LightReward,
-         RewardText,
-         RoleRule{light, Operation::LightDeposit, notLight(RewardText)},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("轻节点地址"), addrLabel_},
-          {QStringLiteral("可提取金额"), amountLabel_},
-          {FeeLabel, itemGas_},
-          {PasswordLabel, itemPwd_}},
+         RewardText(),
+         RoleRule{light, Operation::LightDeposit, notLight(RewardText())},
+         {{TypeLabel(), typeSelect_},
+          {tr("轻节点地址"), addrLabel_},
+          {tr("可提取金额"), amountLabel_},
+          {FeeLabel(), itemGas_},
+          {PasswordLabel(), itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.CommunityDistribute(in.address, in.password, in.fee);
          }},
@@ -142,7 +139,7 @@ OperationTable<LightPanel::Send> LightPanel::makeTable() {
 }
 
 const OperationTable<LightPanel::Send>::Entry* LightPanel::current() const {
-    return table_.find(typeSelect_->selected());
+    return table_.entryAt(typeSelect_->selectedIndex());
 }
 
 uint64_t LightPanel::deposit() const {
@@ -150,8 +147,8 @@ uint64_t LightPanel::deposit() const {
     return followsThreshold() ? shownThreshold() : readPeer(lightDeposit);
 }
 
-void LightPanel::operationChanged(const QString& text) {
-    const OperationTable<Send>::Entry* chosen = table_.find(text);
+void LightPanel::operationChanged() {
+    const OperationTable<Send>::Entry* chosen = current();
     // A refused choice goes on with the operation it went back to.
     if (chosen != nullptr && !roleAllows(table_, *chosen, role(), Moment::Choosing, typeSelect_)) {
         chosen = &table_.at(chosen->rule.fallback);
@@ -203,7 +200,7 @@ void LightPanel::detailArrived(const rpc::RespLightInfo& info) {
     case Operation::LightUnvote:
         if (info.CommunityAddr.empty()) {
             typeSelect_->setSelected(table_.at(Operation::LightVote).text);
-            ShowRoleRefusal(QStringLiteral("未投过票无法取消投票！"), mainWindow());
+            ShowRoleRefusal(tr("未投过票无法取消投票！"), mainWindow());
             return;
         }
         nameLabel_->setText(QString::fromStdString(info.CommunityName));
@@ -278,7 +275,7 @@ void LightPanel::confirm() {
     const bool reward = chosen->operation == Operation::LightReward;
     transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
                      [text = chosen->text](const Status& done) {
-                         return done ? Outcome::Success(text + QStringLiteral("成功")) : Outcome::Failure(done.error());
+                         return done ? Outcome::Success(tr("%1成功").arg(text)) : Outcome::Failure(done.error());
                      },
                      [this, reward](const Outcome& outcome) {
                          if (outcome.success && reward) {

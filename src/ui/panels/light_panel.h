@@ -52,7 +52,7 @@ private:
     OperationTable<Send> makeTable();
     // The deposit threshold a deposit or withdrawal sends: as shown while the label follows it.
     uint64_t deposit() const;
-    void operationChanged(const QString& text);
+    void operationChanged();
     void lookUpDetail();
     void detailArrived(const rpc::RespLightInfo& info);
     void listCommunityNodes();

@@ -21,14 +21,17 @@ namespace stakeboard::ui::panels {
 
 namespace {
 
-const QString ParticipantsLabel = QStringLiteral("参与账户公钥");
+QString participantsLabel() {
+    return MultSignPanel::tr("参与账户公钥");
+}
 
 // The success line: the new address when the node named it.
 Outcome created(const QString& choice, const rpc::RespCreateMultsign& reply) {
     if (reply.MultAddress) {
-        return Outcome::Success(choice + QStringLiteral("成功,多签地址:") + QString::fromStdString(*reply.MultAddress));
+        return Outcome::Success(
+            MultSignPanel::tr("%1成功,多签地址:%2").arg(choice, QString::fromStdString(*reply.MultAddress)));
     }
-    return Outcome::Success(choice + QStringLiteral("成功"));
+    return Outcome::Success(MultSignPanel::tr("%1成功").arg(choice));
 }
 
 // The label of the chosen address's public key.
@@ -56,7 +59,7 @@ QWidget* stacked(QWidget* top, QWidget* bottom, QWidget* parent) {
 }  // namespace
 
 MultSignPanel::MultSignPanel(QWidget* window, PeerModel* model)
-    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")), table_({}) {
+    : OperationPanel(window, model, tr("确认"), QStringLiteral("contentAdd")), table_({}) {
     setObjectName(QStringLiteral("multSignPanel"));
     typeSelect_ = new Select({}, nullptr, this);
     typeSelect_->setObjectName(QStringLiteral("typeSelect"));
@@ -66,8 +69,7 @@ MultSignPanel::MultSignPanel(QWidget* window, PeerModel* model)
     addressListContainer_->setObjectName(QStringLiteral("addressListContainer"));
     addressList_ = new QVBoxLayout(addressListContainer_);
     addressList_->setContentsMargins(0, 0, 0, 0);
-    addAddressButton_ =
-        new Button(QStringLiteral("添加参与账户公钥"), QStringLiteral("contentAdd"), Importance::Medium, this);
+    addAddressButton_ = new Button(tr("添加参与账户公钥"), QStringLiteral("contentAdd"), Importance::Medium, this);
     addAddressButton_->setObjectName(QStringLiteral("addAddressButton"));
     itemGas_ = MakeEntry("itemGas", DefaultGasText(), this);
     itemPwd_ = MakePasswordEntry("itemPwd", this);
@@ -83,7 +85,7 @@ MultSignPanel::MultSignPanel(QWidget* window, PeerModel* model)
     addAddressRow();
     addAddressRow();
     connect(addAddressButton_, &QPushButton::clicked, this, &MultSignPanel::addAddressRow);
-    typeSelect_->setChangeHandler([this](const QString& choice) { choiceChanged(choice); });
+    typeSelect_->setChangeHandler([this](const QString&) { choiceChanged(); });
     typeSelect_->setSelected(table_.at(Operation::MultSignCreate).text);
     connect(confirmButton(), &QPushButton::clicked, this, &MultSignPanel::confirm);
 }
@@ -91,14 +93,14 @@ MultSignPanel::MultSignPanel(QWidget* window, PeerModel* model)
 OperationTable<MultSignPanel::Send> MultSignPanel::makeTable(QWidget* participants) {
     return OperationTable<Send>({
         {Operation::MultSignCreate,
-         CreateMultSignMode,
+         Translated("stakeboard::ui::panels::MultSignPanel", CreateMultSignMode),
          RoleRule{},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("多签地址名称"), nameEntry_},
-          {QStringLiteral("发起账户公钥"), pukLabel_},
-          {ParticipantsLabel, participants, nullptr, addressListContainer_},
-          {FeeLabel, itemGas_},
-          {PasswordLabel, itemPwd_}},
+         {{TypeLabel(), typeSelect_},
+          {tr("多签地址名称"), nameEntry_},
+          {tr("发起账户公钥"), pukLabel_},
+          {participantsLabel(), participants, nullptr, addressListContainer_},
+          {FeeLabel(), itemGas_},
+          {PasswordLabel(), itemPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.CreateMultsignAddress(in.source, in.password, in.name, in.fee, in.keys);
          }},
@@ -126,10 +128,10 @@ void MultSignPanel::addAddressRow() {
     auto* row = new QWidget(addressListContainer_);
     row->setObjectName(QStringLiteral("participantRow"));
     QLineEdit* addressEntry = MakeEntry("addressEntry", QString(), row);
-    addressEntry->setPlaceholderText(QStringLiteral("输入参与账户公钥"));
-    addressEntry->setAccessibleName(ParticipantsLabel);
+    addressEntry->setPlaceholderText(tr("输入参与账户公钥"));
+    addressEntry->setAccessibleName(participantsLabel());
     Button* deleteBtn =
-        MakeIconButton(QStringLiteral("contentRemove"), Importance::Medium, QStringLiteral("删除参与账户公钥"), row);
+        MakeIconButton(QStringLiteral("contentRemove"), Importance::Medium, tr("删除参与账户公钥"), row);
     deleteBtn->setObjectName(QStringLiteral("deleteButton"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +144,7 @@ void MultSignPanel::addAddressRow() {
 
 void MultSignPanel::deleteAddressRow(QWidget* row) {
     if (addressList_->count() <= 2) {
-        ShowInformation(QStringLiteral("提示"), QStringLiteral("至少输入2个参与账户公钥！"), mainWindow());
+        ShowInformation(tr("提示"), tr("至少输入2个参与账户公钥！"), mainWindow());
         return;
     }
     // The row's own button is still delivering this click: the row goes once control is back in the loop.
@@ -151,13 +153,13 @@ void MultSignPanel::deleteAddressRow(QWidget* row) {
     row->deleteLater();
 }
 
-void MultSignPanel::choiceChanged(const QString& choice) {
+void MultSignPanel::choiceChanged() {
     newGeneration();
     nameEntry_->clear();
     pukLabel_->clear();
     tip()->clear();
     const bool actived = readPeer([](const Peer& p) { return p.Actived; });
-    if (!actived || table_.find(choice) == nullptr) {
+    if (!actived || table_.entryAt(typeSelect_->selectedIndex()) == nullptr) {
         return;
     }
     query<Result<std::map<std::string, std::string>>>(
@@ -187,7 +189,7 @@ void MultSignPanel::confirm() {
         }
     }
     if (keys.size() < 2) {
-        tip()->showRefusal(QStringLiteral("至少输入2个参与账户公钥"));
+        tip()->showRefusal(tr("至少输入2个参与账户公钥"));
         return;
     }
     const OperationTable<Send>::Entry& chosen = table_.at(Operation::MultSignCreate);

@@ -22,8 +22,10 @@ class Select;
 
 namespace stakeboard::ui::panels {
 
-// The one operation of the multi-signature panel.
-inline const QString CreateMultSignMode = QStringLiteral("创建多签钱包地址");
+// The one operation of the multi-signature panel: the source text, which the select shows in the window's
+// language.
+inline const QString CreateMultSignMode =
+    QStringLiteral(QT_TRANSLATE_NOOP("stakeboard::ui::panels::MultSignPanel", "创建多签钱包地址"));
 
 // The multi-signature panel: names a new address, shows the default address's public key (fetched when
 // the operation is chosen, for an active peer), takes two or more participants' public keys in rows the
@@ -61,7 +63,7 @@ private:
     OperationTable<Send> makeTable(QWidget* participants);
     void addAddressRow();
     void deleteAddressRow(QWidget* row);
-    void choiceChanged(const QString& choice);
+    void choiceChanged();
     void confirm();
 
     Select* typeSelect_;

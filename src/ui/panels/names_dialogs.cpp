@@ -1,5 +1,6 @@
 #include "ui/panels/names_dialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
+#include "ui/helpers/core_text.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/panels/names_panel.h"
@@ -123,13 +125,14 @@ private:
 QWidget* nameDetails(const NameFacts& facts, QWidget* expiryCaption, QWidget* expiryValue, QWidget* editRow,
                      QWidget* parent) {
     NameDetails details(parent);
-    details.add(QStringLiteral("拥有者:"), QString::fromStdString(facts.info.Owner));
-    details.add(QStringLiteral("注册块高度:"), QString::number(facts.info.Height));
-    details.add(QStringLiteral("有效块数量:"), QString::number(facts.info.NameOfValidity));
+    details.add(QCoreApplication::translate("NamesDialogs", "拥有者:"), QString::fromStdString(facts.info.Owner));
+    details.add(QCoreApplication::translate("NamesDialogs", "注册块高度:"), QString::number(facts.info.Height));
+    details.add(QCoreApplication::translate("NamesDialogs", "有效块数量:"), QString::number(facts.info.NameOfValidity));
     details.add(expiryCaption, expiryValue);
-    details.add(QStringLiteral("冻结金额:"), QString::fromStdString(utils::FormatUnits(facts.deposit)));
-    details.addList(QStringLiteral("节点地址:"), facts.info.NetIds, nullptr, true);
-    details.addList(QStringLiteral("收款地址:"), facts.info.AddrCoins, editRow, false);
+    details.add(QCoreApplication::translate("NamesDialogs", "冻结金额:"),
+                QString::fromStdString(utils::FormatUnits(facts.deposit)));
+    details.addList(QCoreApplication::translate("NamesDialogs", "节点地址:"), facts.info.NetIds, nullptr, true);
+    details.addList(QCoreApplication::translate("NamesDialogs", "收款地址:"), facts.info.AddrCoins, editRow, false);
     return details.widget();
 }
 
@@ -157,9 +160,11 @@ DialogFoot dialogFoot(QDialog* dialog, QWidget* window, const std::shared_ptr<Pe
     auto* tip = new Tip(dialog);
     tip->setObjectName(QStringLiteral("itemTip"));
     QProgressBar* busy = MakeBusyBar(dialog);
-    auto* cancel = new Button(QStringLiteral("取消"), QString(), Importance::Medium, dialog);
+    auto* cancel =
+        new Button(QCoreApplication::translate("NamesDialogs", "取消"), QString(), Importance::Medium, dialog);
     cancel->setObjectName(QStringLiteral("cancelBtn"));
-    auto* confirm = new Button(QStringLiteral("确认"), QString(), Importance::High, dialog);
+    auto* confirm =
+        new Button(QCoreApplication::translate("NamesDialogs", "确认"), QString(), Importance::High, dialog);
     confirm->setObjectName(QStringLiteral("itemBtn"));
     auto* calls = new OperationCalls(window, peer, tip, confirm, busy, dialog);
     calls->setPasswordEntry(password);
@@ -214,10 +219,10 @@ QWidget* editButtonRow(Button* edit, QDialog* dialog) {
 PanelForm* updateForm(const UpdateEntries& entries, QDialog* dialog) {
     auto* editForm = new PanelForm(dialog);
     editForm->setObjectName(QStringLiteral("editForm"));
-    editForm->addRow(QStringLiteral("节点地址"), entries.nodes);
-    editForm->addRow(QStringLiteral("收款地址"), entries.coins);
-    editForm->addRow(QStringLiteral("Gas"), entries.gas);
-    editForm->addRow(QStringLiteral("密码"), entries.password);
+    editForm->addRow(QCoreApplication::translate("NamesDialogs", "节点地址"), entries.nodes);
+    editForm->addRow(QCoreApplication::translate("NamesDialogs", "收款地址"), entries.coins);
+    editForm->addRow(QCoreApplication::translate("NamesDialogs", "Gas"), entries.gas);
+    editForm->addRow(QCoreApplication::translate("NamesDialogs", "密码"), entries.password);
     editForm->hide();
     return editForm;
 }
@@ -240,8 +245,9 @@ void sendUpdateOnConfirm(QDialog* dialog, const DialogFoot& foot, const UpdateEn
                     return node.NameInUpdate(owner, pwd, name, netIds, fee, addrCoins);
                 },
                 [](const Status& done) {
-                    return done ? Outcome::Success(QStringLiteral("更新域名(身份标识)成功"))
-                                : Outcome::Failure(done.error());
+                    return done
+                               ? Outcome::Success(QCoreApplication::translate("NamesDialogs", "更新域名(身份标识)成功"))
+                               : Outcome::Failure(done.error());
                 },
                 [dialog, typeSelect](const Outcome& outcome) {
                     if (!outcome.success) {
@@ -250,7 +256,7 @@ void sendUpdateOnConfirm(QDialog* dialog, const DialogFoot& foot, const UpdateEn
                     // Choosing the list anew reloads it, even when the list is the current choice.
                     if (typeSelect) {
                         typeSelect->setSelectedSilently(QString());
-                        typeSelect->setSelected(NamesListMode);
+                        typeSelect->setSelected(typeSelect->options().value(NamesListPosition));
                     }
                     dialog->close();
                 });
@@ -262,12 +268,12 @@ QDialog* openNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, con
                          QPointer<Select> typeSelect) {
     QDialog* dialog = nameDialog("namesDialog", facts.name, window);
     const UpdateEntries entries = updateEntries(facts, dialog);
-    auto* renew = new Button(QStringLiteral("续费"), QString(), Importance::High, dialog);
+    auto* renew = new Button(QCoreApplication::translate("NamesDialogs", "续费"), QString(), Importance::High, dialog);
     renew->setObjectName(QStringLiteral("renewBtn"));
     QWidget* expiry = expiryWithRenew(facts, renew, dialog);
-    auto* expiryCaption = new QLabel(QStringLiteral("过期时间:"), dialog);
+    auto* expiryCaption = new QLabel(QCoreApplication::translate("NamesDialogs", "过期时间:"), dialog);
     Button* edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::Medium,
-                                  QStringLiteral("编辑 ") + facts.name, dialog);
+                                  QCoreApplication::translate("NamesDialogs", "编辑 %1").arg(facts.name), dialog);
     edit->setObjectName(QStringLiteral("editBtn"));
     QWidget* editRow = editButtonRow(edit, dialog);
     PanelForm* editForm = updateForm(entries, dialog);
@@ -316,7 +322,8 @@ void showNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
                 guardedOrigin->setEnabled(true);
             }
             if (!found) {
-                ShowInformation(QStringLiteral("错误"), NodeText(found.error().message), guardedWindow);
+                ShowInformation(QCoreApplication::translate("NamesDialogs", "错误"),
+                                CutText(CoreText(found.error().message), NodeTextLimit), guardedWindow);
                 return;
             }
             openNamesDialog(guardedWindow, peer, nameFacts(peer, name, *found), typeSelect);
@@ -329,12 +336,12 @@ QDialog* showNamesDismissDialog(QWidget* window, const std::shared_ptr<Peer>& pe
     QLineEdit* gas = MakeEntry("itemGas", DefaultGasText(), dialog);
     QLineEdit* password = MakePasswordEntry("itemPwd", dialog);
     auto* form = new PanelForm(dialog);
-    form->addRow(QStringLiteral("Gas"), gas);
-    form->addRow(QStringLiteral("密码"), password);
+    form->addRow(QCoreApplication::translate("NamesDialogs", "Gas"), gas);
+    form->addRow(QCoreApplication::translate("NamesDialogs", "密码"), password);
 
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(nameDetails(facts, detailText(QStringLiteral("过期时间:"), dialog), expiryText(facts, dialog),
-                                  nullptr, dialog));
+    layout->addWidget(nameDetails(facts, detailText(QCoreApplication::translate("NamesDialogs", "过期时间:"), dialog),
+                                  expiryText(facts, dialog), nullptr, dialog));
     layout->addWidget(form);
     const DialogFoot foot = dialogFoot(dialog, window, peer, password, layout);
 
@@ -349,7 +356,7 @@ QDialog* showNamesDismissDialog(QWidget* window, const std::shared_ptr<Peer>& pe
                 return node.NameInRenew(owner, pwd, name, fee);
             },
             [](const Status& done) {
-                return done ? Outcome::Success(QStringLiteral("续费域名(身份标识)成功"))
+                return done ? Outcome::Success(QCoreApplication::translate("NamesDialogs", "续费域名(身份标识)成功"))
                             : Outcome::Failure(done.error());
             },
             [dialog](const Outcome& outcome) {

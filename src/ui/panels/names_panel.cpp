@@ -37,7 +37,7 @@ QWidget* nameListRow(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
     nameBtn->setObjectName(QStringLiteral("nameBtn"));
     nameBtn->setLeadingAlignment(true);
     nameBtn->setAccessibleName(name);
-    Button* menuBtn = MakeIconButton(QStringLiteral("menu"), Importance::Low, QStringLiteral("详情 ") + name, row);
+    Button* menuBtn = MakeIconButton(QStringLiteral("menu"), Importance::Low, NamesPanel::tr("详情 %1").arg(name), row);
     menuBtn->setObjectName(QStringLiteral("menuBtn"));
 
     auto* layout = new QVBoxLayout(row);
@@ -63,7 +63,7 @@ QWidget* nameListRow(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
 }  // namespace
 
 NamesPanel::NamesPanel(QWidget* window, PeerModel* model)
-    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")), table_({}) {
+    : OperationPanel(window, model, tr("确认"), QStringLiteral("contentAdd")), table_({}) {
     setObjectName(QStringLiteral("namesPanel"));
     makeRows();
     table_ = makeTable();
@@ -76,7 +76,8 @@ NamesPanel::NamesPanel(QWidget* window, PeerModel* model)
     setPasswordEntry(rows_.itemPwd);
     setOperationSelect(rows_.typeSelect);
 
-    rows_.typeSelect->setChangeHandler([this](const QString& mode) { modeChanged(mode); });
+    Q_ASSERT(table_.indexOf(Operation::NamesList) == NamesListPosition);
+    rows_.typeSelect->setChangeHandler([this](const QString&) { modeChanged(); });
     rows_.typeSelect->setSelected(table_.at(Operation::NamesList).text);
     rows_.itemNameSelect->setChangeHandler([this](const QString& name) { nameChosen(name); });
     connect(confirmButton(), &QPushButton::clicked, this, &NamesPanel::confirm);
@@ -99,46 +100,50 @@ void NamesPanel::makeRows() {
 }
 
 OperationTable<NamesPanel::Send> NamesPanel::makeTable() const {
-    const QString name = QStringLiteral("域名(身份标识)");
-    const QString address = QStringLiteral("质押地址");
+    const QString name = tr("域名(身份标识)");
+    const QString address = tr("质押地址");
     return OperationTable<Send>({
         // The names themselves follow the type row (showNames).
-        {Operation::NamesList, NamesListMode, RoleRule{}, {{TypeLabel, rows_.typeSelect}}, nullptr},
-        {Operation::NamesRegister,
-         NamesRegisterMode,
+        {Operation::NamesList,
+         Translated(NamesContext, NamesListMode),
          RoleRule{},
-         {{TypeLabel, rows_.typeSelect},
+         {{TypeLabel(), rows_.typeSelect}},
+         nullptr},
+        {Operation::NamesRegister,
+         Translated(NamesContext, NamesRegisterMode),
+         RoleRule{},
+         {{TypeLabel(), rows_.typeSelect},
           {address, rows_.addrEntry},
           {name, rows_.itemNameEntry},
-          {QStringLiteral("解析节点(逗号分隔)"), rows_.itemAddrNodes},
-          {QStringLiteral("解析收款地址(逗号分隔)"), rows_.itemAddrCoins},
-          {QStringLiteral("质押金额"), rows_.amountLabel},
-          {FeeLabel, rows_.itemGas},
-          {PasswordLabel, rows_.itemPwd}},
+          {tr("解析节点(逗号分隔)"), rows_.itemAddrNodes},
+          {tr("解析收款地址(逗号分隔)"), rows_.itemAddrCoins},
+          {tr("质押金额"), rows_.amountLabel},
+          {FeeLabel(), rows_.itemGas},
+          {PasswordLabel(), rows_.itemPwd}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.NameInReg(in.address, in.password, in.name, in.netIds, in.amount, in.fee, in.addrCoins);
          }},
         {Operation::NamesCancel,
-         NamesCancelMode,
+         Translated(NamesContext, NamesCancelMode),
          RoleRule{},
-         {{TypeLabel, rows_.typeSelect},
+         {{TypeLabel(), rows_.typeSelect},
           {address, rows_.addrEntry},
           {name, rows_.itemNameSelect},
-          {QStringLiteral("取消质押金额"), rows_.amountLabel},
-          {FeeLabel, rows_.itemGas},
-          {PasswordLabel, rows_.itemPwd}},
+          {tr("取消质押金额"), rows_.amountLabel},
+          {FeeLabel(), rows_.itemGas},
+          {PasswordLabel(), rows_.itemPwd}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.NameOut(in.address, in.password, in.name, in.fee);
          }},
         {Operation::NamesTransfer,
-         NamesTransferMode,
+         Translated(NamesContext, NamesTransferMode),
          RoleRule{},
-         {{TypeLabel, rows_.typeSelect},
+         {{TypeLabel(), rows_.typeSelect},
           {name, rows_.itemNameSelect},
-          {QStringLiteral("转移地址"), rows_.addrEntry},
-          {QStringLiteral("转移质押金额"), rows_.amountLabel},
-          {FeeLabel, rows_.itemGas},
-          {PasswordLabel, rows_.itemPwd}},
+          {tr("转移地址"), rows_.addrEntry},
+          {tr("转移质押金额"), rows_.amountLabel},
+          {FeeLabel(), rows_.itemGas},
+          {PasswordLabel(), rows_.itemPwd}},
          // A name that left the wallet since it was offered goes out as the empty name.
          [](const rpc::peerHTTPPolling& node, const Input& in) -> Status {
              Result<std::vector<rpc::Nameinfo>> names = node.GetNames();
@@ -161,7 +166,7 @@ void NamesPanel::showNames(const std::vector<rpc::Nameinfo>& names) {
     rows->clear();
     qDeleteAll(transient);
 
-    const OperationTable<Send>::Entry* chosen = table_.find(rows_.typeSelect->selected());
+    const OperationTable<Send>::Entry* chosen = table_.entryAt(rows_.typeSelect->selectedIndex());
     if (chosen == nullptr) {
         auto* empty = new QLabel(rows);
         empty->setProperty(TransientRow, true);
@@ -179,7 +184,7 @@ void NamesPanel::showNames(const std::vector<rpc::Nameinfo>& names) {
     }
 }
 
-void NamesPanel::modeChanged(const QString& mode) {
+void NamesPanel::modeChanged() {
     newGeneration();
     rows_.addrEntry->clear();
     rows_.itemNameEntry->clear();
@@ -187,7 +192,7 @@ void NamesPanel::modeChanged(const QString& mode) {
     rows_.itemAddrCoins->clear();
     rows_.itemNameSelect->setSelectedSilently(QString());
     tip()->clear();
-    const OperationTable<Send>::Entry* chosen = table_.find(mode);
+    const OperationTable<Send>::Entry* chosen = table_.entryAt(rows_.typeSelect->selectedIndex());
     confirmButton()->setVisible(chosen == nullptr || chosen->operation != Operation::NamesList);
     rows_.itemPwd->clear();
     // The rows come at once; the names follow when the node has answered.
@@ -196,16 +201,18 @@ void NamesPanel::modeChanged(const QString& mode) {
     if (lists && readPeer([](const Peer& p) { return p.Actived; })) {
         query<Result<std::vector<rpc::Nameinfo>>>(
             [](const rpc::peerHTTPPolling& node) { return node.GetNames(); },
-            [this, mode](const Result<std::vector<rpc::Nameinfo>>& names) { namesArrived(mode, names); });
+            [this, mode = chosen->operation](const Result<std::vector<rpc::Nameinfo>>& names) {
+                namesArrived(mode, names);
+            });
     }
 }
 
-void NamesPanel::namesArrived(const QString& mode, const Result<std::vector<rpc::Nameinfo>>& names) {
+void NamesPanel::namesArrived(Operation mode, const Result<std::vector<rpc::Nameinfo>>& names) {
     if (!names) {
         tip()->showOutcome(Outcome::LookupFailure(names.error()));
     }
     const std::vector<rpc::Nameinfo> list = names ? *names : std::vector<rpc::Nameinfo>();
-    if (mode == table_.at(Operation::NamesList).text) {
+    if (mode == Operation::NamesList) {
         showNames(list);
     } else {
         rows_.itemNameSelect->setOptions(getNamesTextStrs(list));
@@ -230,7 +237,7 @@ void NamesPanel::nameChosen(const QString& name) {
 }
 
 void NamesPanel::confirm() {
-    const OperationTable<Send>::Entry* chosen = table_.find(rows_.typeSelect->selected());
+    const OperationTable<Send>::Entry* chosen = table_.entryAt(rows_.typeSelect->selectedIndex());
     if (chosen == nullptr || chosen->send == nullptr) {
         return;
     }
@@ -252,7 +259,7 @@ void NamesPanel::confirm() {
         *gas};
     transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
                      [mode = chosen->text](const Status& done) {
-                         return done ? Outcome::Success(mode + QStringLiteral("成功")) : Outcome::Failure(done.error());
+                         return done ? Outcome::Success(tr("%1成功").arg(mode)) : Outcome::Failure(done.error());
                      });
 }
 

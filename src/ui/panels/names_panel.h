@@ -20,11 +20,19 @@ class Select;
 
 namespace stakeboard::ui::panels {
 
-// The operations of the names panel, in the order its type select offers them.
-inline const QString NamesListMode = QStringLiteral("身份标识列表");
-inline const QString NamesRegisterMode = QStringLiteral("注册域名(身份标识)");
-inline const QString NamesCancelMode = QStringLiteral("注销域名(身份标识)");
-inline const QString NamesTransferMode = QStringLiteral("转移域名(转移身份标识)");
+// The operations of the names panel, in the order its type select offers them: the source texts, which the
+// select shows in the window's language (context NamesContext).
+inline constexpr const char* NamesContext = "stakeboard::ui::panels::NamesPanel";
+inline const QString NamesListMode =
+    QStringLiteral(QT_TRANSLATE_NOOP("stakeboard::ui::panels::NamesPanel", "身份标识列表"));
+inline const QString NamesRegisterMode =
+    QStringLiteral(QT_TRANSLATE_NOOP("stakeboard::ui::panels::NamesPanel", "注册域名(身份标识)"));
+inline const QString NamesCancelMode =
+    QStringLiteral(QT_TRANSLATE_NOOP("stakeboard::ui::panels::NamesPanel", "注销域名(身份标识)"));
+inline const QString NamesTransferMode =
+    QStringLiteral(QT_TRANSLATE_NOOP("stakeboard::ui::panels::NamesPanel", "转移域名(转移身份标识)"));
+// The position of the list among the type select's options: choosing the option there shows the list.
+inline constexpr int NamesListPosition = 0;
 
 // The names panel: lists the wallet's names, registers, cancels and transfers one. Choosing an operation
 // clears the entries and, for an active peer, fetches the names again (the list, or the choices of the name
@@ -75,8 +83,8 @@ private:
     // Empties the form and gives it the rows of the current choice; in the list, `names` follow the type
     // row, one row each. Rows made for one rebuild (the name rows) are deleted by the next.
     void showNames(const std::vector<rpc::Nameinfo>& names);
-    void modeChanged(const QString& mode);
-    void namesArrived(const QString& mode, const Result<std::vector<rpc::Nameinfo>>& names);
+    void modeChanged();
+    void namesArrived(Operation mode, const Result<std::vector<rpc::Nameinfo>>& names);
     void nameChosen(const QString& name);
     void confirm();
 

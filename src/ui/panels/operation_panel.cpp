@@ -12,6 +12,7 @@
 #include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
+#include "ui/helpers/core_text.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/message_dialogs.h"
@@ -24,7 +25,7 @@ QString DefaultGasText() {
 }
 
 QString UnknownOutcomeText() {
-    return QStringLiteral("请求已发出但未收到回复，操作可能已经执行：请先核对余额，再决定是否重试");
+    return OperationPanel::tr("请求已发出但未收到回复，操作可能已经执行：请先核对余额，再决定是否重试");
 }
 
 QColor SuccessColour() {
@@ -39,13 +40,21 @@ Outcome Outcome::Success(const QString& text) {
     return Outcome{true, text, false};
 }
 
-Outcome Outcome::Success(const std::string& text) {
-    return Success(QString::fromStdString(text));
+namespace {
+
+// `text` cut to TipLimit characters.
+QString cutForTip(const QString& text) {
+    return QString::fromStdString(utils::TruncateRightString(text.toStdString(), TipLimit));
 }
 
+}  // namespace
+
 Outcome Outcome::Failure(const Error& error) {
-    return Outcome{false, QString::fromStdString(utils::TruncateRightString(error.message, TipLimit)),
-                   error.outcomeUnknown};
+    return Outcome{false, cutForTip(CoreText(error.message)), error.outcomeUnknown};
+}
+
+Outcome Outcome::Refusal(const QString& text) {
+    return Outcome{false, cutForTip(text), false};
 }
 
 Outcome Outcome::LookupFailure(const Error& error) {
@@ -90,7 +99,7 @@ void Tip::showOutcome(const Outcome& outcome) {
 }
 
 void Tip::showRefusal(const QString& text) {
-    showOutcome(Outcome::Failure(Error{text.toStdString()}));
+    showOutcome(Outcome::Refusal(text));
 }
 
 void Tip::clear() {
@@ -228,7 +237,7 @@ QProgressBar* MakeBusyBar(QWidget* parent) {
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedHeight(6);
-    busy->setAccessibleName(QStringLiteral("正在等待节点回复"));
+    busy->setAccessibleName(OperationPanel::tr("正在等待节点回复"));
     busy->hide();
     return busy;
 }
@@ -323,7 +332,7 @@ void OperationCalls::showOrphanedOutcome(const Outcome& outcome, QWidget* window
     if (!outcome.success && outcome.unknown) {
         message += QLatin1Char('\n') + UnknownOutcomeText();
     }
-    ShowInformation(outcome.success ? QStringLiteral("提示") : QStringLiteral("错误"), message, window);
+    ShowInformation(outcome.success ? tr("提示") : tr("错误"), message, window);
 }
 
 OperationPanel::OperationPanel(QWidget* window, PeerModel* model, const QString& confirmText,

@@ -58,9 +58,10 @@ struct Outcome {
     bool unknown = false;  // the node may have carried out the operation although it failed here
 
     static Outcome Success(const QString& text);
-    static Outcome Success(const std::string& text);
-    // The error's text, cut; `unknown` from the error's kind.
+    // The error's text in the window's language (CoreText), cut; `unknown` from the error's kind.
     static Outcome Failure(const Error& error);
+    // A failure the window itself found before anything was sent: `text`, cut.
+    static Outcome Refusal(const QString& text);
     // A failed lookup: the text, cut, and never an unknown outcome (a lookup changes nothing on the node).
     static Outcome LookupFailure(const Error& error);
 };

@@ -1,6 +1,24 @@
 #include "ui/panels/operations.h"
 
+#include <QCoreApplication>
+
 namespace stakeboard::ui::panels {
+
+QString DepositText() {
+    return QCoreApplication::translate("Operations", "质押");
+}
+
+QString WithdrawText() {
+    return QCoreApplication::translate("Operations", "取消质押");
+}
+
+QString RewardText() {
+    return QCoreApplication::translate("Operations", "提取奖励");
+}
+
+QString Translated(const char* context, const QString& source) {
+    return QCoreApplication::translate(context, source.toUtf8().constData());
+}
 
 Role RoleFromCode(int64_t code) {
     switch (code) {

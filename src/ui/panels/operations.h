@@ -76,10 +76,14 @@ enum class VoteType : uint16_t {
     LightNode = 3,      // a light node's deposit
 };
 
-// The operation texts the staking panels share; each panel names its other operations in its table.
-inline const QString DepositText = QStringLiteral("质押");
-inline const QString WithdrawText = QStringLiteral("取消质押");
-inline const QString RewardText = QStringLiteral("提取奖励");
+// The operation texts the staking panels share, in the window's language; each panel names its other
+// operations in its table.
+QString DepositText();
+QString WithdrawText();
+QString RewardText();
+
+// `source`, a text marked with QT_TRANSLATE_NOOP in `context`, in the window's language.
+QString Translated(const char* context, const QString& source);
 
 // Who may do an operation. A role outside `mayChoose` cannot choose it: the select goes back to `fallback`
 // and `choiceRefusal` is shown. A role that may choose it but is outside `mayConfirm` keeps the choice and
@@ -126,7 +130,8 @@ struct OperationEntry {
     Send send;
 };
 
-// A panel's operations in the order its select offers them.
+// A panel's operations in the order its select offers them. The select's options are the table's texts in
+// this order, and a choice is found by its position, never by its text: the texts are translated.
 template <typename Send>
 class OperationTable {
 public:
@@ -141,14 +146,19 @@ public:
         }
         return list;
     }
-    // The operation offered as `text`; null for a text the table does not hold (the select's placeholder).
-    const Entry* find(const QString& text) const {
-        for (const Entry& entry : entries_) {
-            if (entry.text == text) {
-                return &entry;
+    // The operation offered at `index`; null outside the table (-1: the select's placeholder).
+    const Entry* entryAt(int index) const {
+        return index >= 0 && static_cast<size_t>(index) < entries_.size() ? &entries_[static_cast<size_t>(index)]
+                                                                          : nullptr;
+    }
+    // The position of `operation`, which the table must hold.
+    int indexOf(Operation operation) const {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].operation == operation) {
+                return static_cast<int>(i);
             }
         }
-        return nullptr;
+        return 0;
     }
     // `operation`, which the table must hold.
     const Entry& at(Operation operation) const {

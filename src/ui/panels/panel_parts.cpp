@@ -1,5 +1,6 @@
 #include "ui/panels/panel_parts.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include "core/utils/text.h"
@@ -8,13 +9,32 @@
 
 namespace stakeboard::ui::panels {
 
+namespace {
+
+QString rateLabel(const QString& figure) {
+    return QCoreApplication::translate("PanelParts", "奖励分配比例(%1%)").arg(figure);
+}
+
+}  // namespace
+
 QString RateLabel(int value) {
-    return QStringLiteral("奖励分配比例(") + QString::number(value).rightJustified(3, QLatin1Char(' ')) +
-           QStringLiteral("%)");
+    return rateLabel(QString::number(value).rightJustified(3, QLatin1Char(' ')));
 }
 
 QString InitialRateLabel() {
-    return QStringLiteral("奖励分配比例( 0%)");
+    return rateLabel(QStringLiteral(" 0"));
+}
+
+QString TypeLabel() {
+    return QCoreApplication::translate("PanelParts", "类型");
+}
+
+QString FeeLabel() {
+    return QCoreApplication::translate("PanelParts", "燃料费(Vorn)");
+}
+
+QString PasswordLabel() {
+    return QCoreApplication::translate("PanelParts", "密码");
 }
 
 QSlider* MakeRateSlider(const char* objectName, QWidget* parent) {
@@ -55,7 +75,7 @@ QString OwnAddressText(const std::optional<AddressInfo>& chosen) {
 }
 
 void ShowRoleRefusal(const QString& message, QWidget* window) {
-    ShowInformation(QStringLiteral("提示"), message, window);
+    ShowInformation(QCoreApplication::translate("PanelParts", "提示"), message, window);
 }
 
 }  // namespace stakeboard::ui::panels

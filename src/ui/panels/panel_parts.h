@@ -16,7 +16,7 @@ class QLineEdit;
 namespace stakeboard::ui::panels {
 
 // The reward-share row's label for a slider moved to `value`: "奖励分配比例(  5%)", the value right-aligned in
-// three places.
+// three places (in the window's language).
 QString RateLabel(int value);
 // The label before the slider has moved: one blank before the 0, as the panels have always shown it.
 QString InitialRateLabel();
@@ -33,10 +33,10 @@ QLineEdit* MakePasswordEntry(const char* objectName, QWidget* parent);
 // characters around "..."; a blank alone when there is none.
 QString OwnAddressText(const std::optional<AddressInfo>& chosen);
 
-// Row labels most panels share.
-inline const QString TypeLabel = QStringLiteral("类型");
-inline const QString FeeLabel = QStringLiteral("燃料费(Vorn)");
-inline const QString PasswordLabel = QStringLiteral("密码");
+// Row labels most panels share, in the window's language.
+QString TypeLabel();
+QString FeeLabel();
+QString PasswordLabel();
 
 // A choice refused because of the address's role: an information dialog "提示" over `window`.
 void ShowRoleRefusal(const QString& message, QWidget* window);

@@ -6,7 +6,11 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <iterator>
+#include <string_view>
+
 #include "core/transfer.h"
+#include "core/utils/amount.h"
 #include "ui/helpers/lookups.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
@@ -27,44 +31,69 @@ QWidget* pair(QWidget* centre, QWidget* right, QWidget* parent) {
     return row;
 }
 
-QStringList freezeUnitTexts() {
-    QStringList texts;
-    for (const FreezeUnit& unit : FreezeUnits) {
-        texts << QString::fromUtf8(unit.text);
+// The freeze units' texts as marked for translation, in the order of FreezeUnits (the core's own table,
+// which stays free of Qt). The select shows them translated; the core is always handed its own text.
+constexpr const char* FreezeUnitSources[] = {
+    QT_TRANSLATE_NOOP("stakeboard::ui::panels::TransferPanel", "分钟"),
+    QT_TRANSLATE_NOOP("stakeboard::ui::panels::TransferPanel", "小时"),
+    QT_TRANSLATE_NOOP("stakeboard::ui::panels::TransferPanel", "天"),
+    QT_TRANSLATE_NOOP("stakeboard::ui::panels::TransferPanel", "月(30天)"),
+};
+
+constexpr bool marksEveryFreezeUnit() {
+    if (std::size(FreezeUnitSources) != std::size(FreezeUnits)) {
+        return false;
     }
-    return texts;
+    for (size_t i = 0; i < std::size(FreezeUnits); ++i) {
+        if (std::string_view(FreezeUnitSources[i]) != FreezeUnits[i].text) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(marksEveryFreezeUnit(), "every freeze unit is marked for translation, in the core's order");
+
+// The core's text of the unit at `index` of the select; "" when none is chosen.
+std::string freezeUnitAt(int index) {
+    return index >= 0 && static_cast<size_t>(index) < std::size(FreezeUnits)
+               ? std::string(FreezeUnits[static_cast<size_t>(index)].text)
+               : std::string();
 }
 
 }  // namespace
 
 TransferPanel::TransferPanel(QWidget* window, PeerModel* model)
-    : OperationPanel(window, model, QStringLiteral("确认转账"), QStringLiteral("contentCopy")) {
+    : OperationPanel(window, model, tr("确认转账"), QStringLiteral("contentCopy")) {
     setObjectName(QStringLiteral("sendToAddrPanel"));
     sendToAddrAddr_ = new SelectEntry(recipientOptions(), this);
     sendToAddrAddr_->setObjectName(QStringLiteral("sendToAddrAddr"));
     // Labels hold whole addresses: the entry must not ask for their width.
     sendToAddrAddr_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     sendToAddrAddr_->setMinimumContentsLength(16);
-    pasteBtn_ = new Button(QStringLiteral("粘贴"), QString(), Importance::Medium, this);
+    pasteBtn_ = new Button(tr("粘贴"), QString(), Importance::Medium, this);
     pasteBtn_->setObjectName(QStringLiteral("pasteBtn"));
     sendToAddrMount_ = MakeEntry("sendToAddrMount", QStringLiteral("0"), this);
     sendToAddrGas_ = MakeEntry("sendToAddrGas", DefaultGasText(), this);
     frozenTime_ = MakeEntry("frozenTime", QString(), this);
+    QStringList units;
+    for (const FreezeUnit& unit : FreezeUnits) {
+        units << tr(unit.text);
+    }
     frozenTimeSelect_ = new Select(
-        freezeUnitTexts(), [](const QString&) {}, this);
+        units, [](const QString&) {}, this);
     frozenTimeSelect_->setObjectName(QStringLiteral("frozenTimeSelect"));
-    frozenTimeSelect_->setSelected(QString::fromUtf8(FreezeUnits[0].text));
-    frozenTimeSelect_->setAccessibleName(QStringLiteral("冻结单位"));
+    frozenTimeSelect_->setSelected(units.front());
+    frozenTimeSelect_->setAccessibleName(tr("冻结单位"));
     sendToAddrPwd_ = MakePasswordEntry("sendToAddrPwd", this);
     confirmButton()->setObjectName(QStringLiteral("sendToAddrBtn"));
     tip()->setObjectName(QStringLiteral("sendToAddrTip"));
     setPasswordEntry(sendToAddrPwd_);
 
-    form()->addRow(QStringLiteral("地址"), pair(sendToAddrAddr_, pasteBtn_, this), sendToAddrAddr_);
-    form()->addRow(QStringLiteral("金额"), sendToAddrMount_);
-    form()->addRow(QStringLiteral("燃料费(Vorn)"), sendToAddrGas_);
-    form()->addRow(QStringLiteral("冻结时间"), pair(frozenTime_, frozenTimeSelect_, this), frozenTime_);
-    form()->addRow(QStringLiteral("密码"), sendToAddrPwd_);
+    form()->addRow(tr("地址"), pair(sendToAddrAddr_, pasteBtn_, this), sendToAddrAddr_);
+    form()->addRow(tr("金额"), sendToAddrMount_);
+    form()->addRow(FeeLabel(), sendToAddrGas_);
+    form()->addRow(tr("冻结时间"), pair(frozenTime_, frozenTimeSelect_, this), frozenTime_);
+    form()->addRow(PasswordLabel(), sendToAddrPwd_);
 
     connect(pasteBtn_, &QPushButton::clicked, this, &TransferPanel::paste);
     connect(confirmButton(), &QPushButton::clicked, this, &TransferPanel::confirm);
@@ -84,6 +113,13 @@ void TransferPanel::recipientChanged(const QString& text) {
         const QSignalBlocker blocker(sendToAddrAddr_);
         sendToAddrAddr_->setText(address);
     }
+}
+
+QString TransferPanel::successText(uint64_t gasUnits, uint64_t amountUnits, uint64_t frozenHeight) {
+    // The core's TransferSuccessText, with the figures formatted the same way, in the window's language.
+    return tr("转账成功!使用手续费:%1,转账数量:%2,冻结高度:%3")
+        .arg(QString::fromStdString(utils::FormatUnits(gasUnits)),
+             QString::fromStdString(utils::FormatUnits(amountUnits)), QString::number(frozenHeight));
 }
 
 void TransferPanel::paste() {
@@ -108,7 +144,7 @@ void TransferPanel::confirm() {
     chain.source = chosenAddressText();
     const std::string recipient = sendToAddrAddr_->text().toStdString();
     const TransferInput input{sendToAddrMount_->text().toStdString(), sendToAddrGas_->text().toStdString(),
-                              frozenTime_->text().toStdString(), frozenTimeSelect_->selected().toStdString()};
+                              frozenTime_->text().toStdString(), freezeUnitAt(frozenTimeSelect_->selectedIndex())};
     Result<TransferPlan> plan = PlanTransfer(input, chain.blockHeight, chain.blockTime);
     if (!plan) {
         tip()->showOutcome(Outcome::Failure(plan.error()));
@@ -121,7 +157,7 @@ void TransferPanel::confirm() {
             return node.SendToAddress(source, recipient, password, sent.frozenHeight, sent.amount, sent.gas);
         },
         [sent](const Result<rpc::RespSendToAddress>& reply) {
-            return reply ? Outcome::Success(TransferSuccessText(reply->G, sent.amount, sent.frozenHeight))
+            return reply ? Outcome::Success(successText(reply->G, sent.amount, sent.frozenHeight))
                          : Outcome::Failure(reply.error());
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "ui/panels/operation_panel.h"
@@ -34,6 +35,8 @@ public:
 private:
     QStringList recipientOptions() const;
     void recipientChanged(const QString& text);
+    // The success line: the fee charged, the amount (base units) and the freeze height.
+    static QString successText(uint64_t gasUnits, uint64_t amountUnits, uint64_t frozenHeight);
     void paste();
     void confirm();
 

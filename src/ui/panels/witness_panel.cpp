@@ -19,7 +19,7 @@ uint64_t witnessDeposit(const Peer& peer) {
 }  // namespace
 
 WitnessPanel::WitnessPanel(QWidget* window, PeerModel* model)
-    : OperationPanel(window, model, QStringLiteral("确认"), QStringLiteral("contentAdd")),
+    : OperationPanel(window, model, tr("确认"), QStringLiteral("contentAdd")),
       typeSelect_(new Select({}, nullptr, this)),
       depositinPayload_(MakeEntry("depositinPayload", QString(), this)),
       depositinMount_(MakeValueLabel("depositinMount", QString(), this)),
@@ -38,7 +38,7 @@ WitnessPanel::WitnessPanel(QWidget* window, PeerModel* model)
     setPasswordEntry(depositinPwd_);
     setOperationSelect(typeSelect_);
 
-    typeSelect_->setChangeHandler([this](const QString& text) { operationChanged(text); });
+    typeSelect_->setChangeHandler([this](const QString&) { operationChanged(); });
     typeSelect_->setSelected(
         table_.at(role() == Role::Witness ? Operation::WitnessWithdraw : Operation::WitnessDeposit).text);
     connect(confirmButton(), &QPushButton::clicked, this, &WitnessPanel::confirm);
@@ -51,33 +51,32 @@ WitnessPanel::WitnessPanel(QWidget* window, PeerModel* model)
 OperationTable<WitnessPanel::Send> WitnessPanel::makeTable() {
     return OperationTable<Send>({
         {Operation::WitnessDeposit,
-         DepositText,
-         RoleRule{Roles::Any().except(Role::Witness), Operation::WitnessWithdraw,
-                  QStringLiteral("已是见证人身份无法质押！")},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("见证人名称"), depositinPayload_},
-          {QStringLiteral("质押金额"), depositinMount_},
-          {FeeLabel, depositinGas_},
+         DepositText(),
+         RoleRule{Roles::Any().except(Role::Witness), Operation::WitnessWithdraw, tr("已是见证人身份无法质押！")},
+         {{TypeLabel(), typeSelect_},
+          {tr("见证人名称"), depositinPayload_},
+          {tr("质押金额"), depositinMount_},
+          {FeeLabel(), depositinGas_},
           {QString(), depositinRate_, &rateLabel_},
-          {PasswordLabel, depositinPwd_}},
+          {PasswordLabel(), depositinPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.Depositin(in.password, in.payload, in.amount, in.fee, in.rate);
          }},
         {Operation::WitnessWithdraw,
-         WithdrawText,
-         RoleRule{{Role::Witness}, Operation::WitnessDeposit, QStringLiteral("不是见证人身份无法取消质押！")},
-         {{TypeLabel, typeSelect_},
-          {QStringLiteral("取消质押金额"), depositinMount_},
-          {FeeLabel, depositinGas_},
-          {PasswordLabel, depositinPwd_}},
+         WithdrawText(),
+         RoleRule{{Role::Witness}, Operation::WitnessDeposit, tr("不是见证人身份无法取消质押！")},
+         {{TypeLabel(), typeSelect_},
+          {tr("取消质押金额"), depositinMount_},
+          {FeeLabel(), depositinGas_},
+          {PasswordLabel(), depositinPwd_}},
          [](const rpc::peerHTTPPolling& node, const Input& in) {
              return node.Depositout(std::string(), in.password, in.amount, in.fee);
          }},
     });
 }
 
-void WitnessPanel::operationChanged(const QString& text) {
-    const OperationTable<Send>::Entry* chosen = table_.find(text);
+void WitnessPanel::operationChanged() {
+    const OperationTable<Send>::Entry* chosen = table_.entryAt(typeSelect_->selectedIndex());
     // A refused choice keeps the rows (and the password) of the operation it went back to.
     if (chosen != nullptr && !roleAllows(table_, *chosen, role(), Moment::Choosing, typeSelect_)) {
         return;
@@ -88,7 +87,7 @@ void WitnessPanel::operationChanged(const QString& text) {
 }
 
 void WitnessPanel::confirm() {
-    const OperationTable<Send>::Entry* chosen = table_.find(typeSelect_->selected());
+    const OperationTable<Send>::Entry* chosen = table_.entryAt(typeSelect_->selectedIndex());
     if (chosen != nullptr && !roleAllows(table_, *chosen, role(), Moment::Confirming, typeSelect_)) {
         return;
     }
@@ -104,10 +103,9 @@ void WitnessPanel::confirm() {
     // The deposit as the panel shows it at this moment; the label follows the node's figure tick by tick.
     const Input input{password, depositinPayload_->text().toStdString(), shownThreshold(), *gas,
                       static_cast<double>(depositinRate_->value())};
-    transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
-                     [](const Status& done) {
-                         return done ? Outcome::Success(QStringLiteral("操作成功")) : Outcome::Failure(done.error());
-                     });
+    transact<Status>(
+        [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+        [](const Status& done) { return done ? Outcome::Success(tr("操作成功")) : Outcome::Failure(done.error()); });
 }
 
 QWidget* contentOfDepositinItem(QWidget* window, PeerModel* model) {

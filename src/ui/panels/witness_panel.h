@@ -43,7 +43,7 @@ private:
     using Send = Status (*)(const rpc::peerHTTPPolling&, const Input&);
 
     OperationTable<Send> makeTable();
-    void operationChanged(const QString& text);
+    void operationChanged();
     void confirm();
 
     Select* typeSelect_;
