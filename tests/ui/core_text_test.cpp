@@ -128,9 +128,9 @@ std::vector<Literal> literalsOf(const std::filesystem::path& file) {
     return out;
 }
 
-std::vector<Literal> chineseLiterals() {
+std::vector<Literal> literalsUnder(std::initializer_list<const char*> layers) {
     std::vector<Literal> found;
-    for (const char* layer : {"core", "rpc", "poll"}) {
+    for (const char* layer : layers) {
         const std::filesystem::path root = std::filesystem::path(STAKEBOARD_SOURCE_DIR) / layer;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             const std::string extension = entry.path().extension().string();
@@ -138,10 +138,18 @@ std::vector<Literal> chineseLiterals() {
                 continue;
             }
             for (Literal& literal : literalsOf(entry.path())) {
-                if (QString::fromStdString(literal.text).contains(Chinese)) {
-                    found.push_back(std::move(literal));
-                }
+                found.push_back(std::move(literal));
             }
+        }
+    }
+    return found;
+}
+
+std::vector<Literal> chineseLiterals() {
+    std::vector<Literal> found;
+    for (Literal& literal : literalsUnder({"core", "rpc", "poll"})) {
+        if (QString::fromStdString(literal.text).contains(Chinese)) {
+            found.push_back(std::move(literal));
         }
     }
     return found;
@@ -215,6 +223,27 @@ TEST(CoreTextCoverageTest, EveryChineseTextOfTheLayersBelowHasAPattern) {
     // An exclusion whose text is gone is dropped from the list, so it cannot hide a new text later.
     for (const auto& [text, reason] : NeverShown) {
         EXPECT_TRUE(excludedSeen.contains(text)) << "\"" << text << "\" (" << reason << ") is no longer written";
+    }
+}
+
+TEST(CoreTextCoverageTest, EveryPatternIsStillWritten) {
+    // A pattern no source text reads as any more is left over: the text it translated is gone or changed.
+    // The window's own sources count, for the figure names it hands to the amount check ("投票数"); the
+    // table's own file does not. Short ASCII texts (a blank, a colon) would read as part of almost any
+    // pattern and are left out.
+    std::vector<QRegularExpression> readings;
+    for (const Literal& literal : literalsUnder({"core", "rpc", "poll", "ui"})) {
+        const QString wording = QString::fromStdString(markFormat(literal.text)).remove(QChar(1));
+        if (literal.where.find("core_text.cpp") == std::string::npos &&
+            (wording.contains(Chinese) || wording.size() >= 8)) {
+            readings.push_back(readingOf(literal.text));
+        }
+    }
+    for (const QString& source : stakeboard::ui::CoreTextSources()) {
+        const QString marked = markPlaceholders(source);
+        const bool written = std::any_of(readings.begin(), readings.end(),
+                                         [&](const QRegularExpression& r) { return r.match(marked).hasMatch(); });
+        EXPECT_TRUE(written) << "\"" << source.toStdString() << "\" is written nowhere any more";
     }
 }
 
