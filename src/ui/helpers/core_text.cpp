@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -180,6 +181,11 @@ Pattern compile(const Entry& entry) {
     if (pattern.fixedBytes == 0) {
         qFatal("CoreText: no wording in \"%s\"", entry.source);
     }
+    // CoreText shows a text of ASCII alone without a search: a pattern must hold more, itself or inside.
+    const bool ascii = std::all_of(source.begin(), source.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii && pattern.parts.find('c') == std::string_view::npos) {
+        qFatal("CoreText: \"%s\" would never be searched for", entry.source);
+    }
     return pattern;
 }
 
@@ -195,8 +201,9 @@ const std::vector<Pattern>& patterns() {
     return compiled;
 }
 
-// A hostile text (thousands of repeats of a pattern's wording) cannot make the search run long: past this
-// many tries the text is shown as it came.
+// A text repeating a pattern's wording could be cut in exponentially many ways (each repeat may end one part
+// or start the core text inside the next): past this many tries the search gives up and the text is shown as
+// it came. Real texts stay far below it.
 constexpr int SearchBudget = 20000;
 
 struct Match {
