@@ -20,6 +20,7 @@
 #include "ui/notifications/desktop_notifier.h"
 #include "ui/pages/group_page.h"
 #include "ui/pages/menu_page.h"
+#include "ui/pages/page_titles.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/page_container.h"
 #include "ui/pages/peer_pages.h"

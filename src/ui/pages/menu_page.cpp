@@ -87,19 +87,6 @@ QWidget* languageRow(const MenuActions& actions, Select** choice) {
 
 }  // namespace
 
-QString PageTitleText(const QString& title) {
-    if (title == PeersTitle) {
-        return QCoreApplication::translate("PageTitles", "节点");
-    }
-    if (title == GroupsTitle) {
-        return QCoreApplication::translate("PageTitles", "分组");
-    }
-    if (title == OverviewTitle) {
-        return QCoreApplication::translate("PageTitles", "全网数据");
-    }
-    return title;
-}
-
 std::vector<LanguageOption> LanguageOptions() {
     return {
         {QCoreApplication::translate("MenuPage", "跟随系统"), std::nullopt},

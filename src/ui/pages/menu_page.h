@@ -24,10 +24,6 @@ struct MenuActions {
 // `actions.language`).
 QWidget* BuildMenuPage(const MenuActions& actions);
 
-// The title of a page as the window shows it: one of the titles of page_titles.h (which name the pages
-// inside the window) in the window's language.
-QString PageTitleText(const QString& title);
-
 // The options of the language choice, in the order the menu lists them, with the "language" value each
 // stands for: follow the system, Chinese, English. The language names are written in their own language,
 // so that each reader finds theirs whatever the window speaks.
