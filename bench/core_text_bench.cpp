@@ -62,7 +62,7 @@ BENCHMARK(chineseWindow)->Name("CoreText/config_error_chinese_window");
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QTranslator translator;
-    if (!translator.load(QStringLiteral(STAKEBOARD_EN_QM))) {
+    if (!translator.load(QStringLiteral(":/i18n/stakeboard_en.qm"))) {
         return 1;
     }
     english = &translator;

@@ -37,7 +37,7 @@ namespace {
 // The English translation these tests install. It is compiled from translations/stakeboard_en.ts by this
 // directory's CMake; the console's own build embeds the same file as a resource, and this may name that
 // resource instead.
-const QString EnglishTranslation = QStringLiteral(STAKEBOARD_EN_QM);
+const QString EnglishTranslation = QStringLiteral(":/i18n/stakeboard_en.qm");
 
 // Installs the English translation for the scope, as the language choice does for the window.
 class English {
