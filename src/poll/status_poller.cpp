@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,43 @@ bool stillCurrent(const Peer& peer, const Origin& origin) {
 // Stale: the peer changed endpoint or left the registry while the call was out; nothing was written.
 enum class AccountsOutcome { Failed, Empty, Stored, Stale };
 
+// The picker's label of an account: its name and address, or the address alone.
+std::string accountLabel(const rpc::RespListAccounts& account) {
+    return account.Name.empty() ? account.AddrCoin : fmt::format("{}   {}", account.Name, account.AddrCoin);
+}
+
+// Whether the peer's addresses and labels are already what `accounts` makes of them. With registryLock held.
+bool holdsAccounts(const PeerData& data, const std::vector<rpc::RespListAccounts>& accounts) {
+    if (data.Addresses.size() != accounts.size() || data.AddressNameListOut.size() != accounts.size()) {
+        return false;
+    }
+    constexpr std::string_view Gap = "   ";
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        const rpc::RespListAccounts& account = accounts[i];
+        const AddressInfo* address = data.Addresses[i].get();
+        const AddressNameOut* label = data.AddressNameListOut[i].get();
+        if (address == nullptr || label == nullptr || address->Index != static_cast<int64_t>(i) ||
+            address->Name != account.Name || address->Address != account.AddrCoin ||
+            address->MainAddrCoin != account.MainAddrCoin || address->PeerType != account.Type ||
+            address->Balance != utils::AmountDivCV(account.Value) ||
+            address->BalanceFrozen != utils::AmountDivCV(account.ValueFrozen) ||
+            address->BalanceLockup != utils::AmountDivCV(account.ValueLockup) || label->Address != account.AddrCoin) {
+            return false;
+        }
+        const std::string_view text = label->Label;
+        const bool labelHolds = account.Name.empty()
+                                    ? text == account.AddrCoin
+                                    : text.size() == account.Name.size() + Gap.size() + account.AddrCoin.size() &&
+                                          text.starts_with(account.Name) &&
+                                          text.substr(account.Name.size(), Gap.size()) == Gap &&
+                                          text.ends_with(account.AddrCoin);
+        if (!labelHolds) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads the account list into the peer: addresses, labels and total under the lock in one step.
 AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc::PostResult>& reply,
                               std::string& error) {
@@ -98,13 +136,32 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         peer.Error = "缺省地址为空";
         return AccountsOutcome::Empty;
     }
+    // Summed in base units and turned into coins once: a sum of coin doubles shows rounding noise
+    // (46559.042488600004 for 4,655,904,248,860 units).
+    uint64_t totalUnits = 0;
+    for (const rpc::RespListAccounts& account : *accounts) {
+        if (__builtin_add_overflow(totalUnits, account.Value, &totalUnits)) {
+            totalUnits = UINT64_MAX;
+        }
+    }
+    // A node polled twice a second mostly tells the same accounts again: then the records the peer holds
+    // stay, and the update allocates nothing for them.
+    {
+        std::lock_guard lock(registryLock);
+        if (!stillCurrent(peer, origin)) {
+            return AccountsOutcome::Stale;
+        }
+        PeerData& data = *peer.PeerData;
+        if (holdsAccounts(data, *accounts)) {
+            data.TotalBalance = utils::AmountDivCV(totalUnits);
+            data.Online = true;
+            return AccountsOutcome::Stored;
+        }
+    }
     std::vector<std::shared_ptr<AddressInfo>> addresses;
     std::vector<std::shared_ptr<AddressNameOut>> labels;
     addresses.reserve(accounts->size());
     labels.reserve(accounts->size());
-    // Summed in base units and turned into coins once: a sum of coin doubles shows rounding noise
-    // (46559.042488600004 for 4,655,904,248,860 units).
-    uint64_t totalUnits = 0;
     for (size_t i = 0; i < accounts->size(); ++i) {
         const rpc::RespListAccounts& account = (*accounts)[i];
         auto address = std::make_shared<AddressInfo>();
@@ -116,12 +173,9 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         address->Balance = utils::AmountDivCV(account.Value);
         address->BalanceFrozen = utils::AmountDivCV(account.ValueFrozen);
         address->BalanceLockup = utils::AmountDivCV(account.ValueLockup);
-        if (__builtin_add_overflow(totalUnits, account.Value, &totalUnits)) {
-            totalUnits = UINT64_MAX;
-        }
         auto label = std::make_shared<AddressNameOut>();
         label->Address = account.AddrCoin;
-        label->Label = account.Name.empty() ? account.AddrCoin : fmt::format("{}   {}", account.Name, account.AddrCoin);
+        label->Label = accountLabel(account);
         addresses.push_back(std::move(address));
         labels.push_back(std::move(label));
     }
