@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,43 @@ bool stillCurrent(const Peer& peer, const Origin& origin) {
 // Stale: the peer changed endpoint or left the registry while the call was out; nothing was written.
 enum class AccountsOutcome { Failed, Empty, Stored, Stale };
 
+// The picker's label of an account: its name and address, or the address alone.
+std::string accountLabel(const rpc::RespListAccounts& account) {
+    return account.Name.empty() ? account.AddrCoin : fmt::format("{}   {}", account.Name, account.AddrCoin);
+}
+
+// Whether the peer's addresses and labels are already what `accounts` makes of them. With registryLock held.
+bool holdsAccounts(const PeerData& data, const std::vector<rpc::RespListAccounts>& accounts) {
+    if (data.Addresses.size() != accounts.size() || data.AddressNameListOut.size() != accounts.size()) {
+        return false;
+    }
+    constexpr std::string_view Gap = "   ";
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        const rpc::RespListAccounts& account = accounts[i];
+        const AddressInfo* address = data.Addresses[i].get();
+        const AddressNameOut* label = data.AddressNameListOut[i].get();
+        if (address == nullptr || label == nullptr || address->Index != static_cast<int64_t>(i) ||
+            address->Name != account.Name || address->Address != account.AddrCoin ||
+            address->MainAddrCoin != account.MainAddrCoin || address->PeerType != account.Type ||
+            address->Balance != utils::AmountDivCV(account.Value) ||
+            address->BalanceFrozen != utils::AmountDivCV(account.ValueFrozen) ||
+            address->BalanceLockup != utils::AmountDivCV(account.ValueLockup) || label->Address != account.AddrCoin) {
+            return false;
+        }
+        const std::string_view text = label->Label;
+        const bool labelHolds = account.Name.empty()
+                                    ? text == account.AddrCoin
+                                    : text.size() == account.Name.size() + Gap.size() + account.AddrCoin.size() &&
+                                          text.starts_with(account.Name) &&
+                                          text.substr(account.Name.size(), Gap.size()) == Gap &&
+                                          text.ends_with(account.AddrCoin);
+        if (!labelHolds) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads the account list into the peer: addresses, labels and total under the lock in one step.
 AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc::PostResult>& reply,
                               std::string& error) {
@@ -98,13 +136,32 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         peer.Error = "缺省地址为空";
         return AccountsOutcome::Empty;
     }
+    // Summed in base units and turned into coins once: a sum of coin doubles shows rounding noise
+    // (46559.042488600004 for 4,655,904,248,860 units).
+    uint64_t totalUnits = 0;
+    for (const rpc::RespListAccounts& account : *accounts) {
+        if (__builtin_add_overflow(totalUnits, account.Value, &totalUnits)) {
+            totalUnits = UINT64_MAX;
+        }
+    }
+    // A node polled twice a second mostly tells the same accounts again: then the records the peer holds
+    // stay, and the update allocates nothing for them.
+    {
+        std::lock_guard lock(registryLock);
+        if (!stillCurrent(peer, origin)) {
+            return AccountsOutcome::Stale;
+        }
+        PeerData& data = *peer.PeerData;
+        if (holdsAccounts(data, *accounts)) {
+            data.TotalBalance = utils::AmountDivCV(totalUnits);
+            data.Online = true;
+            return AccountsOutcome::Stored;
+        }
+    }
     std::vector<std::shared_ptr<AddressInfo>> addresses;
     std::vector<std::shared_ptr<AddressNameOut>> labels;
     addresses.reserve(accounts->size());
     labels.reserve(accounts->size());
-    // Summed in base units and turned into coins once: a sum of coin doubles shows rounding noise
-    // (46559.042488600004 for 4,655,904,248,860 units).
-    uint64_t totalUnits = 0;
     for (size_t i = 0; i < accounts->size(); ++i) {
         const rpc::RespListAccounts& account = (*accounts)[i];
         auto address = std::make_shared<AddressInfo>();
@@ -116,12 +173,9 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         address->Balance = utils::AmountDivCV(account.Value);
         address->BalanceFrozen = utils::AmountDivCV(account.ValueFrozen);
         address->BalanceLockup = utils::AmountDivCV(account.ValueLockup);
-        if (__builtin_add_overflow(totalUnits, account.Value, &totalUnits)) {
-            totalUnits = UINT64_MAX;
-        }
         auto label = std::make_shared<AddressNameOut>();
         label->Address = account.AddrCoin;
-        label->Label = account.Name.empty() ? account.AddrCoin : fmt::format("{}   {}", account.Name, account.AddrCoin);
+        label->Label = accountLabel(account);
         addresses.push_back(std::move(address));
         labels.push_back(std::move(label));
     }
@@ -274,50 +328,107 @@ void warnIfShortOfFiles(size_t activePeers, uint64_t limit, bool& warned) {
     std::fflush(stderr);
 }
 
+// The starts of a tick's updates are spread over the first two thirds of the wait for the next tick, in
+// waves 2 ms apart, each peer at the same place in every tick. All at once, a fleet of 5,000 sent 5,000
+// requests in one burst: the node side (on a shared machine, the simulator; on a network, the path) served
+// them in turn, and the last of the burst waited ~50 ms before its node even read it, which the card then
+// showed as the node's latency and which made the slowest updates miss the next tick. Spread, a wave of at
+// most a few dozen requests is served before the next one comes. Each peer's update still starts once per
+// tick (its countdown is looked at in its own wave), so a node that answers within a tick is updated at
+// every tick wherever its wave lies.
+constexpr auto WaveSpacing = std::chrono::milliseconds(2);
+constexpr auto WaveSpread = UpdateDur * 9 / 10 * 2 / 3;
+constexpr size_t MaxWaves = static_cast<size_t>(WaveSpread / WaveSpacing);
+
+// The countdowns of the peers switched on, by index, and the start of their updates.
+class Starter {
+public:
+    Starter(rpc::SocketTransport& transport, std::stop_token stop) : transport_(transport), stop_(std::move(stop)) {}
+
+    // Looks at the peers of `active` from position `from` to `to`: starts those due, counts the others
+    // down. A peer switched off since the list was taken is left alone.
+    void Visit(const std::vector<std::shared_ptr<Peer>>& active, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const std::shared_ptr<Peer>& peer = active[i];
+            {
+                std::lock_guard lock(registryLock);
+                if (!peer->Actived) {
+                    continue;
+                }
+                index_ = peer->Index;
+            }
+            auto found = countdowns_.find(index_);
+            if (found == countdowns_.end()) {
+                found = countdowns_.emplace(index_, std::make_shared<Countdown>()).first;
+                found->second->Put(0);
+            }
+            const std::shared_ptr<Countdown>& countdown = found->second;
+            const std::optional<int64_t> value = countdown->TryTake();
+            if (!value) {
+                continue;  // its update is still running
+            }
+            if (*value <= 0) {
+                std::make_shared<Update>(peer, countdown, transport_, stop_)->Start();
+            } else {
+                countdown->Put(*value - 1);
+            }
+        }
+    }
+
+private:
+    rpc::SocketTransport& transport_;
+    std::stop_token stop_;
+    std::unordered_map<std::string, std::shared_ptr<Countdown>> countdowns_;
+    std::string index_;  // reused, so that looking a peer up allocates nothing
+};
+
 }  // namespace
 
 void Run(std::stop_token stop, std::atomic<uint64_t>* ticks, StallClock clock) {
     rpc::SocketTransport transport;
     const uint64_t fileLimit = CurrentOpenFileLimits().soft;
     bool warnedOfFiles = false;
-    std::unordered_map<std::string, std::shared_ptr<Countdown>> countdowns;
+    Starter starter(transport, stop);
     std::mutex mutex;
     std::condition_variable_any wakeup;
+    // Waits until `at`; false when the console is closing.
+    auto waitUntil = [&](std::chrono::steady_clock::time_point at) {
+        std::unique_lock lock(mutex);
+        wakeup.wait_until(lock, stop, at, [] { return false; });
+        return !stop.stop_requested();
+    };
     PeerChangeWatch changeWatch;
+    std::vector<std::shared_ptr<Peer>> active;
+    size_t waves = 0;     // of the last tick
+    size_t nextWave = 0;  // the first of them not started yet
+    std::chrono::steady_clock::time_point tickStart;
     for (;;) {
-        {
-            std::unique_lock lock(mutex);
-            wakeup.wait_for(lock, stop, UpdateDur * 9 / 10, [] { return false; });
+        // The rest of the last tick's waves, then the next tick.
+        const auto nextTick = std::chrono::steady_clock::now() + UpdateDur * 9 / 10;
+        for (; nextWave < waves; ++nextWave) {
+            const size_t from = active.size() * nextWave / waves;
+            const size_t to = active.size() * (nextWave + 1) / waves;
+            if (from == to) {
+                continue;
+            }
+            if (!waitUntil(tickStart + WaveSpacing * static_cast<int64_t>(nextWave))) {
+                return;
+            }
+            starter.Visit(active, from, to);
         }
-        if (stop.stop_requested()) {
+        if (!waitUntil(nextTick)) {
             return;  // the transport ends the calls in flight; their updates write nothing more
         }
         if (ticks != nullptr) {
             ++*ticks;
         }
-        const std::vector<std::shared_ptr<Peer>> active = ListActived();
+        tickStart = std::chrono::steady_clock::now();
+        active = ListActived();
         warnIfShortOfFiles(active.size(), fileLimit, warnedOfFiles);
-        for (const std::shared_ptr<Peer>& peer : active) {
-            std::string index;
-            {
-                std::lock_guard lock(registryLock);
-                index = peer->Index;
-            }
-            auto [entry, added] = countdowns.try_emplace(index);
-            if (added) {
-                entry->second = std::make_shared<Countdown>();
-                entry->second->Put(0);
-            }
-            const std::shared_ptr<Countdown>& countdown = entry->second;
-            const std::optional<int64_t> value = countdown->TryTake();
-            if (!value) {
-                continue;  // its update is still running
-            }
-            if (*value <= 0) {
-                std::make_shared<Update>(peer, countdown, transport, stop)->Start();
-            } else {
-                countdown->Put(*value - 1);
-            }
+        waves = std::min(active.size(), MaxWaves);
+        nextWave = 1;
+        if (waves > 0) {
+            starter.Visit(active, 0, active.size() / waves);
         }
         const SteadyClock::time_point now = clock ? clock() : SteadyClock::now();
         for (const std::string& line : DetectStalls(now)) {

@@ -11,7 +11,8 @@
 
 // The status poller: every 450 ms it starts an update of each active peer whose previous update has
 // finished and whose back-off has run out; a failed account query makes the peer sit out ten ticks. Then it
-// looks for stalled peers.
+// looks for stalled peers. A tick's starts are spread over its first 300 ms in waves 2 ms apart, each peer in
+// the same wave at every tick, so that a large fleet's requests do not reach the nodes in one burst.
 // Updates travel over one event-driven transport, so thousands of peers cost a few threads. When the
 // switched-on peers need more open files than the process may have, one line says so on standard error,
 // once (core/open_files.h), and the peers are polled in turns.

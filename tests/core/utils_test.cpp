@@ -256,6 +256,11 @@ TEST(Utf8Test, IllFormedBytesBecomeReplacementCharacters) {
         {"\xf4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
         {"a\xe4\xb8", "a" + fffd + fffd},                 // cut at the end
         {"\xe4\xb8z", fffd + fffd + "z"},                 // cut before an ASCII byte
+        // Past runs of eight ASCII bytes, which are looked at a word at a time: the bad byte at a word's
+        // end, at the start of the next one, after a sequence that straddles two words.
+        {"0123456\x80", "0123456" + fffd},
+        {"01234567\x80tail", "01234567" + fffd + "tail"},
+        {"012345\xe8\x8a\x82 89abcdef\xe4\xb8", "012345\xe8\x8a\x82 89abcdef" + fffd + fffd},
     };
     for (const auto& [text, repaired] : cases) {
         EXPECT_EQ(RepairUtf8(text), repaired) << text;
@@ -327,9 +332,10 @@ TEST(JsonShapeTest, LoneSurrogateEscapesBecomeReplacementCharacters) {
         {R"(["\ud800\ud800\udc00"])", R"(["\ufffd\ud800\udc00"])"},
         {R"(["\\ud800"])", std::nullopt},  // an escaped backslash, then text
         {R"(["\u00e9", "\n"])", std::nullopt},
-        {R"({"\ud800":1})", R"({"\ufffd":1})"},  // in a key too
-        {R"([1, \ud800])", std::nullopt},        // outside a string: for the parser to refuse
-        {R"(["\ud80"])", std::nullopt},          // not an escape the parser takes anyway
+        {R"({"\ud800":1})", R"({"\ufffd":1})"},      // in a key too
+        {R"([1, \ud800])", std::nullopt},            // outside a string: for the parser to refuse
+        {R"(["\ud80"])", std::nullopt},              // not an escape the parser takes anyway
+        {R"(["plain", "\n", "\\"])", std::nullopt},  // no "\u" at all
     };
     for (const auto& [text, repaired] : cases) {
         EXPECT_EQ(ReplaceLoneSurrogateEscapes(text), repaired) << text;

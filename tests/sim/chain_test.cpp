@@ -150,10 +150,13 @@ TEST(ChainTransfer, FrozenCoinsBecomeSpendableAtTheirHeight) {
                                 {"pwd", Password}}));
     EXPECT_EQ(account(chain, 1 - node, to)["ValueFrozen"], before["ValueFrozen"].get<uint64_t>() + 500);
     EXPECT_EQ(account(chain, 1 - node, to)["Value"], before["Value"]);
+    EXPECT_EQ(chain.AccountsStandThrough(1 - node), until - 1);
     clock.AdvanceBlocks(2);
     EXPECT_EQ(account(chain, 1 - node, to)["Value"], before["Value"]);
     clock.AdvanceBlocks(1);
     EXPECT_EQ(account(chain, 1 - node, to)["Value"], before["Value"].get<uint64_t>() + 500);
+    // The next credit frozen at genesis comes free 20 blocks or more after the start.
+    EXPECT_GT(chain.AccountsStandThrough(1 - node), until);
 }
 
 TEST(ChainRequests, MalformedParametersAreRefusedWithAMessage) {

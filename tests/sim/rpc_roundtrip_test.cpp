@@ -109,7 +109,10 @@ TEST_F(SimRoundTrip, TransferMovesCoinsChargesTheFeeAndFreezesWhenAsked) {
     ASSERT_TRUE(net.Client(from).SendToAddress(source, target, pwd, until, 3 * Coin, Fee).has_value());
     EXPECT_EQ(net.Account(to, target).ValueFrozen, targetBefore.ValueFrozen + 300000000);
     EXPECT_EQ(net.Account(to, target).Value, targetBefore.Value + 29000000);
-    net.AdvanceBlocks(2);
+    // A block later the same request may be answered from the reply kept at the height before: still frozen.
+    net.AdvanceBlocks(1);
+    EXPECT_EQ(net.Account(to, target).ValueFrozen, targetBefore.ValueFrozen + 300000000);
+    net.AdvanceBlocks(1);
     EXPECT_EQ(net.Account(to, target).ValueFrozen, targetBefore.ValueFrozen);
     EXPECT_EQ(net.Account(to, target).Value, targetBefore.Value + 329000000);
 }

@@ -194,6 +194,19 @@ uint64_t Chain::Height() const {
     return heightLocked();
 }
 
+uint64_t Chain::AccountsStandThrough(size_t node) const {
+    std::lock_guard guard(lock_);
+    uint64_t through = UINT64_MAX;
+    if (node < state_.wallets.size()) {
+        for (const Account& account : state_.wallets[node].accounts) {
+            for (const FrozenCredit& credit : account.frozen) {
+                through = std::min(through, credit.untilHeight - 1);
+            }
+        }
+    }
+    return through;
+}
+
 void Chain::FreezeHeight(size_t node, bool frozen) {
     std::lock_guard guard(lock_);
     if (frozen) {

@@ -70,6 +70,11 @@ public:
     // simulator.cpp).
     uint64_t Version() const { return version_.load(std::memory_order_acquire); }
 
+    // The last height through which `node`'s "listaccounts" reply stays what it is now, while Version stands:
+    // the height before the first of its frozen credits comes free (the largest height when none is
+    // frozen). Its balances do not move with the height otherwise.
+    uint64_t AccountsStandThrough(size_t node) const;
+
     // A stuck node: while frozen, `node`'s "getinfo" reports the height the chain had when it froze as its
     // own (current block, pulled states, snapshot), while the highest block it has heard of runs on with the
     // chain. Freezing a frozen node keeps its height. Thawed, it is in step with the chain at once, as a

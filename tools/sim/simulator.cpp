@@ -115,12 +115,15 @@ struct DelayedReply {
 };
 
 // A node's last replies to the requests it is asked over and over (the console's status queries): the same
-// reply bytes for the same request bytes while the node has no fault and the height and the chain's state
-// stand (Chain::Version). A request found here is answered without being parsed, so that a fleet polled at
-// every tick costs the simulator little more than its reads and writes.
+// reply bytes for the same request bytes while the node has no fault, the chain's state stands
+// (Chain::Version) and the height is one the reply holds for: the height it was made at for "getinfo", up to
+// the next frozen credit coming free for "listaccounts" (Chain::AccountsStandThrough), so that a fleet polled
+// twice a second re-makes only its "getinfo" replies once a block. A request found here is answered without being
+// parsed, so that a fleet polled at every tick costs the simulator little more than its reads and writes.
 struct CachedReply {
     std::string request;  // the whole request as it came: head and body
-    uint64_t height = 0;
+    uint64_t from = 0;    // the heights it holds for
+    uint64_t through = 0;
     uint64_t version = 0;
     std::string reply;
 };
@@ -186,7 +189,10 @@ struct Simulator::Impl {
           nodeListeners(options.nodes, -1) {}
 
     Loop& LoopOf(size_t node) { return *loops[node % loops.size()]; }
-    std::string NodeReply(size_t node, const HttpRequest& request, const Fault& fault);
+    // `standsThrough`, when given, holds the current height and is raised to the last height through which
+    // the reply stays the same (Chain::AccountsStandThrough for "listaccounts").
+    std::string NodeReply(size_t node, const HttpRequest& request, const Fault& fault,
+                          uint64_t* standsThrough = nullptr);
     std::pair<int, std::string> ControlReply(const HttpRequest& request);
     void Apply(size_t node, Fault fault);
     void CloseListeners();
@@ -453,8 +459,8 @@ bool Loop::Handle(Connection& c, const HttpRequest& request, std::string_view ra
     return Send(c, std::move(reply), request.keepAlive);
 }
 
-// The cached reply to the request `input` starts with, when the node has no fault and the height and the
-// chain's state are those it was made at.
+// The cached reply to the request `input` starts with, when the node has no fault, the chain's state is the
+// one it was made in and the height one it holds for.
 const CachedReply* Loop::Cached(size_t node, std::string_view input) {
     const auto found = replies.find(node);
     if (found == replies.end() || sim->faults.Get(node).mode != FaultMode::None) {
@@ -463,7 +469,8 @@ const CachedReply* Loop::Cached(size_t node, std::string_view input) {
     const uint64_t height = sim->chain.Height();
     const uint64_t version = sim->chain.Version();
     for (const CachedReply& entry : found->second) {
-        if (entry.height == height && entry.version == version && input.starts_with(entry.request)) {
+        if (entry.from <= height && height <= entry.through && entry.version == version &&
+            input.starts_with(entry.request)) {
             return &entry;
         }
     }
@@ -479,17 +486,20 @@ std::string Loop::NodeReply(size_t node, const HttpRequest& request, std::string
     }
     const uint64_t height = sim->chain.Height();
     const uint64_t version = sim->chain.Version();
-    std::string reply = sim->NodeReply(node, request, fault);
+    uint64_t through = height;
+    std::string reply = sim->NodeReply(node, request, fault, &through);
     if (sim->chain.Version() != version || sim->chain.Height() != height) {
         return reply;
     }
     constexpr size_t KeptPerNode = 4;
     std::vector<CachedReply>& cached = replies[node];
-    std::erase_if(cached, [&](const CachedReply& entry) { return entry.height != height || entry.version != version; });
+    std::erase_if(cached, [&](const CachedReply& entry) {
+        return entry.from > height || entry.through < height || entry.version != version;
+    });
     if (cached.size() >= KeptPerNode) {
         cached.erase(cached.begin());
     }
-    cached.push_back(CachedReply{std::string(raw), height, version, reply});
+    cached.push_back(CachedReply{std::string(raw), height, through, version, reply});
     return reply;
 }
 
@@ -633,7 +643,8 @@ void Loop::CloseAll() {
 
 // ---- replies ----
 
-std::string Simulator::Impl::NodeReply(size_t node, const HttpRequest& request, const Fault& fault) {
+std::string Simulator::Impl::NodeReply(size_t node, const HttpRequest& request, const Fault& fault,
+                                       uint64_t* standsThrough) {
     if (request.path != "/rpc") {
         return HttpResponse(404, "not found", request.keepAlive, "text/plain");
     }
@@ -665,6 +676,9 @@ std::string Simulator::Impl::NodeReply(size_t node, const HttpRequest& request, 
     const CallResult result = chain.Call(node, name, call->params);
     if (!result) {
         return reply(result.error().code, result.error().message, json());
+    }
+    if (standsThrough != nullptr && name == "listaccounts") {
+        *standsThrough = std::max(*standsThrough, chain.AccountsStandThrough(node));
     }
     return reply(codes::Ok, "", *result);
 }

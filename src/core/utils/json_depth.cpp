@@ -85,6 +85,10 @@ bool isLow(int unit) {
 }  // namespace
 
 std::optional<std::string> ReplaceLoneSurrogateEscapes(std::string_view text) {
+    // Only a backslash followed by "u" can start one, and most replies hold none: one fast search says so.
+    if (text.find("\\u") == std::string_view::npos) {
+        return std::nullopt;
+    }
     std::optional<std::string> repaired;
     size_t copied = 0;  // bytes of `text` already in `repaired`
     bool inString = false;

@@ -1,5 +1,7 @@
 #include "core/utils/utf8.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <fmt/format.h>
@@ -80,8 +82,17 @@ size_t Utf8SequenceLength(std::string_view text) {
 bool IsWellFormedUtf8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
+        // The common case, ASCII, eight bytes at a time and without the call.
+        uint64_t word = 0;
+        if (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;  // the common case, without the call
+            ++i;
             continue;
         }
         const size_t length = Utf8SequenceLength(text.substr(i));
