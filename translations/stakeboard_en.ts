@@ -197,7 +197,7 @@
     </message>
     <message>
         <source>转账成功!使用手续费:%1,转账数量:%2,冻结高度:%3</source>
-        <translation>Transfer succeeded! Fee: %1, amount: %2, freeze height: %3</translation>
+        <translation>Transfer succeeded. Fee: %1, amount: %2, freeze height: %3</translation>
     </message>
     <message>
         <source>分钟</source>
