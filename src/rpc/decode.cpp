@@ -126,6 +126,62 @@ Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, s
 
 Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out);
 
+// The field `key` names (ASCII case aside), if any.
+template <typename R, size_t N>
+std::optional<size_t> fieldNamed(const std::array<Field<R>, N>& fields, std::string_view key) {
+    for (size_t i = 0; i < N; ++i) {
+        if (utils::EqualFoldAscii(key, fields[i].key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads one member into its field. A text taken from a value the caller hands over is moved, not copied;
+// a value that fails is left as it was.
+template <typename R, typename J>
+Status readField(R& record, const Field<R>& field, J&& member) {
+    return std::visit(
+        [&](auto pointer) -> Status {
+            auto& target = record.*pointer;
+            using T = std::remove_reference_t<decltype(target)>;
+            if constexpr (std::is_same_v<T, uint64_t>) {
+                return readUnsigned(field.key, member, target);
+            } else if constexpr (std::is_same_v<T, int64_t>) {
+                return readSigned(field.key, member, target);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return readDouble(field.key, member, target);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if constexpr (!std::is_const_v<std::remove_reference_t<J>>) {
+                    if (member.is_string()) {
+                        target = std::move(member.template get_ref<std::string&>());
+                        return {};
+                    }
+                }
+                return readText(field.key, member, target);
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                return readTextList(field.key, member, target);
+            } else {
+                return readVouts(field.key, member, target);
+            }
+        },
+        field.member);
+}
+
+// Reads one member of an object into the field its key names; a key no field names is left alone.
+template <typename R, size_t N>
+Status readMember(R& record, const std::array<Field<R>, N>& fields, std::string_view key, const json& member) {
+    if (const std::optional<size_t> field = fieldNamed(fields, key)) {
+        return readField(record, fields[*field], member);
+    }
+    return {};
+}
+
+template <typename R, size_t N>
+Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, std::string_view what);
+
+Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out);
+
 // Reads one member of an object into the field its key names (ASCII case aside); a key no field names is
 // left alone. A text taken from a value the caller hands over is moved, not copied.
 template <typename R, size_t N, typename J>
@@ -344,38 +400,60 @@ Result<std::vector<R>> readList(const json& result, const std::array<Field<R>, N
     return list;
 }
 
-// A member a record may keep, held until its object ends: the members are then read in byte order of their
-// keys, the last of equal keys counting, as they are from the tree's map.
+// A member a record keeps, held until its object ends. The tree path reads an object's members in byte
+// order of their keys, the last of equal keys counting (its map), and stops at the first that fails.
 struct Held {
     std::string key;
+    size_t field = 0;  // the one its key names
     json value;
 };
 
-void hold(std::vector<Held>& held, std::string&& key, json&& value) {
+void hold(std::vector<Held>& held, std::string&& key, size_t field, json&& value) {
     for (Held& earlier : held) {
         if (earlier.key == key) {
             earlier.value = std::move(value);
             return;
         }
     }
-    held.push_back(Held{std::move(key), std::move(value)});
-}
-
-template <typename R, size_t N>
-bool names(const std::array<Field<R>, N>& fields, std::string_view key) {
-    return std::any_of(fields.begin(), fields.end(),
-                       [&](const Field<R>& field) { return utils::EqualFoldAscii(key, field.key); });
+    held.push_back(Held{std::move(key), field, std::move(value)});
 }
 
 template <typename R, size_t N>
 Result<R> readHeld(std::vector<Held>& held, const std::array<Field<R>, N>& fields) {
+    static_assert(N <= 64);
+    // Usually no field is named twice and every value fits: then the order does not matter, and the members
+    // are read as they came. Otherwise they are read again in byte order, which picks the member that counts
+    // and the error the tree path meets first (a value that failed was not moved, and a moved text reads
+    // again as a text).
+    uint64_t named = 0;
+    bool twice = false;
+    for (const Held& member : held) {
+        if (!member.value.is_null()) {
+            const uint64_t bit = uint64_t{1} << member.field;
+            twice = twice || (named & bit) != 0;
+            named |= bit;
+        }
+    }
+    if (!twice) {
+        R record{};
+        bool fits = true;
+        for (Held& member : held) {
+            if (!member.value.is_null() && !readField(record, fields[member.field], std::move(member.value))) {
+                fits = false;
+                break;
+            }
+        }
+        if (fits) {
+            return record;
+        }
+    }
     std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.key < b.key; });
     R record{};
     for (Held& member : held) {
         if (member.value.is_null()) {
             continue;
         }
-        if (Status status = readMember(record, fields, member.key, std::move(member.value)); !status) {
+        if (Status status = readField(record, fields[member.field], std::move(member.value)); !status) {
             return std::unexpected(status.error());
         }
     }
@@ -427,15 +505,17 @@ public:
     bool end_array() override { return close(); }
 
     bool key(string_t& key) override {
+        std::optional<size_t> field;
         if (frames_.back() == Frame::Envelope) {
-            member_ = utils::EqualFoldAscii(key, "result") ? Slot::Result
-                      : names(envelopeFields, key)         ? Slot::EnvelopeMember
-                                                           : Slot::Skip;
+            field = fieldNamed(envelopeFields, key);
+            member_ = utils::EqualFoldAscii(key, "result") ? Slot::Result : field ? Slot::EnvelopeMember : Slot::Skip;
         } else if (frames_.back() == Frame::Record) {
-            member_ = names(recordFields(), key) ? Slot::RecordMember : Slot::Skip;
+            field = fieldNamed(recordFields(), key);
+            member_ = field ? Slot::RecordMember : Slot::Skip;
         } else {
             return true;
         }
+        field_ = field.value_or(0);
         if (member_ != Slot::Skip) {
             key_ = std::move(key);
         }
@@ -488,10 +568,10 @@ private:
             }
             break;
         case Slot::EnvelopeMember:
-            hold(envelope_, std::move(key_), std::move(value));
+            hold(envelope_, std::move(key_), field_, std::move(value));
             break;
         case Slot::RecordMember:
-            hold(record_, std::move(key_), std::move(value));
+            hold(record_, std::move(key_), field_, std::move(value));
             break;
         case Slot::Result:
             if (value.is_null()) {
@@ -523,10 +603,10 @@ private:
             }
             break;
         case Slot::EnvelopeMember:
-            hold(envelope_, std::move(key_), json(kind));
+            hold(envelope_, std::move(key_), field_, json(kind));
             break;
         case Slot::RecordMember:
-            hold(record_, std::move(key_), json(kind));
+            hold(record_, std::move(key_), field_, json(kind));
             break;
         case Slot::Result:
             resultKey_ = std::move(key_);
@@ -597,6 +677,7 @@ private:
     std::vector<Frame> frames_;
     Slot member_ = Slot::Skip;  // of the value after the key last met
     std::string key_;
+    size_t field_ = 0;  // the field that key names, for a member held
     std::optional<Error> parseError_;
     std::optional<Error> replyError_;
     bool replyNull_ = false;
