@@ -83,6 +83,18 @@ void BM_DecodeListAccounts100(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeListAccounts100);
 
+// The same reply as the status poller reads it: straight into the records, without a JSON tree.
+void BM_ReadListAccountsReply100(benchmark::State& state) {
+    const std::string body = listAccountsReply(100);
+    for (auto _ : state) {
+        Result<std::vector<RespListAccounts>> accounts = ReadListAccountsReply(body);
+        benchmark::DoNotOptimize(accounts);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+    state.counters["reply_bytes"] = static_cast<double>(body.size());
+}
+BENCHMARK(BM_ReadListAccountsReply100);
+
 void BM_BlockingPost(benchmark::State& state) {
     const nlohmann::json request = requests::GetInfo();
     const double cpuBefore = processCpuSeconds();

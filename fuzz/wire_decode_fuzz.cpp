@@ -142,6 +142,30 @@ void checkRecords(const json& result) {
     checkValueMap(result);
 }
 
+// The two status replies, read straight into their records, give what the tree path gives: record or error
+// text alike.
+void checkStatusReplies(const rpc::HttpOutcome& http, const Result<rpc::PostResult>& outcome) {
+    const auto info = rpc::InterpretGetInfo(http);
+    const auto infoTree =
+        outcome ? rpc::DecodeGetInfo(outcome->Result) : Result<rpc::RespGetInfo>(std::unexpected(outcome.error()));
+    FUZZ_CHECK(info.has_value() == infoTree.has_value(), "getinfo read both ways succeeds alike");
+    if (info) {
+        FUZZ_CHECK(Actual(*info, GetInfoSpec) == Actual(*infoTree, GetInfoSpec), "getinfo read both ways");
+    } else {
+        FUZZ_CHECK(info.error().message == infoTree.error().message, "getinfo's error read both ways");
+    }
+    const auto accounts = rpc::InterpretListAccounts(http);
+    const auto accountsTree = outcome ? rpc::DecodeListAccounts(outcome->Result)
+                                      : Result<std::vector<rpc::RespListAccounts>>(std::unexpected(outcome.error()));
+    FUZZ_CHECK(accounts.has_value() == accountsTree.has_value(), "listaccounts read both ways succeeds alike");
+    if (accounts) {
+        FUZZ_CHECK(ActualList(*accounts, ListAccountsSpec) == ActualList(*accountsTree, ListAccountsSpec),
+                   "listaccounts read both ways");
+    } else {
+        FUZZ_CHECK(accounts.error().message == accountsTree.error().message, "listaccounts' error read both ways");
+    }
+}
+
 }  // namespace
 
 // Bodies far deeper than a fuzzer's inputs, built here rather than kept as files: each would exhaust the stack
@@ -162,8 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<json> value = checkFirstValue(body);
 
     Result<rpc::PostResult> envelope = rpc::ReadPostResult(body);
-    const Result<rpc::PostResult> outcome =
-        rpc::InterpretOutcome(rpc::HttpOutcome{rpc::HttpOutcome::Kind::Status, true, "", 200, "200 OK", body});
+    const rpc::HttpOutcome http{rpc::HttpOutcome::Kind::Status, true, "", 200, "200 OK", body};
+    const Result<rpc::PostResult> outcome = rpc::InterpretOutcome(http);
+    checkStatusReplies(http, outcome);
     if (!value) {
         FUZZ_CHECK(!envelope, "no envelope without a first value");
         FUZZ_CHECK(!outcome && outcome.error().message == envelope.error().message,

@@ -112,10 +112,10 @@ bool holdsAccounts(const PeerData& data, const std::vector<rpc::RespListAccounts
 }
 
 // Reads the account list into the peer: addresses, labels and total under the lock in one step.
-AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc::PostResult>& reply,
+AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc::HttpOutcome>& reply,
                               std::string& error) {
     Result<std::vector<rpc::RespListAccounts>> accounts =
-        reply ? rpc::DecodeListAccounts(reply->Result) : std::unexpected(reply.error());
+        reply ? rpc::InterpretListAccounts(*reply) : std::unexpected(reply.error());
     if (!accounts) {
         error = accounts.error().message;
         std::lock_guard lock(registryLock);
@@ -192,8 +192,8 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
 }
 
 // Reads the chain state into the peer in one step; a failure only leaves its text in `Error`.
-void storeChainState(Peer& peer, const Origin& origin, const Result<rpc::PostResult>& reply) {
-    Result<rpc::RespGetInfo> info = reply ? rpc::DecodeGetInfo(reply->Result) : std::unexpected(reply.error());
+void storeChainState(Peer& peer, const Origin& origin, const Result<rpc::HttpOutcome>& reply) {
+    Result<rpc::RespGetInfo> info = reply ? rpc::InterpretGetInfo(*reply) : std::unexpected(reply.error());
     std::lock_guard lock(registryLock);
     if (!stillCurrent(peer, origin)) {
         return;
@@ -237,7 +237,7 @@ public:
     }
 
 private:
-    using Step = void (Update::*)(const Result<rpc::PostResult>&);
+    using Step = void (Update::*)(const Result<rpc::HttpOutcome>&);
 
     // The two requests never change: their bodies are written once.
     static const std::string& listAccountsBody() {
@@ -250,10 +250,11 @@ private:
     }
 
     void call(const std::string& body, Step next) {
-        transport_.Submit(
+        // The replies are read straight into their records (rpc::InterpretListAccounts, InterpretGetInfo).
+        transport_.SubmitRaw(
             rpc::RpcCall{origin_.endpoint, user_, password_, body},
-            rpc::EventTransport::TimedDone(
-                [self = shared_from_this(), next](Result<rpc::PostResult> reply, rpc::EventTransport::OnWire onWire) {
+            rpc::EventTransport::OutcomeDone(
+                [self = shared_from_this(), next](Result<rpc::HttpOutcome> reply, rpc::EventTransport::OnWire onWire) {
                     if (self->stop_.stop_requested()) {
                         return;  // the console is closing: nothing more is written
                     }
@@ -262,7 +263,7 @@ private:
                 }));
     }
 
-    void onAccounts(const Result<rpc::PostResult>& reply) {
+    void onAccounts(const Result<rpc::HttpOutcome>& reply) {
         std::string error;
         switch (storeAccounts(*peer_, origin_, reply, error)) {
         case AccountsOutcome::Failed:
@@ -278,7 +279,7 @@ private:
         }
     }
 
-    void onChainState(const Result<rpc::PostResult>& reply) {
+    void onChainState(const Result<rpc::HttpOutcome>& reply) {
         storeChainState(*peer_, origin_, reply);
         finish(std::nullopt);
     }

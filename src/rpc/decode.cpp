@@ -1,5 +1,6 @@
 #include "rpc/decode.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "core/utils/text.h"
+#include "rpc/wire_format.h"
 
 namespace stakeboard::rpc {
 
@@ -124,6 +126,99 @@ Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, s
 
 Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out);
 
+// The field `key` names (ASCII case aside), if any.
+template <typename R, size_t N>
+std::optional<size_t> fieldNamed(const std::array<Field<R>, N>& fields, std::string_view key) {
+    for (size_t i = 0; i < N; ++i) {
+        if (utils::EqualFoldAscii(key, fields[i].key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads one member into its field. A text taken from a value the caller hands over is moved, not copied;
+// a value that fails is left as it was.
+template <typename R, typename J>
+Status readField(R& record, const Field<R>& field, J&& member) {
+    return std::visit(
+        [&](auto pointer) -> Status {
+            auto& target = record.*pointer;
+            using T = std::remove_reference_t<decltype(target)>;
+            if constexpr (std::is_same_v<T, uint64_t>) {
+                return readUnsigned(field.key, member, target);
+            } else if constexpr (std::is_same_v<T, int64_t>) {
+                return readSigned(field.key, member, target);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return readDouble(field.key, member, target);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if constexpr (!std::is_const_v<std::remove_reference_t<J>>) {
+                    if (member.is_string()) {
+                        target = std::move(member.template get_ref<std::string&>());
+                        return {};
+                    }
+                }
+                return readText(field.key, member, target);
+            } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                return readTextList(field.key, member, target);
+            } else {
+                return readVouts(field.key, member, target);
+            }
+        },
+        field.member);
+}
+
+// Reads one member of an object into the field its key names; a key no field names is left alone.
+template <typename R, size_t N>
+Status readMember(R& record, const std::array<Field<R>, N>& fields, std::string_view key, const json& member) {
+    if (const std::optional<size_t> field = fieldNamed(fields, key)) {
+        return readField(record, fields[*field], member);
+    }
+    return {};
+}
+
+template <typename R, size_t N>
+Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, std::string_view what);
+
+Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out);
+
+// Reads one member of an object into the field its key names (ASCII case aside); a key no field names is
+// left alone. A text taken from a value the caller hands over is moved, not copied.
+template <typename R, size_t N, typename J>
+Status readMember(R& record, const std::array<Field<R>, N>& fields, std::string_view key, J&& member) {
+    for (const Field<R>& field : fields) {
+        if (!utils::EqualFoldAscii(key, field.key)) {
+            continue;
+        }
+        return std::visit(
+            [&](auto pointer) -> Status {
+                auto& target = record.*pointer;
+                using T = std::remove_reference_t<decltype(target)>;
+                if constexpr (std::is_same_v<T, uint64_t>) {
+                    return readUnsigned(field.key, member, target);
+                } else if constexpr (std::is_same_v<T, int64_t>) {
+                    return readSigned(field.key, member, target);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    return readDouble(field.key, member, target);
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    if constexpr (!std::is_const_v<std::remove_reference_t<J>>) {
+                        if (member.is_string()) {
+                            target = std::move(member.template get_ref<std::string&>());
+                            return {};
+                        }
+                    }
+                    return readText(field.key, member, target);
+                } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                    return readTextList(field.key, member, target);
+                } else {
+                    return readVouts(field.key, member, target);
+                }
+            },
+            field.member);
+    }
+    return {};
+}
+
 template <typename R, size_t N>
 Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, std::string_view what) {
     if (!value.is_object()) {
@@ -134,33 +229,8 @@ Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, s
         if (member.is_null()) {
             continue;
         }
-        for (const Field<R>& field : fields) {
-            if (!utils::EqualFoldAscii(key, field.key)) {
-                continue;
-            }
-            const Status status = std::visit(
-                [&](auto pointer) -> Status {
-                    auto& target = record.*pointer;
-                    using T = std::remove_reference_t<decltype(target)>;
-                    if constexpr (std::is_same_v<T, uint64_t>) {
-                        return readUnsigned(field.key, member, target);
-                    } else if constexpr (std::is_same_v<T, int64_t>) {
-                        return readSigned(field.key, member, target);
-                    } else if constexpr (std::is_same_v<T, double>) {
-                        return readDouble(field.key, member, target);
-                    } else if constexpr (std::is_same_v<T, std::string>) {
-                        return readText(field.key, member, target);
-                    } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-                        return readTextList(field.key, member, target);
-                    } else {
-                        return readVouts(field.key, member, target);
-                    }
-                },
-                field.member);
-            if (!status) {
-                return std::unexpected(status.error());
-            }
-            break;
+        if (Status status = readMember(record, fields, key, member); !status) {
+            return std::unexpected(status.error());
         }
     }
     return record;
@@ -330,6 +400,308 @@ Result<std::vector<R>> readList(const json& result, const std::array<Field<R>, N
     return list;
 }
 
+// A member a record keeps, held until its object ends. The tree path reads an object's members in byte
+// order of their keys, the last of equal keys counting (its map), and stops at the first that fails.
+struct Held {
+    std::string key;
+    size_t field = 0;  // the one its key names
+    json value;
+};
+
+void hold(std::vector<Held>& held, std::string&& key, size_t field, json&& value) {
+    for (Held& earlier : held) {
+        if (earlier.key == key) {
+            earlier.value = std::move(value);
+            return;
+        }
+    }
+    held.push_back(Held{std::move(key), field, std::move(value)});
+}
+
+template <typename R, size_t N>
+Result<R> readHeld(std::vector<Held>& held, const std::array<Field<R>, N>& fields) {
+    static_assert(N <= 64);
+    // Usually no field is named twice and every value fits: then the order does not matter, and the members
+    // are read as they came. Otherwise they are read again in byte order, which picks the member that counts
+    // and the error the tree path meets first (a value that failed was not moved, and a moved text reads
+    // again as a text).
+    uint64_t named = 0;
+    bool twice = false;
+    for (const Held& member : held) {
+        if (!member.value.is_null()) {
+            const uint64_t bit = uint64_t{1} << member.field;
+            twice = twice || (named & bit) != 0;
+            named |= bit;
+        }
+    }
+    if (!twice) {
+        R record{};
+        bool fits = true;
+        for (Held& member : held) {
+            if (!member.value.is_null() && !readField(record, fields[member.field], std::move(member.value))) {
+                fits = false;
+                break;
+            }
+        }
+        if (fits) {
+            return record;
+        }
+    }
+    std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.key < b.key; });
+    R record{};
+    for (Held& member : held) {
+        if (member.value.is_null()) {
+            continue;
+        }
+        if (Status status = readField(record, fields[member.field], std::move(member.value)); !status) {
+            return std::unexpected(status.error());
+        }
+    }
+    return record;
+}
+
+// Reads the reply of "getinfo" (a record) or "listaccounts" (a list of records) as the parser meets its
+// values: only the envelope's members, the result and the members its records name are kept; everything
+// else is skipped as it passes. Errors are chosen in the order the tree readers meet them.
+template <typename Target>
+class StatusReplyReader final : public nlohmann::json_sax<json> {
+public:
+    Result<Target> Finish() {
+        if (parseError_) {
+            return std::unexpected(std::move(*parseError_));
+        }
+        if (replyError_) {
+            return std::unexpected(std::move(*replyError_));
+        }
+        if (replyNull_) {
+            return Fail("");  // no envelope: its code reads as 0
+        }
+        Result<PostResult> envelope = readHeld(envelope_, envelopeFields);
+        if (!envelope) {
+            return std::unexpected(std::move(envelope.error()));
+        }
+        if (envelope->Code != 2000) {
+            return Fail(std::move(envelope->Message));
+        }
+        if (results_.empty()) {
+            return Target{};
+        }
+        // Of several members named "result" in any case, the last in byte order counts.
+        auto last = std::max_element(results_.begin(), results_.end(),
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+        return std::move(last->second);
+    }
+
+    bool null() override { return scalar(json(nullptr)); }
+    bool boolean(bool value) override { return scalar(json(value)); }
+    bool number_integer(number_integer_t value) override { return scalar(json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return scalar(json(value)); }
+    bool string(string_t& value) override { return scalar(json(std::move(value))); }
+    bool binary(binary_t& value) override { return scalar(json::binary(value)); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& key) override {
+        std::optional<size_t> field;
+        if (frames_.back() == Frame::Envelope) {
+            field = fieldNamed(envelopeFields, key);
+            member_ = utils::EqualFoldAscii(key, "result") ? Slot::Result : field ? Slot::EnvelopeMember : Slot::Skip;
+        } else if (frames_.back() == Frame::Record) {
+            field = fieldNamed(recordFields(), key);
+            member_ = field ? Slot::RecordMember : Slot::Skip;
+        } else {
+            return true;
+        }
+        field_ = field.value_or(0);
+        if (member_ != Slot::Skip) {
+            key_ = std::move(key);
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+        parseError_ = Error{error.what()};
+        return false;
+    }
+
+private:
+    static constexpr bool IsList = !std::is_same_v<Target, RespGetInfo>;
+    using Record = std::conditional_t<IsList, RespListAccounts, RespGetInfo>;
+    enum class Frame { Envelope, Record, List, Skip };
+    enum class Slot { Reply, EnvelopeMember, Result, Element, RecordMember, Skip };
+
+    static constexpr const auto& recordFields() {
+        if constexpr (IsList) {
+            return listAccountsFields;
+        } else {
+            return getInfoFields;
+        }
+    }
+
+    static constexpr std::string_view resultKind() { return IsList ? "数组" : "对象"; }
+
+    // What the next value is, from where it stands.
+    Slot slot() const {
+        if (frames_.empty()) {
+            return Slot::Reply;
+        }
+        switch (frames_.back()) {
+        case Frame::Skip:
+            return Slot::Skip;
+        case Frame::List:
+            return Slot::Element;
+        default:
+            return member_;
+        }
+    }
+
+    bool scalar(json&& value) {
+        switch (slot()) {
+        case Slot::Reply:
+            if (value.is_null()) {
+                replyNull_ = true;
+            } else {
+                replyError_ = shapeError("reply", "对象", value);
+            }
+            break;
+        case Slot::EnvelopeMember:
+            hold(envelope_, std::move(key_), field_, std::move(value));
+            break;
+        case Slot::RecordMember:
+            hold(record_, std::move(key_), field_, std::move(value));
+            break;
+        case Slot::Result:
+            if (value.is_null()) {
+                putResult(Target{});
+            } else {
+                putResult(std::unexpected(shapeError("result", resultKind(), value)));
+            }
+            break;
+        case Slot::Element:
+            if (!value.is_null() && !listError_) {
+                listError_ = shapeError("result", "对象", value);
+            }
+            break;
+        case Slot::Skip:
+            break;
+        }
+        return true;
+    }
+
+    bool open(bool object) {
+        const json kind = object ? json::object() : json::array();
+        Frame frame = Frame::Skip;
+        switch (slot()) {
+        case Slot::Reply:
+            if (object) {
+                frame = Frame::Envelope;
+            } else {
+                replyError_ = shapeError("reply", "对象", kind);
+            }
+            break;
+        case Slot::EnvelopeMember:
+            hold(envelope_, std::move(key_), field_, json(kind));
+            break;
+        case Slot::RecordMember:
+            hold(record_, std::move(key_), field_, json(kind));
+            break;
+        case Slot::Result:
+            resultKey_ = std::move(key_);
+            if (object != IsList) {
+                frame = IsList ? Frame::List : Frame::Record;
+                record_.clear();
+                list_.clear();
+                listError_.reset();
+            } else {
+                putResult(std::unexpected(shapeError("result", resultKind(), kind)), false);
+            }
+            break;
+        case Slot::Element:
+            if (object) {
+                frame = Frame::Record;
+                record_.clear();
+            } else if (!listError_) {
+                listError_ = shapeError("result", "对象", kind);
+            }
+            break;
+        case Slot::Skip:
+            break;
+        }
+        frames_.push_back(frame);
+        return true;
+    }
+
+    bool close() {
+        const Frame frame = frames_.back();
+        frames_.pop_back();
+        if (frame == Frame::Record) {
+            Result<Record> record = readHeld(record_, recordFields());
+            if constexpr (IsList) {
+                if (listError_) {
+                    // an earlier entry failed the list
+                } else if (record) {
+                    list_.push_back(std::move(*record));
+                } else {
+                    listError_ = std::move(record.error());
+                }
+            } else {
+                putResult(std::move(record), false);
+            }
+        } else if (frame == Frame::List) {
+            if constexpr (IsList) {
+                putResult(listError_ ? Result<Target>(std::unexpected(*listError_)) : Result<Target>(std::move(list_)),
+                          false);
+                list_ = {};
+            }
+        }
+        return true;
+    }
+
+    // The result read under the key last met (taken now for a scalar, at its opening for a container).
+    void putResult(Result<Target>&& result, bool scalarValue = true) {
+        if (scalarValue) {
+            resultKey_ = std::move(key_);
+        }
+        for (auto& [key, earlier] : results_) {
+            if (key == resultKey_) {
+                earlier = std::move(result);
+                return;
+            }
+        }
+        results_.emplace_back(std::move(resultKey_), std::move(result));
+    }
+
+    std::vector<Frame> frames_;
+    Slot member_ = Slot::Skip;  // of the value after the key last met
+    std::string key_;
+    size_t field_ = 0;  // the field that key names, for a member held
+    std::optional<Error> parseError_;
+    std::optional<Error> replyError_;
+    bool replyNull_ = false;
+    std::vector<Held> envelope_;
+    std::vector<Held> record_;
+    std::string resultKey_;
+    std::vector<Record> list_;
+    std::optional<Error> listError_;
+    std::vector<std::pair<std::string, Result<Target>>> results_;
+};
+
+template <typename Target>
+Result<Target> readStatusReply(const std::string& body) {
+    std::string repaired;
+    Result<std::string_view> text = PrepareReplyText(body, repaired);
+    if (!text) {
+        return std::unexpected(std::move(text.error()));
+    }
+    StatusReplyReader<Target> reader;
+    // Not strict: anything after the first value is ignored, as ReadFirstValue ignores it.
+    json::sax_parse(*text, &reader, json::input_format_t::json, false);
+    return reader.Finish();
+}
+
 }  // namespace
 
 Result<PostResult> DecodePostResult(json value) {
@@ -370,6 +742,14 @@ Result<BlockBaseReply> DecodeBlockBaseReply(const json& value) {
         reply.Info = *info;
     }
     return reply;
+}
+
+Result<RespGetInfo> ReadGetInfoReply(const std::string& body) {
+    return readStatusReply<RespGetInfo>(body);
+}
+
+Result<std::vector<RespListAccounts>> ReadListAccountsReply(const std::string& body) {
+    return readStatusReply<std::vector<RespListAccounts>>(body);
 }
 
 Result<RespGetInfo> DecodeGetInfo(const json& result) {

@@ -20,6 +20,12 @@ namespace stakeboard::rpc {
 
 Result<PostResult> DecodePostResult(nlohmann::json value);
 
+// The body of a whole 200 reply to "getinfo" or "listaccounts", read with a SAX handler straight into the
+// records: the members they do not keep are skipped, not built. The same record or error text as
+// ReadPostResult, the code check of InterpretOutcome, then DecodeGetInfo or DecodeListAccounts.
+Result<RespGetInfo> ReadGetInfoReply(const std::string& body);
+Result<std::vector<RespListAccounts>> ReadListAccountsReply(const std::string& body);
+
 // A record target: null gives the all-zero record.
 Result<RespGetInfo> DecodeGetInfo(const nlohmann::json& result);
 Result<Nameinfo> DecodeNameinfo(const nlohmann::json& result);

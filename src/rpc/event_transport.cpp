@@ -46,6 +46,12 @@ void EventTransport::Submit(RpcCall call, Done done) {
 }
 
 void EventTransport::Submit(RpcCall call, TimedDone done) {
+    SubmitRaw(std::move(call), OutcomeDone([done = std::move(done)](Result<HttpOutcome> outcome, OnWire onWire) {
+                  done(outcome ? InterpretOutcome(*outcome) : std::unexpected(std::move(outcome.error())), onWire);
+              }));
+}
+
+void EventTransport::SubmitRaw(RpcCall call, OutcomeDone done) {
     if (Status usable = CheckCredentials(call.rpcUser, call.rpcPwd); !usable) {
         done(std::unexpected(usable.error()), OnWire{0});
         return;

@@ -15,6 +15,7 @@
 #include "rpc/post_result.h"
 #include "rpc/records.h"
 #include "rpc/rpc_call.h"
+#include "rpc/wire_format.h"
 
 namespace stakeboard::rpc {
 
@@ -31,6 +32,10 @@ public:
     // waited in this process (queued, connecting, waiting for a descriptor) is not in it.
     using OnWire = std::chrono::microseconds;
     using TimedDone = std::function<void(Result<PostResult>, OnWire)>;
+    // The exchange as it came, before the protocol read its body: for callers that read a reply straight
+    // into their records (InterpretGetInfo, InterpretListAccounts). The error is this process's (a refused
+    // request, a stopped transport).
+    using OutcomeDone = std::function<void(Result<HttpOutcome>, OnWire)>;
 
     EventTransport(const EventTransport&) = delete;
     EventTransport& operator=(const EventTransport&) = delete;
@@ -43,9 +48,11 @@ public:
     void Submit(RpcCall call, Done done);
     // The same, with the call's time on the wire handed to `done`.
     void Submit(RpcCall call, TimedDone done);
+    // The same, with the exchange handed over unread.
+    void SubmitRaw(RpcCall call, OutcomeDone done);
 
 protected:
-    using Queued = std::vector<std::pair<RpcCall, TimedDone>>;
+    using Queued = std::vector<std::pair<RpcCall, OutcomeDone>>;
 
     // The tag of the wake-up in the epoll set; the transport tags its own descriptors otherwise.
     static constexpr uint64_t WakeTag = ~uint64_t{0};

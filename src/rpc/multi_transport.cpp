@@ -30,7 +30,7 @@ struct MultiTransport::Shard {
 struct MultiTransport::Transfer {
     std::string endpoint;
     std::unique_ptr<HttpExchange> exchange;
-    TimedDone done;
+    OutcomeDone done;
     CURL* easy = nullptr;
 };
 
@@ -105,7 +105,7 @@ MultiTransport::Shard& MultiTransport::shardFor(const std::string& endpoint) {
     return shard;
 }
 
-void MultiTransport::start(RpcCall call, TimedDone done) {
+void MultiTransport::start(RpcCall call, OutcomeDone done) {
     Shard& shard = shardFor(call.endpoint);
     CURL* easy = nullptr;
     // Handles are kept for the next call (any node's): making one and its buffers anew for every call
@@ -141,7 +141,7 @@ void MultiTransport::finish(Shard& shard, CURL* easy, CURLcode code) {
     curl_multi_remove_handle(shard.multi, easy);
     std::unique_ptr<Transfer> owned(transfer);
     inFlight_.erase(transfer);
-    const HttpOutcome outcome = owned->exchange->Finish(easy, code);
+    HttpOutcome outcome = owned->exchange->Finish(easy, code);
     // libcurl starts the transfer when the connection is made: from there to the end is the time on the wire.
     curl_off_t pretransfer = 0;
     curl_off_t total = 0;
@@ -153,7 +153,7 @@ void MultiTransport::finish(Shard& shard, CURL* easy, CURLcode code) {
     } else {
         curl_easy_cleanup(easy);
     }
-    owned->done(InterpretOutcome(outcome), onWire);
+    owned->done(std::move(outcome), onWire);
 }
 
 void MultiTransport::drainFinished(Shard& shard) {

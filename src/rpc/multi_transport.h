@@ -39,7 +39,7 @@ private:
 
     void loop();
     void startQueued();
-    void start(RpcCall call, TimedDone done);
+    void start(RpcCall call, OutcomeDone done);
     void drainFinished(Shard& shard);
     void finish(Shard& shard, CURL* easy, CURLcode code);
     Shard& shardFor(const std::string& endpoint);

@@ -69,7 +69,7 @@ struct SocketTransport::Target {
 
 struct SocketTransport::Call {
     RpcCall rpc;
-    TimedDone done;
+    OutcomeDone done;
     Clock::time_point deadline;
     uint64_t id = 0;
     bool retried = false;
@@ -142,7 +142,7 @@ void SocketTransport::startQueued() {
             if (!fallback_) {
                 fallback_ = std::make_unique<MultiTransport>();
             }
-            fallback_->Submit(std::move(rpc), std::move(done));
+            fallback_->SubmitRaw(std::move(rpc), std::move(done));
             continue;
         }
         // Calls already waiting for a descriptor go first.
@@ -261,7 +261,7 @@ std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const 
             HttpOutcome outcome;
             outcome.kind = HttpOutcome::Kind::NoStatus;
             outcome.error = std::move(error);
-            call.done(InterpretOutcome(outcome), OnWire{0});
+            call.done(std::move(outcome), OnWire{0});
             return std::nullopt;
         }
     }
@@ -448,7 +448,7 @@ void SocketTransport::complete(Connection& connection, const std::optional<std::
         const std::chrono::nanoseconds spent{std::max<int64_t>(0, end - *call.firstWrite)};
         onWire = std::chrono::duration_cast<OnWire>(spent);
     }
-    call.done(InterpretOutcome(outcome), onWire);
+    call.done(std::move(outcome), onWire);
 }
 
 void SocketTransport::release(Connection& connection) {
@@ -552,7 +552,7 @@ void SocketTransport::loop() {
 }
 
 void SocketTransport::abortAll() {
-    std::vector<TimedDone> ended;
+    std::vector<OutcomeDone> ended;
     for (auto& [id, connection] : connections_) {
         if (connection->call) {
             ended.push_back(std::move(connection->call->done));
@@ -566,7 +566,7 @@ void SocketTransport::abortAll() {
         ended.push_back(std::move(call.done));
     }
     parked_.clear();
-    for (TimedDone& done : ended) {
+    for (OutcomeDone& done : ended) {
         done(Fail(TransportStoppedText), OnWire{0});
     }
     failQueued();

@@ -105,7 +105,7 @@ Result<std::string> WriteRequestBody(const nlohmann::json& request) {
     return out;
 }
 
-Result<nlohmann::json> ReadFirstValue(const std::string& body) {
+Result<std::string_view> PrepareReplyText(const std::string& body, std::string& repaired) {
     switch (utils::CheckJsonShape(body, MaxReplyDepth, MaxReplyEntries)) {
     case utils::JsonShapeFault::TooDeep:
         return Fail(fmt::format("回复嵌套超过 {} 层，已拒绝", MaxReplyDepth));
@@ -116,7 +116,7 @@ Result<nlohmann::json> ReadFirstValue(const std::string& body) {
     }
     // The JSON reader refuses a string that is not well-formed UTF-8; a node's label may hold one.
     // An escaped lone surrogate ("\ud800") is refused the same way.
-    std::string repaired;
+    repaired.clear();
     const bool wellFormed = utils::IsWellFormedUtf8(body);
     if (!wellFormed) {
         repaired = utils::RepairUtf8(body);
@@ -124,13 +124,21 @@ Result<nlohmann::json> ReadFirstValue(const std::string& body) {
     if (std::optional<std::string> escaped = utils::ReplaceLoneSurrogateEscapes(wellFormed ? body : repaired)) {
         repaired = std::move(*escaped);
     }
-    const std::string& text = repaired.empty() ? body : repaired;
+    return repaired.empty() ? std::string_view(body) : std::string_view(repaired);
+}
+
+Result<nlohmann::json> ReadFirstValue(const std::string& body) {
+    std::string repaired;
+    Result<std::string_view> text = PrepareReplyText(body, repaired);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
     // A body holding exactly one value (the usual case) parses from memory; only a body with something
     // after its first value takes the slower stream reader, which stops after that value.
-    json value = json::parse(text, nullptr, false);
+    json value = json::parse(*text, nullptr, false);
     if (value.is_discarded()) {
         try {
-            std::istringstream stream(text);
+            std::istringstream stream{std::string(*text)};
             stream >> value;
         } catch (const json::exception& e) {
             return Fail(e.what());
@@ -151,19 +159,26 @@ std::string ReplyTooLargeText() {
     return fmt::format("节点的回复超过 {} MiB，已停止读取", MaxReplyBytes / (1024 * 1024));
 }
 
-Result<PostResult> InterpretOutcome(const HttpOutcome& outcome) {
+std::optional<Error> FailureBeforeBody(const HttpOutcome& outcome) {
     switch (outcome.kind) {
     case HttpOutcome::Kind::BadRequest:
-        return Fail(outcome.error);
+        return Error{outcome.error};
     case HttpOutcome::Kind::BodyFailed:
-        return std::unexpected(Error{outcome.error, true});
+        return Error{outcome.error, true};
     case HttpOutcome::Kind::NoStatus:
-        return std::unexpected(Error{outcome.error + "Offline", outcome.requestSent});
+        return Error{outcome.error + "Offline", outcome.requestSent};
     case HttpOutcome::Kind::Status:
         break;
     }
     if (outcome.status != 200) {
-        return Fail(outcome.statusLine);
+        return Error{outcome.statusLine};
+    }
+    return std::nullopt;
+}
+
+Result<PostResult> InterpretOutcome(const HttpOutcome& outcome) {
+    if (std::optional<Error> failure = FailureBeforeBody(outcome)) {
+        return std::unexpected(std::move(*failure));
     }
     Result<PostResult> envelope = ReadPostResult(outcome.body);
     if (!envelope) {
@@ -173,6 +188,20 @@ Result<PostResult> InterpretOutcome(const HttpOutcome& outcome) {
         return Fail(envelope->Message);
     }
     return envelope;
+}
+
+Result<RespGetInfo> InterpretGetInfo(const HttpOutcome& outcome) {
+    if (std::optional<Error> failure = FailureBeforeBody(outcome)) {
+        return std::unexpected(std::move(*failure));
+    }
+    return ReadGetInfoReply(outcome.body);
+}
+
+Result<std::vector<RespListAccounts>> InterpretListAccounts(const HttpOutcome& outcome) {
+    if (std::optional<Error> failure = FailureBeforeBody(outcome)) {
+        return std::unexpected(std::move(*failure));
+    }
+    return ReadListAccountsReply(outcome.body);
 }
 
 }  // namespace stakeboard::rpc

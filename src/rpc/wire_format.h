@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +61,15 @@ struct HttpOutcome {
 // whole request was sent and before a whole reply was read carries `outcomeUnknown`.
 Result<PostResult> InterpretOutcome(const HttpOutcome& outcome);
 
+// The error InterpretOutcome gives before it reads the body (no status, a status but 200, a body not read
+// whole); nothing for a whole 200 reply.
+std::optional<Error> FailureBeforeBody(const HttpOutcome& outcome);
+
+// The two replies a status update reads, straight into their records: what InterpretOutcome followed by
+// DecodeGetInfo or DecodeListAccounts gives, record and error text alike, without a JSON tree in between.
+Result<RespGetInfo> InterpretGetInfo(const HttpOutcome& outcome);
+Result<std::vector<RespListAccounts>> InterpretListAccounts(const HttpOutcome& outcome);
+
 // Refuses an RPC user or password holding a control character (C0, CR and LF among them, or DEL): the
 // value travels in a header line, which such a character would end or corrupt. Every transport asks this
 // before anything is sent; the error names which of the two, never its value.
@@ -69,6 +80,10 @@ Status CheckCredentials(std::string_view rpcUser, std::string_view rpcPwd);
 // MaxReplyEntries, is refused before it is parsed. Bytes that are not well-formed UTF-8, and escapes of
 // lone surrogates, become U+FFFD, so one bad label does not fail the whole reply.
 Result<nlohmann::json> ReadFirstValue(const std::string& body);
+
+// The checks and repairs ReadFirstValue makes before it parses: the text to parse (`body`, or its repair
+// kept in `repaired`), or the error of a value too deep or a list too long.
+Result<std::string_view> PrepareReplyText(const std::string& body, std::string& repaired);
 
 // The envelope held by the first JSON value of `body`; anything after it is ignored.
 Result<PostResult> ReadPostResult(const std::string& body);
