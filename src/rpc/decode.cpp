@@ -178,48 +178,6 @@ Status readMember(R& record, const std::array<Field<R>, N>& fields, std::string_
 }
 
 template <typename R, size_t N>
-Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, std::string_view what);
-
-Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out);
-
-// Reads one member of an object into the field its key names (ASCII case aside); a key no field names is
-// left alone. A text taken from a value the caller hands over is moved, not copied.
-template <typename R, size_t N, typename J>
-Status readMember(R& record, const std::array<Field<R>, N>& fields, std::string_view key, J&& member) {
-    for (const Field<R>& field : fields) {
-        if (!utils::EqualFoldAscii(key, field.key)) {
-            continue;
-        }
-        return std::visit(
-            [&](auto pointer) -> Status {
-                auto& target = record.*pointer;
-                using T = std::remove_reference_t<decltype(target)>;
-                if constexpr (std::is_same_v<T, uint64_t>) {
-                    return readUnsigned(field.key, member, target);
-                } else if constexpr (std::is_same_v<T, int64_t>) {
-                    return readSigned(field.key, member, target);
-                } else if constexpr (std::is_same_v<T, double>) {
-                    return readDouble(field.key, member, target);
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    if constexpr (!std::is_const_v<std::remove_reference_t<J>>) {
-                        if (member.is_string()) {
-                            target = std::move(member.template get_ref<std::string&>());
-                            return {};
-                        }
-                    }
-                    return readText(field.key, member, target);
-                } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-                    return readTextList(field.key, member, target);
-                } else {
-                    return readVouts(field.key, member, target);
-                }
-            },
-            field.member);
-    }
-    return {};
-}
-
-template <typename R, size_t N>
 Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, std::string_view what) {
     if (!value.is_object()) {
         return std::unexpected(shapeError(what, "对象", value));
