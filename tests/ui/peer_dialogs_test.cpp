@@ -201,7 +201,7 @@ TEST_F(PeerDialogsTest, AddRefusedByTheCredentialTestAddsNothing) {
     const Status expected = rpc::CheckPeerRpcPass(dead, "user", "pwd");
     ASSERT_FALSE(expected);
     form.dialog->confirmButton()->click();
-    // Cut as the panels' tips cut node text.
+    // Whole, as the dialogs show node text.
     test::ExpectInformation(QStringLiteral("坏节点:连接异常"), NodeText(expected.error().message));
     EXPECT_TRUE(closed("addPeerDialog"));
     EXPECT_EQ(peerCount(), 0u);
@@ -426,6 +426,35 @@ TEST_F(PeerDialogsTest, NamesAreShownAsTypedOnCardsAndInDialogs) {
             name + QStringLiteral(":连接异常"), [](const QString&) { return true; },
             QStringLiteral("the connection error"));
     }
+}
+
+// The transport's text names the cause and ends with the offline marker: the dialog shows all of it, plain
+// and wrapped, however far past the panels' 60 characters it runs.
+TEST_F(PeerDialogsTest, ConnectionErrorDialogShowsTheTransportTextWhole) {
+    build();
+    std::string dead;
+    {
+        test::FakeNode gone;
+        dead = gone.endpoint();
+    }
+    const Status expected = rpc::CheckPeerRpcPass(dead, "user", "pwd");
+    ASSERT_FALSE(expected);
+    const QString whole = QString::fromStdString(expected.error().message);
+    ASSERT_GT(whole.size(), 60) << whole.toStdString();
+    ASSERT_TRUE(whole.endsWith(QStringLiteral("Offline"))) << whole.toStdString();
+
+    Form form = openAdd();
+    ASSERT_TRUE(form.complete());
+    form.fill(QStringLiteral("坏节点"), QStringLiteral("127.0.0.1"),
+              QString::fromStdString(dead.substr(dead.find(':') + 1)));
+    form.dialog->confirmButton()->click();
+    QDialog* info = test::FindTopLevel<QDialog>(QStringLiteral("information"));
+    ASSERT_NE(info, nullptr);
+    auto* message = info->findChild<QLabel*>(QStringLiteral("message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->wordWrap());
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    test::ExpectInformation(QStringLiteral("坏节点:连接异常"), whole);
 }
 
 TEST_F(PeerDialogsTest, EditToADeadEndpointStaysInForceAndReportsTheConnection) {
