@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <mutex>
@@ -91,6 +92,7 @@ TEST_F(DetailVisitTest, PolledThenSwitchedOffPeerShowsItsFirstAddressAtOnce) {
     test::WalletNode node;
     node.setReply("getinfo", test::NodeInfo);
     node.setReply("listaccounts", Accounts);
+    const auto stopFirst = qScopeGuard([this] { stopPoller(); });  // the poller lets go of the node first
     peer_ = addPeer("节点", node.endpoint(), std::string(DefaultGroupName), true);
     startPoller();
     ASSERT_TRUE(polledWithFirst(peer_, "VA"));
@@ -122,6 +124,7 @@ TEST_F(DetailVisitTest, ChosenSecondAddressSurvivesBackANewVisitAndAReorder) {
     test::WalletNode node;
     node.setReply("getinfo", test::NodeInfo);
     node.setReply("listaccounts", Accounts);
+    const auto stopFirst = qScopeGuard([this] { stopPoller(); });  // the poller lets go of the node first
     peer_ = addPeer("节点", node.endpoint(), std::string(DefaultGroupName), true);
     startPoller();
     ASSERT_TRUE(polledWithFirst(peer_, "VA"));

@@ -567,8 +567,8 @@ TEST_F(PeerDialogsTest, RemovalCancelledChangesNothingAndAFailedOneStillDropsThe
     EXPECT_EQ(table_->cardCount(), 0);
 }
 
-// A node's refusal reaches the connection dialog as the node wrote it, however it looks, but cut as the
-// panels' tips cut node text: a megabyte of it must not hold the window up.
+// A node's refusal reaches the connection dialog as the node wrote it, however it looks, whole up to the
+// dialogs' bound of 4,096 characters: a megabyte of it is cut there and must not hold the window up.
 TEST_F(PeerDialogsTest, NodeMessagesInTheConnectionDialogArePlainAndCut) {
     const std::string messages[] = {
         "<b>refused</b> <img src=\"/dev/zero\">",
@@ -587,7 +587,8 @@ TEST_F(PeerDialogsTest, NodeMessagesInTheConnectionDialogArePlainAndCut) {
         form.fill(QStringLiteral("n%1").arg(port++), QStringLiteral("127.0.0.1"), QString::number(node.port()));
         ASSERT_TRUE(form.dialog->confirmButton()->isEnabled());
         form.dialog->confirmButton()->click();
-        const QString expected = QString::fromStdString(message.size() > 60 ? message.substr(0, 60) + "..." : message);
+        const QString expected =
+            QString::fromStdString(message.size() > 4096 ? message.substr(0, 4096) + "..." : message);
         test::ExpectInformation(QStringLiteral("n%1:连接异常").arg(port - 1), expected);
     }
     EXPECT_EQ(peerCount(), 0u);
