@@ -153,6 +153,11 @@ TEST_F(HeadlessTest, StartUpRefusalsAreOneDatedLineAndStatusOne) {
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     test::WriteTextFile(home.file("broken.yaml"), "peer_group: [\n  - name: a\n");
     test::WriteTextFile(home.file("empty-token"), "\n");
+    ::chmod(home.file("empty-token").c_str(), 0600);
+    test::WriteTextFile(home.file("open-token"), std::string(Token) + "\n");
+    ::chmod(home.file("open-token").c_str(), 0644);
+    test::WriteTextFile(home.file("short-token"), "k9-Token\n");
+    ::chmod(home.file("short-token").c_str(), 0600);
     // Another program holds the port, as a second exporter on it would find.
     const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sin{};
@@ -177,6 +182,10 @@ TEST_F(HeadlessTest, StartUpRefusalsAreOneDatedLineAndStatusOne) {
          "令牌文件无法读取：open " + home.file("none")},
         {{"--headless", "--config", config(), "--listen", otherListen, "--bearer-token-file", home.file("empty-token")},
          "为空"},
+        {{"--headless", "--config", config(), "--listen", otherListen, "--bearer-token-file", home.file("open-token")},
+         "令牌文件 " + home.file("open-token") + " 的权限 0644 过宽：组和其他用户不得访问，请改为 0600"},
+        {{"--headless", "--config", config(), "--listen", otherListen, "--bearer-token-file", home.file("short-token")},
+         "令牌文件 " + home.file("short-token") + " 中的令牌不足 16 字节"},
         {{"--headless", "--config", config(), "--listen", otherListen, "--groups", "a,c"}, "配置文件中没有分组“c”"},
         {{"--headless", "--config", home.file("broken.yaml"), "--listen", otherListen}, "yaml-cpp: error at line"},
         {{"--headless", "--listen", otherListen, "--verbose"}, "未知选项：--verbose"},
@@ -198,6 +207,7 @@ TEST_F(HeadlessTest, BeyondLoopbackOnlyTheTokenIsServed) {
     const int port = test::FreePortRange(1);
     ASSERT_NE(port, 0);
     test::WriteTextFile(home.file("token"), std::string(Token) + "\n");
+    ::chmod(home.file("token").c_str(), 0600);  // as a secret must be
     test::ChildProcess exporter(consoleBinary,
                                 {"--headless", "--config", config(), "--listen", "0.0.0.0:" + std::to_string(port),
                                  "--bearer-token-file", home.file("token")},
