@@ -65,7 +65,8 @@ std::string HeadlessUsage() {
            "  --config FILE              读取此配置文件（默认为控制台自己的 configure.yaml）\n"
            "  --groups A,B               只轮询这些分组的节点（默认为全部节点）\n"
            "  --listen HOST:PORT         监听地址（默认 127.0.0.1:6061）\n"
-           "  --bearer-token-file FILE   请求须带 \"Authorization: Bearer <文件中的令牌>\"；监听非本机回环地址时必需；\n"
+           "  --bearer-token-file FILE   请求须带 \"Authorization: Bearer "
+           "<文件中的令牌>\"；监听非本机回环地址时必需；\n"
            "                             令牌至少 16 字节，文件只许属主访问（0600）\n"
            "  --help                     显示本说明\n"
            "收到 SIGINT 或 SIGTERM 后退出，状态为 0；启动失败时在标准错误输出一行并以状态 1 退出。\n";

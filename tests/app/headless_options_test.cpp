@@ -172,7 +172,7 @@ TEST(HeadlessOptionsTest, TokenFileThatGroupOrOthersMayAccessIsRefused) {
         mode_t mode;
         bool accepted;
     };
-    const Case cases[] = {{0600, true}, {0400, true}, {0700, true}, {0644, false}, {0640, false},
+    const Case cases[] = {{0600, true},  {0400, true},  {0700, true},  {0644, false}, {0640, false},
                           {0604, false}, {0620, false}, {0602, false}, {0610, false}, {0666, false}};
     for (const Case& c : cases) {
         ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
