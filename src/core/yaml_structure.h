@@ -19,9 +19,10 @@ namespace stakeboard {
 // pass itself holds no more than the keys of the mappings open at once.
 Status CheckYamlStructure(const std::string& text, size_t maxNodes);
 
-// The most nodes a configuration file may hold. A file of 10,000 peers, each in a group of its own, is
-// 160,000 nodes (11 per peer, 5 per group) and takes about 70 MB once loaded; four times that leaves room
-// for comments' neighbours, unknown keys and growth, and bounds a hostile file's load near 300 MB.
+// The most nodes a configuration file may hold. The largest file the console is built for, 10,000 peers
+// each in a group of its own, is 160,011 nodes (11 a peer, 5 a group) and takes 74 MB once yaml-cpp has
+// built it (about 470 bytes a node, measured); four times that leaves room for unknown keys and growth,
+// and holds any file's tree near 300 MB, where a 16 MiB flow sequence of small numbers took 3.9 GB.
 inline constexpr size_t MaxConfigNodes = 640'000;
 
 }  // namespace stakeboard
