@@ -1459,6 +1459,14 @@
         <source>区块高度：</source>
         <translation>Block height: </translation>
     </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>复制失败：没有可复制的地址！</source>
+        <translation>Not copied: there is no address.</translation>
+    </message>
 </context>
 <context>
     <name>stakeboard::ui::peerui::PeerListPage</name>

@@ -322,8 +322,8 @@ void showNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
                 guardedOrigin->setEnabled(true);
             }
             if (!found) {
-                ShowInformation(QCoreApplication::translate("NamesDialogs", "错误"),
-                                CutText(CoreText(found.error().message), NodeTextLimit), guardedWindow);
+                ShowInformation(QCoreApplication::translate("NamesDialogs", "错误"), NodeText(found.error().message),
+                                guardedWindow);
                 return;
             }
             openNamesDialog(guardedWindow, peer, nameFacts(peer, name, *found), typeSelect);
