@@ -27,6 +27,12 @@ inline constexpr size_t MaxReplyDepth = 64;
 // would otherwise become millions of values and records.
 inline constexpr size_t MaxReplyEntries = 10000;
 
+// The most entries all lists and objects of one reply may hold together. A full page of "listaccounts" holds
+// about 900, and a list at MaxReplyEntries of the widest record about 90,000; 16 MiB of short lists of empty
+// objects would hold 5.6 million, which took 517 MB as a tree. Refused, like the others, before anything is
+// parsed; a reply at this limit reads in a few milliseconds into a few MB (bench/rpc_bench).
+inline constexpr size_t MaxReplyTotalEntries = 100000;
+
 // The error of a reply cut off at MaxReplyBytes.
 std::string ReplyTooLargeText();
 
@@ -76,9 +82,9 @@ Result<std::vector<RespListAccounts>> InterpretListAccounts(const HttpOutcome& o
 Status CheckCredentials(std::string_view rpcUser, std::string_view rpcPwd);
 
 // The first JSON value of `body`; anything after it is ignored. A body that does not start with a value
-// gives the reader's text; a value nested deeper than MaxReplyDepth, or holding a list longer than
-// MaxReplyEntries, is refused before it is parsed. Bytes that are not well-formed UTF-8, and escapes of
-// lone surrogates, become U+FFFD, so one bad label does not fail the whole reply.
+// gives the reader's text; a value nested deeper than MaxReplyDepth, holding a list longer than
+// MaxReplyEntries, or more than MaxReplyTotalEntries entries in all, is refused before it is parsed. Bytes that are not
+// well-formed UTF-8, and escapes of lone surrogates, become U+FFFD, so one bad label does not fail the whole reply.
 Result<nlohmann::json> ReadFirstValue(const std::string& body);
 
 // The checks and repairs ReadFirstValue makes before it parses: the text to parse (`body`, or its repair

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <limits>
@@ -320,7 +321,35 @@ TEST(JsonShapeTest, DepthAndEntriesAreCountedBeforeParsing) {
         {"not json, at, all, really", JsonShapeFault::None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckJsonShape(c.text, 3, 3), c.fault) << c.text;
+        EXPECT_EQ(CheckJsonShape(c.text, 3, 3, SIZE_MAX), c.fault) << c.text;
+    }
+}
+
+// Entries of all containers together, each container within its own limit: the shape of a reply of millions
+// of empty objects in short lists. The count is the number of elements and members the parser would build.
+TEST(JsonShapeTest, EntriesOfAllContainersAreCountedTogether) {
+    struct Case {
+        std::string text;
+        size_t entries;  // what the parser builds: every element and every member
+    };
+    const Case cases[] = {
+        {"[]", 0},
+        {"[ ]", 0},
+        {"{}", 0},
+        {"[1]", 1},
+        {"[[],[],{}]", 3},
+        {"[[{},{}],[{},{}]]", 6},
+        {R"({"a":[1,2],"b":{"c":null}})", 5},
+        {R"({ "a" : [ 1 , 2 ] , "b" : { } })", 4},
+        {R"(["[1,2]", "{\"a\":1}"])", 2},  // brackets and commas inside strings
+        {"[1,2] [3,4,5,6]", 2},            // only the first value
+        {"\xEF\xBB\xBF[[1],[2]]", 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckJsonShape(c.text, 64, 100, c.entries), JsonShapeFault::None) << c.text;
+        if (c.entries > 0) {
+            EXPECT_EQ(CheckJsonShape(c.text, 64, 100, c.entries - 1), JsonShapeFault::TooManyEntriesInAll) << c.text;
+        }
     }
 }
 

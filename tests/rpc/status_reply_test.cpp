@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,101 @@ TEST(StatusReplyTest, FailuresBeforeTheBodyAreTheTransportsAsBefore) {
         EXPECT_EQ(show(InterpretListAccounts(outcome)), treeListAccounts(outcome));
     }
     EXPECT_EQ(show(InterpretGetInfo(outcomes[0])), "error (unknown) Connection refusedOffline");
+}
+
+// Every upper- and lower-case spelling of `key` (2 to the power of its letters).
+std::vector<std::string> spellings(const std::string& key) {
+    std::vector<std::string> all{""};
+    for (const char c : key) {
+        std::vector<std::string> next;
+        for (const std::string& start : all) {
+            next.push_back(start + static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                next.push_back(start + static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+            }
+        }
+        all = std::move(next);
+    }
+    return all;
+}
+
+const std::vector<std::string> AccountKeys = {"Index",       "Name",        "AddrCoin", "Value",
+                                              "ValueFrozen", "ValueLockup", "Type",     "MainAddrCoin"};
+
+// One account carrying every spelling of every field (8,544 members), each with `value(key, n)` (a JSON
+// text, n counting the spellings of that field), in the order spelled.
+template <typename Value>
+std::string spelledAccount(Value value) {
+    std::string account = "{";
+    for (const std::string& key : AccountKeys) {
+        int n = 0;
+        for (const std::string& spelling : spellings(key)) {
+            account += (account.size() > 1 ? ",\"" : "\"") + spelling + "\":" + value(key, n++);
+        }
+    }
+    return account + "}";
+}
+
+std::string plainValue(const std::string& key, int n) {
+    const bool text = key == "Name" || key == "AddrCoin" || key == "MainAddrCoin";
+    return text ? fmt::format("\"{}{}\"", key, n) : std::to_string(n);
+}
+
+// Records carrying thousands of spellings of their keys, duplicates and values that fail among them: the
+// lookup by folded key must choose the member and the error the tree path chooses.
+TEST(StatusReplyTest, ManySpellingsReadAsTheTreePathDoes) {
+    const std::vector<std::string> accounts = {
+        spelledAccount(plainValue),
+        // every spelling twice: the second of each counts
+        spelledAccount([](const std::string& key, int n) { return plainValue(key, n) + ",\"" + key + "\":null"; }),
+        spelledAccount([](const std::string& key, int n) { return n % 2 == 0 ? plainValue(key, n) : "null"; }),
+        // one spelling in the middle of a field's spellings fails
+        spelledAccount([](const std::string& key, int n) {
+            return key == "ValueFrozen" && n == 700 ? "\"x\"" : plainValue(key, n);
+        }),
+        // failures in several fields: the one of the least key names the error
+        spelledAccount([](const std::string& key, int n) { return n == 3 ? "true" : plainValue(key, n); }),
+        spelledAccount(
+            [](const std::string& key, int n) { return key == "Name" && n == 15 ? "5" : plainValue(key, n); }),
+        // a container held under a field's spelling
+        spelledAccount(
+            [](const std::string& key, int n) { return key == "Type" && n == 1 ? "[1]" : plainValue(key, n); }),
+    };
+    for (const std::string& account : accounts) {
+        for (const std::string& body : {R"({"code":2000,"result":[)" + account + "," + Account + "]}",
+                                        R"({"code":2000,"result":)" + account + "}"}) {
+            const HttpOutcome outcome = ok(body);
+            EXPECT_EQ(show(InterpretListAccounts(outcome)), treeListAccounts(outcome)) << body.substr(0, 300);
+            EXPECT_EQ(show(InterpretGetInfo(outcome)), treeGetInfo(outcome)) << body.substr(0, 300);
+        }
+    }
+    // the envelope's own members in every spelling, the last in byte order counting
+    std::string envelope = "{";
+    for (const std::string& spelling : spellings("code")) {
+        envelope += "\"" + spelling + "\":" + (spelling == "code" ? "2000," : "1001,");
+    }
+    for (const std::string& spelling : spellings("message")) {
+        envelope += "\"" + spelling + "\":\"" + spelling + "\",";
+    }
+    const HttpOutcome outcome = ok(envelope + R"("result":[)" + Account + "]}");
+    EXPECT_EQ(show(InterpretListAccounts(outcome)), treeListAccounts(outcome));
+    EXPECT_EQ(show(InterpretGetInfo(outcome)), treeGetInfo(outcome));
+}
+
+// 116 accounts of all 8,544 spellings (16 MiB): nearly a million entries, refused before anything is parsed
+// instead of being read member by member.
+TEST(StatusReplyTest, EntriesOfAReplyAreBoundedInAll) {
+    const std::string account = spelledAccount(plainValue);
+    std::string body = R"({"code":2000,"result":[)";
+    for (int i = 0; i < 116; ++i) {
+        body += (i == 0 ? "" : ",") + account;
+    }
+    body += "]}";
+    ASSERT_GT(body.size(), 15u << 20);
+    const std::string refused = fmt::format("error 回复格式错误：各列表合计超过 {} 项，已拒绝", MaxReplyTotalEntries);
+    EXPECT_EQ(show(InterpretListAccounts(ok(body))), refused);
+    EXPECT_EQ(show(InterpretGetInfo(ok(body))), refused);
+    EXPECT_EQ(treeListAccounts(ok(body)), refused);
 }
 
 // A few texts spelled out, so that the comparison above cannot pass with both paths wrong alike.
