@@ -155,27 +155,28 @@ void BM_ReadListAccountsSpellings(benchmark::State& state, bool spelled) {
 BENCHMARK_CAPTURE(BM_ReadListAccountsSpellings, case_variant, true)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadListAccountsSpellings, plain, false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The most a node can make the transport thread read into records: 16 MiB within every limit, 100 accounts
-// whose names hold 160 KiB each.
+// The most a node can make the transport thread read into records, and what a longer body costs: argument
+// 0, 100 accounts whose names fill the reply to MaxStatusReplyBytes; 1, the same with names of 160 KiB (16
+// MiB), refused by its length.
 void BM_ReadListAccountsLongestAccepted(benchmark::State& state) {
+    const size_t nameBytes = state.range(0) == 0 ? MaxStatusReplyBytes / 100 - 64 : 160 * 1024;
     std::string body = R"({"code":2000,"message":"","result":[)";
     for (int i = 0; i < 100; ++i) {
-        body += (i == 0 ? "" : ",") + std::string(R"({"Index":1,"Name":")") + std::string(160 * 1024, 'n') +
+        body += (i == 0 ? "" : ",") + std::string(R"({"Index":1,"Name":")") + std::string(nameBytes, 'n') +
                 R"(","AddrCoin":"A","Value":1})";
     }
     body += "]}";
+    bool read = false;
     for (auto _ : state) {
         Result<std::vector<RespListAccounts>> accounts = ReadListAccountsReply(body);
-        if (!accounts) {
-            state.SkipWithError(accounts.error().message.c_str());
-            break;
-        }
+        read = accounts.has_value();
         benchmark::DoNotOptimize(accounts);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
     state.counters["reply_bytes"] = static_cast<double>(body.size());
+    state.counters["read"] = read ? 1 : 0;
 }
-BENCHMARK(BM_ReadListAccountsLongestAccepted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadListAccountsLongestAccepted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 long maxResidentKb() {
     rusage usage{};

@@ -149,6 +149,10 @@ void checkRecords(const json& result) {
 // The two status replies, read straight into their records, give what the tree path gives: record or error
 // text alike.
 void checkStatusReplies(const rpc::HttpOutcome& http, const Result<rpc::PostResult>& outcome) {
+    if (http.body.size() > rpc::MaxStatusReplyBytes) {
+        FUZZ_CHECK(!rpc::InterpretGetInfo(http) && !rpc::InterpretListAccounts(http), "a long status reply is refused");
+        return;
+    }
     const auto info = rpc::InterpretGetInfo(http);
     const auto infoTree =
         outcome ? rpc::DecodeGetInfo(outcome->Result) : Result<rpc::RespGetInfo>(std::unexpected(outcome.error()));

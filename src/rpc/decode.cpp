@@ -754,6 +754,9 @@ private:
 
 template <typename Target>
 Result<Target> readStatusReply(const std::string& body) {
+    if (body.size() > MaxStatusReplyBytes) {
+        return Fail(fmt::format("回复格式错误：状态回复超过 {} MiB，已拒绝", MaxStatusReplyBytes / (1024 * 1024)));
+    }
     std::string repaired;
     Result<std::string_view> text = PrepareReplyText(body, repaired);
     if (!text) {

@@ -18,6 +18,13 @@ namespace stakeboard::rpc {
 // The longest reply body read from a node; a node that streams without end is cut off there.
 inline constexpr size_t MaxReplyBytes = 16 * 1024 * 1024;
 
+// The longest body of the two status replies ("getinfo", "listaccounts"), which are read on the one
+// transport thread as they arrive. A full page of 100 accounts is about 21 KB; reading costs about 8 ms of
+// CPU a MiB whatever the body holds (bench/rpc_bench: 131 ms for 16 MiB of long names), so a node sending
+// 16 MiB twice a tick held every other node's replies up by a quarter of a second. Past this the reply is
+// refused before anything is parsed: at most ~16 ms of the thread per reply.
+inline constexpr size_t MaxStatusReplyBytes = 2 * 1024 * 1024;
+
 // The deepest nesting of arrays and objects a reply may have. Real replies need four levels; deeper values
 // are refused before they are parsed, since copying or writing one recurses once per level.
 inline constexpr size_t MaxReplyDepth = 64;
@@ -72,7 +79,8 @@ Result<PostResult> InterpretOutcome(const HttpOutcome& outcome);
 std::optional<Error> FailureBeforeBody(const HttpOutcome& outcome);
 
 // The two replies a status update reads, straight into their records: what InterpretOutcome followed by
-// DecodeGetInfo or DecodeListAccounts gives, record and error text alike, without a JSON tree in between.
+// DecodeGetInfo or DecodeListAccounts gives, record and error text alike, without a JSON tree in between;
+// but a body past MaxStatusReplyBytes is refused unread.
 Result<RespGetInfo> InterpretGetInfo(const HttpOutcome& outcome);
 Result<std::vector<RespListAccounts>> InterpretListAccounts(const HttpOutcome& outcome);
 

@@ -210,8 +210,11 @@ TEST(StatsClientTest, AHugeReplyIsRefusedBeforeItIsBuilt) {
     ASSERT_FALSE(fetched);
     EXPECT_EQ(fetched.error().message, tooLarge);
     // Within the cap: 1 MiB holds about 350,000 empty objects in lists of 9,999.
-    const std::string withinCap = "[" + list + "," + list + "," + list + "," + list + "]";
-    ASSERT_LE(withinCap.size(), rpc::MaxStatsReplyBytes);
+    std::string withinCap = "[" + list;
+    while (withinCap.size() + list.size() + 2 <= rpc::MaxStatsReplyBytes) {
+        withinCap += "," + list;
+    }
+    withinCap += "]";
     EXPECT_EQ(rpc::ReadBlockBase(withinCap).error().message,
               fmt::format("GetBlockBaseRequest decoder.Decode Err: 回复格式错误：各列表合计超过 {} 项，已拒绝 \n",
                           rpc::MaxReplyTotalEntries));

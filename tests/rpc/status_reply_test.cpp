@@ -329,20 +329,28 @@ TEST(StatusReplyTest, ManySpellingsReadAsTheTreePathDoes) {
     EXPECT_EQ(show(InterpretGetInfo(outcome)), treeGetInfo(outcome));
 }
 
-// 116 accounts of all 8,544 spellings (16 MiB): nearly a million entries, refused before anything is parsed
-// instead of being read member by member.
-TEST(StatusReplyTest, EntriesOfAReplyAreBoundedInAll) {
+// Accounts of all 8,544 spellings: 116 of them (16 MiB, nearly a million entries) and 12 (1.8 MB, 102,000
+// entries). Refused before anything is parsed instead of being read member by member: the status path by its
+// length first, either path by its entries in all.
+TEST(StatusReplyTest, LongRepliesAndEntriesInAllAreBounded) {
     const std::string account = spelledAccount(plainValue);
-    std::string body = R"({"code":2000,"result":[)";
-    for (int i = 0; i < 116; ++i) {
-        body += (i == 0 ? "" : ",") + account;
+    const std::string entries = fmt::format("error 回复格式错误：各列表合计超过 {} 项，已拒绝", MaxReplyTotalEntries);
+    const std::string length = "error 回复格式错误：状态回复超过 2 MiB，已拒绝";
+    struct Case {
+        int accounts;
+        std::string status;  // what the status path gives
+    };
+    for (const Case& c : {Case{116, length}, Case{12, entries}}) {
+        std::string body = R"({"code":2000,"result":[)";
+        for (int i = 0; i < c.accounts; ++i) {
+            body += (i == 0 ? "" : ",") + account;
+        }
+        body += "]}";
+        EXPECT_EQ(body.size() > MaxStatusReplyBytes, c.accounts == 116) << body.size();
+        EXPECT_EQ(show(InterpretListAccounts(ok(body))), c.status) << c.accounts;
+        EXPECT_EQ(show(InterpretGetInfo(ok(body))), c.status) << c.accounts;
+        EXPECT_EQ(treeListAccounts(ok(body)), entries) << c.accounts;
     }
-    body += "]}";
-    ASSERT_GT(body.size(), 15u << 20);
-    const std::string refused = fmt::format("error 回复格式错误：各列表合计超过 {} 项，已拒绝", MaxReplyTotalEntries);
-    EXPECT_EQ(show(InterpretListAccounts(ok(body))), refused);
-    EXPECT_EQ(show(InterpretGetInfo(ok(body))), refused);
-    EXPECT_EQ(treeListAccounts(ok(body)), refused);
 }
 
 // A few texts spelled out, so that the comparison above cannot pass with both paths wrong alike.
