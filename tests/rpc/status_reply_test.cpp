@@ -333,7 +333,9 @@ TEST(StatusReplyTest, ManySpellingsReadAsTheTreePathDoes) {
 // entries). Refused before anything is parsed instead of being read member by member: the status path by its
 // length first, either path by its entries in all.
 TEST(StatusReplyTest, LongRepliesAndEntriesInAllAreBounded) {
-    const std::string account = spelledAccount(plainValue);
+    const std::string account = spelledAccount([](const std::string& key, int) {
+        return key == "Name" || key == "AddrCoin" || key == "MainAddrCoin" ? std::string("\"x\"") : std::string("1");
+    });
     const std::string entries = fmt::format("error 回复格式错误：各列表合计超过 {} 项，已拒绝", MaxReplyTotalEntries);
     const std::string length = "error 回复格式错误：状态回复超过 2 MiB，已拒绝";
     struct Case {
