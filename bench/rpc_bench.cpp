@@ -185,10 +185,10 @@ long maxResidentKb() {
 }
 
 // A reply read as a whole tree, of short lists of empty objects ([[{},...],...]): argument 0, 16 MiB (5.6
-// million entries) refused by the entries in all; 1, 99,990 entries, the most the limit lets through. The
-// peak resident growth is the process's (run this benchmark alone for a clean figure).
+// million entries) refused by the entries in all; 1, 99,000 entries (9,000 lists of 10), near the most the
+// limit lets through. The peak resident growth is the process's (run this benchmark alone for a clean figure).
 void BM_ReadShortListsTree(benchmark::State& state) {
-    const int lists = state.range(0) == 0 ? 560 : 9999;
+    const int lists = state.range(0) == 0 ? 560 : 9000;
     const int perList = state.range(0) == 0 ? 9999 : 10;
     std::string list = "[{}";
     for (int i = 1; i < perList; ++i) {
