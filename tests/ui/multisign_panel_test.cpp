@@ -99,6 +99,9 @@ TEST_F(MultSignPanelTest, SendsTheFilledKeysInRowOrderAndShowsTheNewAddress) {
     const Case cases[] = {
         {R"({"code":2000,"result":{"mult_address":"M"}})", "创建多签钱包地址成功,多签地址:M", true},
         {R"({"code":2000,"result":null})", "创建多签钱包地址成功", true},
+        // the node's address cut as node text in a panel is, and shown as it came
+        {R"({"code":2000,"result":{"mult_address":"<b>MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"}})",
+         "创建多签钱包地址成功,多签地址:<b>MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM...", true},
         {R"({"code":2000,"result":{"mult_address":5}})", "创建多签钱包地址成功", true},
         {R"({"code":5002,"message":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...", false},

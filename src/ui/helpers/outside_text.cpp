@@ -33,6 +33,10 @@ QString NodeText(const std::string& text) {
     return CutText(CoreText(text), NodeTextLimit);
 }
 
+QString NodeLabelText(const std::string& text) {
+    return QString::fromStdString(utils::TruncateRightString(text, LabelTextLimit));
+}
+
 QString PlainToolTip(const QString& text) {
     if (text.isEmpty()) {
         return QString();

@@ -24,6 +24,14 @@ QString CutText(const QString& text, int limit);
 // to NodeTextLimit characters.
 QString NodeText(const std::string& text);
 
+// Node text in a label (a name or an address a node sent, shown beside its caption) is cut as the panels'
+// tips cut it: 60 characters and "...".
+inline constexpr int LabelTextLimit = 60;
+
+// A node's text (UTF-8) for a label, shown as it came (the label is plain text) and cut to LabelTextLimit
+// characters. Cut before it becomes a QString, so a reply of megabytes costs no more than a short one.
+QString NodeLabelText(const std::string& text);
+
 // A tooltip that shows `text` as typed. Qt takes a tooltip for rich text when it looks like markup (and
 // would then load what an <img> names); this one is always rich text whose content is `text` escaped, its
 // blanks and line breaks kept. Cut to OutsideTextLimit characters; empty for an empty text (no tooltip).

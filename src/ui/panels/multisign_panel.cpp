@@ -28,8 +28,7 @@ QString participantsLabel() {
 // The success line: the new address when the node named it.
 Outcome created(const QString& choice, const rpc::RespCreateMultsign& reply) {
     if (reply.MultAddress) {
-        return Outcome::Success(
-            MultSignPanel::tr("%1成功,多签地址:%2").arg(choice, QString::fromStdString(*reply.MultAddress)));
+        return Outcome::Success(MultSignPanel::tr("%1成功,多签地址:%2").arg(choice, NodeLabelText(*reply.MultAddress)));
     }
     return Outcome::Success(MultSignPanel::tr("%1成功").arg(choice));
 }

@@ -108,7 +108,7 @@ public:
             return;
         }
         for (size_t i = 0; i < values.size(); ++i) {
-            add(i == 0 ? caption : QString(), QString::fromStdString(values[i]));
+            add(i == 0 ? caption : QString(), NodeLabelText(values[i]));
         }
         if (trailing != nullptr) {
             add(detailText(QString(), widget_), trailing);
@@ -125,7 +125,7 @@ private:
 QWidget* nameDetails(const NameFacts& facts, QWidget* expiryCaption, QWidget* expiryValue, QWidget* editRow,
                      QWidget* parent) {
     NameDetails details(parent);
-    details.add(QCoreApplication::translate("NamesDialogs", "拥有者:"), QString::fromStdString(facts.info.Owner));
+    details.add(QCoreApplication::translate("NamesDialogs", "拥有者:"), NodeLabelText(facts.info.Owner));
     details.add(QCoreApplication::translate("NamesDialogs", "注册块高度:"), QString::number(facts.info.Height));
     details.add(QCoreApplication::translate("NamesDialogs", "有效块数量:"), QString::number(facts.info.NameOfValidity));
     details.add(expiryCaption, expiryValue);
