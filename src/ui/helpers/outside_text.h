@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/error.h"
+
 // Outside text — node replies and errors, names, keys, addresses — as the console shows it: exactly as it
 // came, never read as markup, and cut before it can swamp a widget. GUI thread only, no lock taken.
 namespace stakeboard::ui {
@@ -18,9 +20,9 @@ inline constexpr int OutsideTextLimit = 512;
 // else the text.
 QString CutText(const QString& text, int limit);
 
-// A node's or a lower layer's message (UTF-8) for a dialog: in the window's language (CoreText), cut to
-// NodeTextLimit characters.
-QString NodeText(const std::string& text);
+// A node's or a lower layer's error for a dialog: in the window's language (CoreText, which cuts outside
+// text before it converts it), cut to NodeTextLimit characters.
+QString NodeText(const Error& error);
 
 // A tooltip that shows `text` as typed. Qt takes a tooltip for rich text when it looks like markup (and
 // would then load what an <img> names); this one is always rich text whose content is `text` escaped, its
