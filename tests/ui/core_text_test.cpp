@@ -24,6 +24,7 @@
 #include "rpc/wire_format.h"
 #include "support/fake_node.h"
 #include "ui/helpers/core_text.h"
+#include "ui/helpers/outside_text.h"
 #include "ui_test_support.h"
 
 // Failures show texts, not UTF-16 units.
@@ -405,7 +406,8 @@ TEST_F(CoreTextTest, WithoutATranslatorTextsAreUnchangedByteForByte) {
         EXPECT_EQ(stakeboard::ui::CoreText(row.message).toStdString(), row.message.message);
     }
     // A translator installed and taken away again: the window is back to the texts as they came.
-    const Status added = PeerAdd(newPeer("n3", "127.0.0.1:20001"));
+    ASSERT_TRUE(PeerAdd(newPeer("n3", "127.0.0.1:20003")));
+    const Status added = PeerAdd(newPeer("n4", "127.0.0.1:20003"));
     ASSERT_FALSE(added);
     const Error taken = added.error();
     {
