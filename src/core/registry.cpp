@@ -328,7 +328,7 @@ Result<NodeManagement> DecodeNodeManagement(const std::string& yaml) {
     if (yaml.size() > MaxConfigBytes) {
         return Fail(QT_TRANSLATE_NOOP("CoreText", "配置文件过大：超过 %1 MiB"), MaxConfigBytes / (1024 * 1024));
     }
-    if (Status structure = CheckYamlStructure(yaml); !structure) {
+    if (Status structure = CheckYamlStructure(yaml, MaxConfigNodes); !structure) {
         return std::unexpected(structure.error());
     }
     NodeManagement registry;

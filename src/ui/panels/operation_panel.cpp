@@ -9,6 +9,9 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <mutex>
+
+#include "core/registry.h"
 #include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
@@ -260,6 +263,11 @@ void OperationCalls::setOperationSelect(QWidget* select) {
     operationSelect_ = select;
 }
 
+void OperationCalls::visitPeer(const std::function<void(const Peer&)>& visit) const {
+    std::lock_guard lock(registryLock);
+    visit(*peer_);
+}
+
 rpc::peerHTTPPolling OperationCalls::client() const {
     return readPeer([](const Peer& peer) { return rpc::NewClient(peer.Endpoint, peer.RpcUser, peer.RpcPwd); });
 }
@@ -372,8 +380,7 @@ std::string OperationPanel::chosenAddressText() const {
 }
 
 Role OperationPanel::role() const {
-    const std::optional<AddressInfo> chosen = chosenAddress();
-    return RoleFromCode(chosen ? chosen->PeerType : 0);
+    return model_ ? model_->role() : Role::None;
 }
 
 bool OperationPanel::roleAllows(const RoleRule& rule, Role role, Moment moment, Select* select,

@@ -10,14 +10,13 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
+#include <type_traits>
 #include <utility>
 
 #include "core/error.h"
 #include "core/records.h"
-#include "core/registry.h"
 #include "rpc/client.h"
 #include "ui/helpers/background.h"
 #include "ui/panels/operations.h"
@@ -161,9 +160,12 @@ public:
     // Reads `read` of the peer under the registry lock.
     template <typename Read>
     auto readPeer(Read read) const {
-        std::lock_guard lock(registryLock);
-        return read(*peer_);
+        std::optional<std::decay_t<std::invoke_result_t<Read&, const Peer&>>> result;
+        visitPeer([&read, &result](const Peer& peer) { result.emplace(read(peer)); });
+        return std::move(*result);
     }
+    // Runs `visit` on the peer under the registry lock (the lock stays out of this header).
+    void visitPeer(const std::function<void(const Peer&)>& visit) const;
     // A connection record made from the peer's current endpoint and credentials.
     rpc::peerHTTPPolling client() const;
 
