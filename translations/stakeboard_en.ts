@@ -412,6 +412,10 @@
         <extracomment>%1: the process&apos;s limit on open files; %2: the nodes switched on; %3: the open files they need</extracomment>
         <translation>The open-file limit is %1; the %2 nodes switched on need about %3: they take turns to connect, so updates slow down</translation>
     </message>
+    <message>
+        <source>YAML 节点超过 %1 个</source>
+        <translation>More than %1 YAML nodes</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>

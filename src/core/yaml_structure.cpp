@@ -69,7 +69,7 @@ private:
     // Every node passes here once, before its children. `scalar` is its text when it is a scalar.
     void node(const YAML::Mark& mark, YAML::anchor_t anchor, const std::string* scalar, bool null) {
         if (++nodes_ > maxNodes_) {
-            refuse(mark, fmt::format("YAML 节点超过 {} 个", maxNodes_));
+            refuse(mark, Text(QT_TRANSLATE_NOOP("CoreText", "YAML 节点超过 %1 个"), maxNodes_));
         }
         if (anchor != 0) {
             refuse(mark, Text(QT_TRANSLATE_NOOP("CoreText", "不支持 YAML 锚点（&）")));
