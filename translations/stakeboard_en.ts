@@ -61,6 +61,7 @@
     </message>
     <message>
         <source>配置文件格式错误（第%1行第%2列）：%3</source>
+        <extracomment>%1 and %2: the line and the column in the file; %3: what is wrong there</extracomment>
         <translation>Malformed configuration file (line %1, column %2): %3</translation>
     </message>
     <message>
@@ -93,22 +94,27 @@
     </message>
     <message>
         <source>分组“%1”的名称含有控制字符</source>
+        <extracomment>%1: a group&apos;s name, as typed</extracomment>
         <translation>The name of group “%1” contains control characters</translation>
     </message>
     <message>
         <source>节点“%1”的 &quot;%2&quot; 含有控制字符</source>
+        <extracomment>%1: a node&apos;s name, as typed; %2: the key in the configuration file</extracomment>
         <translation>The &quot;%2&quot; of node “%1” contains control characters</translation>
     </message>
     <message>
         <source>节点“%1”的 &quot;%2&quot; 含有无效的 UTF-8 字节或非字符，无法原样保存</source>
+        <extracomment>%1: a node&apos;s name, as typed; %2: the key in the configuration file (a credential)</extracomment>
         <translation>The &quot;%2&quot; of node “%1” contains invalid UTF-8 bytes or noncharacters and cannot be saved as it is</translation>
     </message>
     <message>
         <source>节点“%1”的地址无效：%2</source>
+        <extracomment>%1: a node&apos;s name, as typed; %2: why its address is refused</extracomment>
         <translation>The address of node “%1” is invalid: %2</translation>
     </message>
     <message>
         <source>节点“%1”的地址与第%2行的节点“%3”相同</source>
+        <extracomment>%1: the later node&apos;s name, as typed; %2: the line of the configuration file the first one stands on; %3: the first node&apos;s name</extracomment>
         <translation>Node “%1” has the same address as node “%3” on line %2</translation>
     </message>
     <message>
@@ -133,6 +139,7 @@
     </message>
     <message>
         <source>键 &quot;%1&quot; 重复</source>
+        <extracomment>%1: a key of the configuration file, as typed</extracomment>
         <translation>Duplicate key &quot;%1&quot;</translation>
     </message>
     <message>
@@ -141,6 +148,7 @@
     </message>
     <message>
         <source>保存文件失败1:%1</source>
+        <extracomment>The number names the step of the save that failed (1: opening the temporary file, 2: writing it, 5: putting it in place); %1: the system&apos;s own error text</extracomment>
         <translation>Could not save the file (1): %1</translation>
     </message>
     <message>
@@ -153,10 +161,12 @@
     </message>
     <message>
         <source>金额</source>
+        <extracomment>The figure named at the start of a refusal of an amount (%1 in &quot;%1不能是负数&quot;)</extracomment>
         <translation>Amount</translation>
     </message>
     <message>
         <source>燃料费</source>
+        <extracomment>The figure named at the start of a refusal of a fee (%1 in &quot;%1不能是负数&quot;)</extracomment>
         <translation>Fee</translation>
     </message>
     <message>
@@ -165,6 +175,7 @@
     </message>
     <message>
         <source>%1必须是有限的数字</source>
+        <extracomment>%1: the figure refused (&quot;金额&quot;, &quot;燃料费&quot;, &quot;投票数&quot;): it starts the sentence</extracomment>
         <translation>%1 must be a finite number</translation>
     </message>
     <message>
@@ -181,6 +192,7 @@
     </message>
     <message>
         <source>%1 超出了数字的范围</source>
+        <extracomment>%1: the text typed, in double quotes</extracomment>
         <translation>%1 is out of the range of numbers</translation>
     </message>
     <message>
@@ -197,10 +209,12 @@
     </message>
     <message>
         <source>转账成功!使用手续费:%1,转账数量:%2,冻结高度:%3</source>
+        <extracomment>%1: the fee charged; %2: the amount sent, in coins; %3: the height the transfer stays frozen until (0: not frozen)</extracomment>
         <translation>Transfer succeeded. Fee: %1, amount: %2, freeze height: %3</translation>
     </message>
     <message>
         <source>分钟</source>
+        <extracomment>A unit of a transfer&apos;s freeze time, picked from a list</extracomment>
         <translation>Minutes</translation>
     </message>
     <message>
@@ -281,14 +295,17 @@
     </message>
     <message>
         <source>回复格式错误：&quot;%1&quot; 应为%2，收到%3</source>
+        <extracomment>%1: the key the node&apos;s reply holds; %2: the kind of value wanted there; %3: the kind received</extracomment>
         <translation>Malformed reply: &quot;%1&quot; should be %2, got %3</translation>
     </message>
     <message>
         <source>回复格式错误：&quot;%1&quot; 应为%2，收到%3 %4</source>
+        <extracomment>%1: the key the node&apos;s reply holds; %2: the kind of value wanted there; %3: the kind received; %4: the value received, as the node sent it</extracomment>
         <translation>Malformed reply: &quot;%1&quot; should be %2, got %3 %4</translation>
     </message>
     <message>
         <source>文本</source>
+        <extracomment>A kind of value in a node&apos;s reply: what was wanted or what was received (%2 and %3 in &quot;回复格式错误：&quot;%1&quot; 应为%2，收到%3&quot;)</extracomment>
         <translation>text</translation>
     </message>
     <message>
@@ -390,6 +407,7 @@
     <message>
         <source>GetBlockBaseRequest decoder.Decode Err: %1 
 </source>
+        <extracomment>%1: why the statistics server&apos;s reply could not be read</extracomment>
         <translation>GetBlockBaseRequest decoder.Decode Err: %1 
 </translation>
     </message>
@@ -399,7 +417,12 @@
     </message>
     <message>
         <source>打开文件数上限为 %1，开启的 %2 个节点约需 %3 个：节点轮流连接，更新会变慢</source>
+        <extracomment>%1: the process&apos;s limit on open files; %2: the nodes switched on; %3: the open files they need</extracomment>
         <translation>The open-file limit is %1; the %2 nodes switched on need about %3: they take turns to connect, so updates slow down</translation>
+    </message>
+    <message>
+        <source>YAML 节点超过 %1 个</source>
+        <translation>More than %1 YAML nodes</translation>
     </message>
 </context>
 <context>
@@ -467,77 +490,6 @@
     <message>
         <source>状态变化</source>
         <translation>Status changes</translation>
-    </message>
-</context>
-<context>
-    <name>DetailPage</name>
-    <message>
-        <source>地址(%1):</source>
-        <translation>Address (%1):</translation>
-    </message>
-    <message>
-        <source>转账</source>
-        <translation>Transfer</translation>
-    </message>
-    <message>
-        <source>见证人</source>
-        <translation>Witness</translation>
-    </message>
-    <message>
-        <source>社区节点</source>
-        <translation>Community node</translation>
-    </message>
-    <message>
-        <source>轻节点</source>
-        <translation>Light node</translation>
-    </message>
-    <message>
-        <source>域名(身份标识)</source>
-        <translation>Names</translation>
-    </message>
-    <message>
-        <source>多签账户</source>
-        <translation>Multi-signature account</translation>
-    </message>
-    <message>
-        <source>新建地址</source>
-        <translation>New address</translation>
-    </message>
-    <message>
-        <source>添加</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>新地址%1</source>
-        <translation>New address %1</translation>
-    </message>
-    <message>
-        <source>地址名称</source>
-        <translation>Address name</translation>
-    </message>
-    <message>
-        <source>密码</source>
-        <translation>Password</translation>
-    </message>
-    <message>
-        <source>正在新建地址...</source>
-        <translation>Creating the address...</translation>
-    </message>
-    <message>
-        <source>提示</source>
-        <translation>Notice</translation>
-    </message>
-    <message>
-        <source>新建地址成功！</source>
-        <translation>Address created.</translation>
-    </message>
-    <message>
-        <source>错误</source>
-        <translation>Error</translation>
     </message>
 </context>
 <context>
@@ -873,33 +825,6 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>PeerListPage</name>
-    <message>
-        <source>高度:</source>
-        <translation>Height:</translation>
-    </message>
-    <message>
-        <source>余额:</source>
-        <translation>Balance:</translation>
-    </message>
-    <message>
-        <source>角色:</source>
-        <translation>Roles:</translation>
-    </message>
-    <message>
-        <source>是否开启:</source>
-        <translation>Switched on:</translation>
-    </message>
-    <message>
-        <source>延迟:</source>
-        <translation>Latency:</translation>
-    </message>
-    <message>
-        <source>显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6</source>
-        <translation>Shown %1 · On %2 · Online %3 · Behind %4 · Stalled %5 · Total balance %6</translation>
     </message>
 </context>
 <context>
@@ -1475,6 +1400,62 @@
         <source>复制失败：没有可复制的地址！</source>
         <translation>Not copied: there is no address.</translation>
     </message>
+    <message>
+        <source>地址(%1):</source>
+        <translation>Address (%1):</translation>
+    </message>
+    <message>
+        <source>转账</source>
+        <translation>Transfer</translation>
+    </message>
+    <message>
+        <source>见证人</source>
+        <translation>Witness</translation>
+    </message>
+    <message>
+        <source>社区节点</source>
+        <translation>Community node</translation>
+    </message>
+    <message>
+        <source>轻节点</source>
+        <translation>Light node</translation>
+    </message>
+    <message>
+        <source>域名(身份标识)</source>
+        <translation>Names</translation>
+    </message>
+    <message>
+        <source>多签账户</source>
+        <translation>Multi-signature account</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>新地址%1</source>
+        <translation>New address %1</translation>
+    </message>
+    <message>
+        <source>地址名称</source>
+        <translation>Address name</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>正在新建地址...</source>
+        <translation>Creating the address...</translation>
+    </message>
+    <message>
+        <source>新建地址成功！</source>
+        <translation>Address created.</translation>
+    </message>
 </context>
 <context>
     <name>stakeboard::ui::peerui::PeerListPage</name>
@@ -1537,6 +1518,30 @@
     <message>
         <source>删除</source>
         <translation>Delete</translation>
+    </message>
+    <message>
+        <source>高度:</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>余额:</source>
+        <translation>Balance:</translation>
+    </message>
+    <message>
+        <source>角色:</source>
+        <translation>Roles:</translation>
+    </message>
+    <message>
+        <source>是否开启:</source>
+        <translation>Switched on:</translation>
+    </message>
+    <message>
+        <source>延迟:</source>
+        <translation>Latency:</translation>
+    </message>
+    <message>
+        <source>显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6</source>
+        <translation>Shown %1 · On %2 · Online %3 · Behind %4 · Stalled %5 · Total balance %6</translation>
     </message>
 </context>
 </TS>

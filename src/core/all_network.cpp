@@ -19,7 +19,7 @@ Status ServerUpdate(std::shared_ptr<AllNetworkData> allNetwork) {
     // The file must load again at the next start, and loading refuses an endpoint that is no address.
     const std::string& endpoint = allNetwork->L1->Endpoint;
     if (Result<utils::Endpoint> parsed = utils::ParseEndpoint(endpoint); !endpoint.empty() && !parsed) {
-        return Fail(fmt::format("统计服务器地址无效：{}", parsed.error().message));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "统计服务器地址无效：%1"), parsed.error());
     }
     Result<PendingSave> pending;
     {
@@ -28,7 +28,7 @@ Status ServerUpdate(std::shared_ptr<AllNetworkData> allNetwork) {
         pending = PrepareSave();
     }
     if (Status saved = CommitSave(pending); !saved) {
-        return Fail(fmt::format("ServerUpdate Err:{}", saved.error().message));
+        return Fail("ServerUpdate Err:%1", saved.error());
     }
     return {};
 }

@@ -12,8 +12,8 @@ namespace stakeboard {
 
 namespace {
 
-constexpr std::string_view MissingGroup = "分组不存在";
-constexpr std::string_view ControlCharRefusal = "分组名不能包含控制字符";
+constexpr const char* MissingGroup = QT_TRANSLATE_NOOP("CoreText", "分组不存在");
+constexpr const char* ControlCharRefusal = QT_TRANSLATE_NOOP("CoreText", "分组名不能包含控制字符");
 
 bool groupNameTaken(const std::string& name, size_t except) {
     for (size_t i = 0; i < nodeManagement.PeerGroup.size(); ++i) {
@@ -46,11 +46,11 @@ size_t positionOf(const std::string& name) {
 // refusal changes nothing.
 Status deleteAt(size_t position, Result<PendingSave>& pending) {
     if (position >= nodeManagement.PeerGroup.size()) {
-        return Fail(std::string(MissingGroup));
+        return Fail(MissingGroup);
     }
     const std::string name = nodeManagement.PeerGroup[position]->Name;
     if (name == DefaultGroupName) {
-        return Fail("默认分组无法删除");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "默认分组无法删除"));
     }
     moveGroupPeers(name, std::string(DefaultGroupName));
     nodeManagement.PeerGroup.erase(nodeManagement.PeerGroup.begin() + static_cast<std::ptrdiff_t>(position));
@@ -62,19 +62,20 @@ Status deleteAt(size_t position, Result<PendingSave>& pending) {
 // refusal changes nothing.
 Status renameAt(size_t position, const std::string& name, Result<PendingSave>& pending) {
     if (utils::HasControlChar(name)) {
-        return Fail(std::string(ControlCharRefusal));
+        return Fail(ControlCharRefusal);
     }
     if (name == DefaultGroupName) {
-        return Fail("默认分组无法修改！");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "默认分组无法修改！"));
     }
     if (position >= nodeManagement.PeerGroup.size()) {
-        return Fail(std::string(MissingGroup));
+        return Fail(MissingGroup);
     }
     if (groupNameTaken(name, position)) {
-        return Fail("分组名重复！");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "分组名重复！"));
     }
     if (nodeManagement.PeerGroup[position]->Name == DefaultGroupName) {
-        return Fail("默认分组无法修改！");  // the page never offers it; whoever calls, it stays
+        return Fail(
+            QT_TRANSLATE_NOOP("CoreText", "默认分组无法修改！"));  // the page never offers it; whoever calls, it stays
     }
     Group& group = *nodeManagement.PeerGroup[position];
     moveGroupPeers(group.Name, name);
@@ -89,7 +90,7 @@ Status commitDelete(const Status& checked, const Result<PendingSave>& pending) {
         return checked;
     }
     if (Status saved = CommitSave(pending); !saved) {
-        return Fail(fmt::format("PeerGroupDelete Err:{}", saved.error().message));
+        return Fail("PeerGroupDelete Err:%1", saved.error());
     }
     return {};
 }
@@ -99,7 +100,7 @@ Status commitRename(const Status& checked, const Result<PendingSave>& pending) {
         return checked;
     }
     if (Status saved = CommitSave(pending); !saved) {
-        return Fail(fmt::format("PeerGroupUpdate Err:{}", saved.error().message));
+        return Fail("PeerGroupUpdate Err:%1", saved.error());
     }
     return {};
 }
@@ -108,19 +109,19 @@ Status commitRename(const Status& checked, const Result<PendingSave>& pending) {
 
 Status PeerGroupAdd(const std::string& name) {
     if (utils::HasControlChar(name)) {
-        return Fail(std::string(ControlCharRefusal));
+        return Fail(ControlCharRefusal);
     }
     Result<PendingSave> pending;
     {
         std::lock_guard lock(registryLock);
         if (groupNameTaken(name, nodeManagement.PeerGroup.size())) {
-            return Fail("分组名重复！");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "分组名重复！"));
         }
         nodeManagement.PeerGroup.push_back(std::make_shared<Group>(Group{name, true}));
         pending = PrepareSave();
     }
     if (Status saved = CommitSave(pending); !saved) {
-        return Fail(fmt::format("PeerGroupAdd Err:{}", saved.error().message));
+        return Fail("PeerGroupAdd Err:%1", saved.error());
     }
     return {};
 }

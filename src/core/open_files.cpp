@@ -42,13 +42,15 @@ uint64_t OpenFilesNeeded(size_t activePeers) {
     return static_cast<uint64_t>(activePeers) + OpenFileReserve;
 }
 
-std::string OpenFilesShortText(size_t activePeers, uint64_t limit) {
+Text OpenFilesShortText(size_t activePeers, uint64_t limit) {
     const uint64_t needed = OpenFilesNeeded(activePeers);
     if (needed <= limit) {
         return {};
     }
-    return fmt::format("打开文件数上限为 {}，开启的 {} 个节点约需 {} 个：节点轮流连接，更新会变慢", limit, activePeers,
-                       needed);
+    //: %1: the process's limit on open files; %2: the nodes switched on; %3: the open files they need
+    return Text(
+        QT_TRANSLATE_NOOP("CoreText", "打开文件数上限为 %1，开启的 %2 个节点约需 %3 个：节点轮流连接，更新会变慢"),
+        limit, activePeers, needed);
 }
 
 }  // namespace stakeboard

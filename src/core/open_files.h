@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/message.h"
+
 // The process's open-file limit, and whether the switched-on fleet fits in it. Each active peer keeps one
 // connection open between polls; the rest of the console (the configuration file and its saves, the
 // statistics fetch, the diagnostics listener's connections, the toolkit's own files) fits in a reserve.
@@ -28,8 +30,8 @@ OpenFileLimits CurrentOpenFileLimits();
 // Descriptors the console needs with `activePeers` peers switched on.
 uint64_t OpenFilesNeeded(size_t activePeers);
 
-// What the operator is told when `activePeers` need more descriptors than `limit` allows, or "" when they
-// fit: the peers are then still polled, taking turns on the connections there are room for.
-std::string OpenFilesShortText(size_t activePeers, uint64_t limit);
+// What the operator is told when `activePeers` need more descriptors than `limit` allows (the peers are then
+// still polled, taking turns on the connections there are room for), or empty outside text when they fit.
+Text OpenFilesShortText(size_t activePeers, uint64_t limit);
 
 }  // namespace stakeboard

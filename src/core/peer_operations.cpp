@@ -49,7 +49,7 @@ bool addressTaken(const utils::Endpoint& endpoint, const Peer* self) {
     return false;
 }
 
-constexpr std::string_view ControlCharRefusal = "节点配置不能包含控制字符";
+constexpr const char* ControlCharRefusal = QT_TRANSLATE_NOOP("CoreText", "节点配置不能包含控制字符");
 
 // Where a peer taken out of `list` goes back: before the peer that followed it, when that one is still listed
 // (others may have been added or removed meanwhile); else at its old position, or at the end.
@@ -66,7 +66,7 @@ std::vector<std::shared_ptr<Peer>>::iterator placeFor(std::vector<std::shared_pt
 // Credentials the configuration file would not keep byte for byte (control characters are refused before).
 Status checkStoredTexts(const Peer& peer) {
     if (!utils::IsStorableText(peer.RpcUser) || !utils::IsStorableText(peer.RpcPwd)) {
-        return Fail("RPC用户名或密码含有无效字符");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "RPC用户名或密码含有无效字符"));
     }
     return {};
 }
@@ -75,24 +75,24 @@ Status checkStoredTexts(const Peer& peer) {
 
 Status PeerAdd(std::shared_ptr<Peer> peer) {
     if (hasControlChar(*peer)) {
-        return Fail(std::string(ControlCharRefusal));
+        return Fail(ControlCharRefusal);
     }
     Result<PendingSave> pending;
     {
         std::lock_guard lock(registryLock);
         if (nodeManagement.PeerMap.contains(peer->Index)) {
-            return Fail("节点已存在");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "节点已存在"));
         }
         const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(peer->Index);
         if (!endpoint) {
-            return Fail("节点地址无效：" + endpoint.error().message);
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "节点地址无效：%1"), endpoint.error());
         }
         if (addressTaken(*endpoint, nullptr)) {
-            return Fail("节点已存在");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "节点已存在"));
         }
         for (const auto& [index, existing] : nodeManagement.PeerMap) {
             if (existing->Name == peer->Name) {
-                return Fail("节点名称已存在");
+                return Fail(QT_TRANSLATE_NOOP("CoreText", "节点名称已存在"));
             }
         }
         if (Status storable = checkStoredTexts(*peer); !storable) {
@@ -106,25 +106,25 @@ Status PeerAdd(std::shared_ptr<Peer> peer) {
         pending = PrepareSave();
     }
     if (Status saved = CommitSave(pending); !saved) {
-        return Fail("PeerAddErr:" + saved.error().message);
+        return Fail("PeerAddErr:%1", saved.error());
     }
     return {};
 }
 
 Status PeerUpdate(const std::string& id, const Peer& values) {
     if (hasControlChar(values)) {
-        return Fail(std::string(ControlCharRefusal));
+        return Fail(ControlCharRefusal);
     }
     Result<PendingSave> pending;
     {
         std::lock_guard lock(registryLock);
         std::shared_ptr<Peer> existing = findPeer(id);
         if (!existing) {
-            return Fail("节点不存在1！");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "节点不存在1！"));
         }
         for (const auto& [index, other] : nodeManagement.PeerMap) {
             if (other->Name == values.Name && index != id) {
-                return Fail("节点名称已存在");
+                return Fail(QT_TRANSLATE_NOOP("CoreText", "节点名称已存在"));
             }
         }
         if (Status storable = checkStoredTexts(values); !storable) {
@@ -132,14 +132,14 @@ Status PeerUpdate(const std::string& id, const Peer& values) {
         }
         if (values.Index != existing->Index) {
             if (nodeManagement.PeerMap.contains(values.Index)) {
-                return Fail("节点不能重复！");
+                return Fail(QT_TRANSLATE_NOOP("CoreText", "节点不能重复！"));
             }
             const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(values.Index);
             if (!endpoint) {
-                return Fail("节点地址无效：" + endpoint.error().message);
+                return Fail(QT_TRANSLATE_NOOP("CoreText", "节点地址无效：%1"), endpoint.error());
             }
             if (addressTaken(*endpoint, existing.get())) {
-                return Fail("节点不能重复！");
+                return Fail(QT_TRANSLATE_NOOP("CoreText", "节点不能重复！"));
             }
             nodeManagement.PeerMap[values.Index] = existing;
             nodeManagement.PeerMap.erase(id);
@@ -154,7 +154,7 @@ Status PeerUpdate(const std::string& id, const Peer& values) {
         pending = PrepareSave();
     }
     if (Status saved = CommitSave(pending); !saved) {
-        return Fail("PeerUpdate Err:" + saved.error().message);
+        return Fail("PeerUpdate Err:%1", saved.error());
     }
     return {};
 }
@@ -163,7 +163,7 @@ Status PeerRemove(const std::string& id) {
     std::unique_lock lock(registryLock);
     std::shared_ptr<Peer> peer = findPeer(id);
     if (!peer) {
-        return Fail("节点不存在！");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "节点不存在！"));
     }
     const bool wasActived = peer->Actived;
     peer->Actived = false;  // the poller starts nothing new for it from here
@@ -198,7 +198,7 @@ Status PeerRemove(const std::string& id) {
         }
         peer->IsDeleting = false;
         peer->Actived = wasActived;
-        return Fail(fmt::format("PeerRemove Err :{}", saved.error().message));
+        return Fail("PeerRemove Err :%1", saved.error());
     }
     lock.lock();
     // Nobody can have taken the index meanwhile: adding or re-keying onto an index in the map is refused.

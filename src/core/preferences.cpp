@@ -37,7 +37,7 @@ Status SetDesktopNotify(bool on) {
         pending = PrepareSave();
     }
     if (Status saved = CommitSave(pending); !saved) {
-        return Fail("SetDesktopNotify Err:" + saved.error().message);
+        return Fail("SetDesktopNotify Err:%1", saved.error());
     }
     return {};
 }
@@ -79,7 +79,7 @@ Status SetLanguageChoice(const std::optional<std::string>& choice) {
         if (nodeManagement.Language == choice) {
             nodeManagement.Language = before;
         }
-        return Fail("SetLanguageChoice Err:" + saved.error().message);
+        return Fail("SetLanguageChoice Err:%1", saved.error());
     }
     return {};
 }

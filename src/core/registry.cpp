@@ -25,25 +25,24 @@ void emitText(YAML::Emitter& out, const std::string& text) {
 }
 
 // The reader's complaint about one node, with the line it stands on.
-Error shapeError(const YAML::Node& node, std::string_view what) {
-    const YAML::Mark mark = node.Mark();
+Error errorAt(const YAML::Mark& mark, Text what) {
     if (mark.is_null()) {
-        return Error{fmt::format("配置文件格式错误：{}", what)};
+        return Text(QT_TRANSLATE_NOOP("CoreText", "配置文件格式错误：%1"), std::move(what));
     }
-    return Error{fmt::format("配置文件格式错误（第{}行第{}列）：{}", mark.line + 1, mark.column + 1, what)};
+    //: %1 and %2: the line and the column in the file; %3: what is wrong there
+    return Text(QT_TRANSLATE_NOOP("CoreText", "配置文件格式错误（第%1行第%2列）：%3"), mark.line + 1, mark.column + 1,
+                std::move(what));
+}
+
+// The reader's complaint about one node, with the line it stands on.
+Error shapeError(const YAML::Node& node, Text what) {
+    return errorAt(node.Mark(), std::move(what));
 }
 
 // The node under `key` of `map`, or `map` itself when the key is missing: where a complaint points.
 YAML::Mark markOf(const YAML::Node& map, const char* key) {
     const YAML::Node node = map[key];
     return node.IsDefined() ? node.Mark() : map.Mark();
-}
-
-Error errorAt(const YAML::Mark& mark, std::string_view what) {
-    if (mark.is_null()) {
-        return Error{fmt::format("配置文件格式错误：{}", what)};
-    }
-    return Error{fmt::format("配置文件格式错误（第{}行第{}列）：{}", mark.line + 1, mark.column + 1, what)};
 }
 
 // A missing or null key keeps the default; anything but a scalar is refused.
@@ -53,7 +52,8 @@ Status readText(const YAML::Node& map, const char* key, std::string& out) {
         return {};
     }
     if (!node.IsScalar()) {
-        return std::unexpected(shapeError(node, fmt::format("\"{}\" 应为文本", key)));
+        return std::unexpected(
+            shapeError(node, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 应为文本"), std::string(key))));
     }
     out = node.Scalar();
     return {};
@@ -66,7 +66,8 @@ Status readBool(const YAML::Node& map, const char* key, bool& out) {
     }
     bool value = false;
     if (!node.IsScalar() || !YAML::convert<bool>::decode(node, value)) {
-        return std::unexpected(shapeError(node, fmt::format("\"{}\" 应为 true 或 false", key)));
+        return std::unexpected(
+            shapeError(node, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 应为 true 或 false"), std::string(key))));
     }
     out = value;
     return {};
@@ -80,14 +81,16 @@ Status forEachMapping(const YAML::Node& root, const char* key, Each each) {
         return {};
     }
     if (!list.IsSequence()) {
-        return std::unexpected(shapeError(list, fmt::format("\"{}\" 应为列表", key)));
+        return std::unexpected(
+            shapeError(list, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 应为列表"), std::string(key))));
     }
     for (const YAML::Node& entry : list) {
         if (entry.IsNull()) {
             continue;
         }
         if (!entry.IsMap()) {
-            return std::unexpected(shapeError(entry, fmt::format("\"{}\" 的条目应为映射", key)));
+            return std::unexpected(
+                shapeError(entry, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 的条目应为映射"), std::string(key))));
         }
         if (Status status = each(entry); !status) {
             return status;
@@ -104,8 +107,10 @@ Status decodeGroup(const YAML::Node& entry, NodeManagement& registry) {
         return s;
     group->Name = utils::RepairText(group->Name);
     if (utils::HasControlChar(group->Name)) {
-        return std::unexpected(errorAt(markOf(entry, "name"),
-                                       fmt::format("分组“{}”的名称含有控制字符", utils::QuoteForMessage(group->Name))));
+        return std::unexpected(errorAt(
+            markOf(entry, "name"),
+            //: %1: a group's name, as typed
+            Text(QT_TRANSLATE_NOOP("CoreText", "分组“%1”的名称含有控制字符"), utils::QuoteForMessage(group->Name))));
     }
     registry.PeerGroup.push_back(std::move(group));
     return {};
@@ -115,7 +120,7 @@ Status decodeGroup(const YAML::Node& entry, NodeManagement& registry) {
 // the file will hold them again (a changed password would stop working unnoticed), an endpoint that is an
 // address and a port. Names come here repaired (utils::RepairText).
 Status checkPeer(const YAML::Node& entry, const Peer& peer) {
-    const std::string who = fmt::format("节点“{}”", utils::QuoteForMessage(peer.Name));
+    const std::string name = utils::QuoteForMessage(peer.Name);
     const struct {
         const char* key;
         const std::string& text;
@@ -126,18 +131,24 @@ Status checkPeer(const YAML::Node& entry, const Peer& peer) {
     };
     for (const auto& field : fields) {
         if (utils::HasControlChar(field.text)) {
-            return std::unexpected(
-                errorAt(markOf(entry, field.key), fmt::format("{}的 \"{}\" 含有控制字符", who, field.key)));
+            return std::unexpected(errorAt(
+                markOf(entry, field.key),
+                //: %1: a node's name, as typed; %2: the key in the configuration file
+                Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的 \"%2\" 含有控制字符"), name, std::string(field.key))));
         }
         if (field.credential && !utils::IsStorableText(field.text)) {
-            return std::unexpected(
-                errorAt(markOf(entry, field.key),
-                        fmt::format("{}的 \"{}\" 含有无效的 UTF-8 字节或非字符，无法原样保存", who, field.key)));
+            return std::unexpected(errorAt(
+                markOf(entry, field.key),
+                //: %1: a node's name, as typed; %2: the key in the configuration file (a credential)
+                Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的 \"%2\" 含有无效的 UTF-8 字节或非字符，无法原样保存"),
+                     name, std::string(field.key))));
         }
     }
     if (Result<utils::Endpoint> endpoint = utils::ParseEndpoint(peer.Endpoint); !endpoint) {
         return std::unexpected(
-            errorAt(markOf(entry, "endpoint"), fmt::format("{}的地址无效：{}", who, endpoint.error().message)));
+            //: %1: a node's name, as typed; %2: why its address is refused
+            errorAt(markOf(entry, "endpoint"),
+                    Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的地址无效：%2"), name, endpoint.error())));
     }
     return {};
 }
@@ -173,8 +184,11 @@ Status decodePeer(const YAML::Node& entry, NodeManagement& registry,
         seen.try_emplace(utils::ParseEndpoint(peer->Endpoint)->Canonical(), SeenEndpoint{peer->Name, mark.line + 1});
     if (!added) {
         return std::unexpected(
-            errorAt(mark, fmt::format("节点“{}”的地址与第{}行的节点“{}”相同", utils::QuoteForMessage(peer->Name),
-                                      first->second.line, utils::QuoteForMessage(first->second.name))));
+            //: %1: the later node's name, as typed; %2: the line of the configuration file the first one stands
+            //: on; %3: the first node's name
+            errorAt(mark, Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的地址与第%2行的节点“%3”相同"),
+                               utils::QuoteForMessage(peer->Name), first->second.line,
+                               utils::QuoteForMessage(first->second.name))));
     }
     registry.PeerList.push_back(std::move(peer));
     return {};
@@ -186,14 +200,14 @@ Status decodeAllNetwork(const YAML::Node& root, NodeManagement& registry) {
         return {};
     }
     if (!allNetwork.IsMap()) {
-        return std::unexpected(shapeError(allNetwork, "\"all_network\" 应为映射"));
+        return std::unexpected(shapeError(allNetwork, Text(QT_TRANSLATE_NOOP("CoreText", "\"all_network\" 应为映射"))));
     }
     const YAML::Node l1 = allNetwork["l1"];
     if (!l1.IsDefined() || l1.IsNull()) {
         return {};
     }
     if (!l1.IsMap()) {
-        return std::unexpected(shapeError(l1, "\"l1\" 应为映射"));
+        return std::unexpected(shapeError(l1, Text(QT_TRANSLATE_NOOP("CoreText", "\"l1\" 应为映射"))));
     }
     std::string& endpoint = registry.AllNetwork->L1->Endpoint;
     if (Status s = readText(l1, "endpoint", endpoint); !s) {
@@ -203,8 +217,8 @@ Status decodeAllNetwork(const YAML::Node& root, NodeManagement& registry) {
         return {};  // no statistics server
     }
     if (Result<utils::Endpoint> parsed = utils::ParseEndpoint(endpoint); !parsed) {
-        return std::unexpected(
-            errorAt(markOf(l1, "endpoint"), fmt::format("统计服务器地址无效：{}", parsed.error().message)));
+        return std::unexpected(errorAt(markOf(l1, "endpoint"),
+                                       Text(QT_TRANSLATE_NOOP("CoreText", "统计服务器地址无效：%1"), parsed.error())));
     }
     return {};
 }
@@ -214,7 +228,7 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
         return {};  // an empty file holds no keys
     }
     if (!root.IsMap()) {
-        return std::unexpected(shapeError(root, "文件应为一个映射"));
+        return std::unexpected(shapeError(root, Text(QT_TRANSLATE_NOOP("CoreText", "文件应为一个映射"))));
     }
     if (Status s = forEachMapping(root, "peer_group", [&](const YAML::Node& e) { return decodeGroup(e, registry); });
         !s) {
@@ -303,7 +317,7 @@ Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
 
     out << YAML::EndMap;
     if (!out.good()) {
-        return Fail(out.GetLastError());
+        return Fail(std::string(out.GetLastError()));
     }
     std::string text = out.c_str();
     text += '\n';
@@ -312,7 +326,7 @@ Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
 
 Result<NodeManagement> DecodeNodeManagement(const std::string& yaml) {
     if (yaml.size() > MaxConfigBytes) {
-        return Fail(fmt::format("配置文件过大：超过 {} MiB", MaxConfigBytes / (1024 * 1024)));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "配置文件过大：超过 %1 MiB"), MaxConfigBytes / (1024 * 1024));
     }
     if (Status structure = CheckYamlStructure(yaml, MaxConfigNodes); !structure) {
         return std::unexpected(structure.error());
@@ -324,7 +338,7 @@ Result<NodeManagement> DecodeNodeManagement(const std::string& yaml) {
             return std::unexpected(s.error());
         }
     } catch (const YAML::Exception& e) {
-        return Fail(e.what());
+        return Fail(std::string(e.what()));
     }
 
     bool hasDefault = false;
@@ -348,7 +362,7 @@ std::string refusedFile;
 
 Status refuseAfterFailedLoad(const std::string& path) {
     if (!refusedFile.empty() && path == refusedFile) {
-        return Fail("配置文件读取失败，不会保存，以免覆盖原文件");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "配置文件读取失败，不会保存，以免覆盖原文件"));
     }
     return {};
 }

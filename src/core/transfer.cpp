@@ -41,12 +41,14 @@ Result<uint64_t> FrozenHeight(const std::string& value, const std::string& unit,
 
 Result<TransferPlan> PlanTransfer(const TransferInput& input, uint64_t blockHeight, uint64_t blockTimeNs) {
     TransferPlan plan;
-    Result<uint64_t> amount = utils::ParseAmount(input.amount, "金额");
+    //: The figure named at the start of a refusal of an amount (%1 in "%1不能是负数")
+    Result<uint64_t> amount = utils::ParseAmount(input.amount, QT_TRANSLATE_NOOP("CoreText", "金额"));
     if (!amount) {
         return std::unexpected(amount.error());
     }
     plan.amount = *amount;
-    Result<uint64_t> gas = utils::ParseAmount(input.gas, "燃料费");
+    //: The figure named at the start of a refusal of a fee (%1 in "%1不能是负数")
+    Result<uint64_t> gas = utils::ParseAmount(input.gas, QT_TRANSLATE_NOOP("CoreText", "燃料费"));
     if (!gas) {
         return std::unexpected(gas.error());
     }
@@ -60,8 +62,11 @@ Result<TransferPlan> PlanTransfer(const TransferInput& input, uint64_t blockHeig
 }
 
 std::string TransferSuccessText(uint64_t gasUnits, uint64_t amountUnits, uint64_t frozenHeight) {
-    return fmt::format("转账成功!使用手续费:{},转账数量:{},冻结高度:{}", utils::FormatUnits(gasUnits),
-                       utils::FormatUnits(amountUnits), frozenHeight);
+    //: %1: the fee charged; %2: the amount sent, in coins; %3: the height the transfer stays frozen
+    //: until (0: not frozen)
+    return Text(QT_TRANSLATE_NOOP("CoreText", "转账成功!使用手续费:%1,转账数量:%2,冻结高度:%3"),
+                utils::FormatUnits(gasUnits), utils::FormatUnits(amountUnits), frozenHeight)
+        .original();
 }
 
 }  // namespace stakeboard

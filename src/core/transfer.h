@@ -14,15 +14,16 @@ struct FreezeUnit {
     uint64_t seconds;
 };
 inline constexpr FreezeUnit FreezeUnits[] = {
-    {"分钟", 60},
-    {"小时", 3600},
-    {"天", 86400},
-    {"月(30天)", 2592000},
+    //: A unit of a transfer's freeze time, picked from a list
+    {QT_TRANSLATE_NOOP("CoreText", "分钟"), 60},
+    {QT_TRANSLATE_NOOP("CoreText", "小时"), 3600},
+    {QT_TRANSLATE_NOOP("CoreText", "天"), 86400},
+    {QT_TRANSLATE_NOOP("CoreText", "月(30天)"), 2592000},
 };
 
-inline constexpr const char* FreezeValueZeroText = "冻结时间值不能为空";
-inline constexpr const char* NoBlockTimeText = "节点尚未报告出块间隔，无法计算冻结高度";
-inline constexpr const char* FreezeTooLongText = "冻结时间过长";
+inline constexpr const char* FreezeValueZeroText = QT_TRANSLATE_NOOP("CoreText", "冻结时间值不能为空");
+inline constexpr const char* NoBlockTimeText = QT_TRANSLATE_NOOP("CoreText", "节点尚未报告出块间隔，无法计算冻结高度");
+inline constexpr const char* FreezeTooLongText = QT_TRANSLATE_NOOP("CoreText", "冻结时间过长");
 
 // The block height up to which a transfer stays frozen: 0 (no freeze) when `value` or `unit` is empty,
 // else `value` units of time in whole blocks of `blockTimeNs` (counted in whole seconds) after

@@ -22,8 +22,9 @@ struct Refused {
     Error error;
 };
 
-[[noreturn]] void refuse(const YAML::Mark& mark, std::string_view what) {
-    throw Refused{Error{fmt::format("配置文件格式错误（第{}行第{}列）：{}", mark.line + 1, mark.column + 1, what)}};
+[[noreturn]] void refuse(const YAML::Mark& mark, Text what) {
+    throw Refused{Error(Text(QT_TRANSLATE_NOOP("CoreText", "配置文件格式错误（第%1行第%2列）：%3"), mark.line + 1,
+                             mark.column + 1, std::move(what)))};
 }
 
 class StructureCheck : public YAML::EventHandler {
@@ -34,8 +35,12 @@ public:
     void OnDocumentEnd() override {}
 
     void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { node(mark, anchor, nullptr, true); }
-    void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { refuse(mark, "不支持 YAML 别名（*）"); }
-    void OnAnchor(const YAML::Mark& mark, const std::string&) override { refuse(mark, "不支持 YAML 锚点（&）"); }
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
+        refuse(mark, Text(QT_TRANSLATE_NOOP("CoreText", "不支持 YAML 别名（*）")));
+    }
+    void OnAnchor(const YAML::Mark& mark, const std::string&) override {
+        refuse(mark, Text(QT_TRANSLATE_NOOP("CoreText", "不支持 YAML 锚点（&）")));
+    }
     void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                   const std::string& value) override {
         node(mark, anchor, &value, false);
@@ -64,10 +69,10 @@ private:
     // Every node passes here once, before its children. `scalar` is its text when it is a scalar.
     void node(const YAML::Mark& mark, YAML::anchor_t anchor, const std::string* scalar, bool null) {
         if (++nodes_ > maxNodes_) {
-            refuse(mark, fmt::format("YAML 节点超过 {} 个", maxNodes_));
+            refuse(mark, Text(QT_TRANSLATE_NOOP("CoreText", "YAML 节点超过 %1 个"), maxNodes_));
         }
         if (anchor != 0) {
-            refuse(mark, "不支持 YAML 锚点（&）");
+            refuse(mark, Text(QT_TRANSLATE_NOOP("CoreText", "不支持 YAML 锚点（&）")));
         }
         if (frames_.empty() || !frames_.back().mapping) {
             return;
@@ -81,11 +86,12 @@ private:
         // Only scalar and null keys can be compared here; the file's own keys are all scalars, and the
         // reader ignores any other key.
         if (scalar != nullptr && !frame.keys.insert(*scalar).second) {
-            refuse(mark, fmt::format("键 \"{}\" 重复", utils::QuoteForMessage(*scalar)));
+            //: %1: a key of the configuration file, as typed
+            refuse(mark, Text(QT_TRANSLATE_NOOP("CoreText", "键 \"%1\" 重复"), utils::QuoteForMessage(*scalar)));
         }
         if (null) {
             if (frame.nullKey) {
-                refuse(mark, "空键重复");
+                refuse(mark, Text(QT_TRANSLATE_NOOP("CoreText", "空键重复")));
             }
             frame.nullKey = true;
         }
@@ -107,7 +113,7 @@ Status CheckYamlStructure(const std::string& text, size_t maxNodes) {
     } catch (const Refused& refused) {
         return std::unexpected(refused.error);
     } catch (const YAML::Exception& e) {
-        return Fail(e.what());
+        return Fail(std::string(e.what()));
     }
     return {};
 }

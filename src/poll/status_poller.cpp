@@ -141,7 +141,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         if (!stillCurrent(peer, origin)) {
             return AccountsOutcome::Stale;
         }
-        peer.Error = "缺省地址为空";
+        peer.Error = QT_TRANSLATE_NOOP("CoreText", "缺省地址为空");
         return AccountsOutcome::Empty;
     }
     // Summed in base units and turned into coins once: a sum of coin doubles shows rounding noise
@@ -329,7 +329,7 @@ void warnIfShortOfFiles(size_t activePeers, uint64_t limit, bool& warned) {
     if (warned) {
         return;
     }
-    const std::string text = OpenFilesShortText(activePeers, limit);
+    const std::string text = OpenFilesShortText(activePeers, limit).original();
     if (text.empty()) {
         return;
     }

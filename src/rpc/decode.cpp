@@ -30,35 +30,40 @@ struct Field {
     Member<R> member;
 };
 
-std::string_view kindOf(const json& value) {
+Format kindOf(const json& value) {
     switch (value.type()) {
     case json::value_t::string:
-        return "文本";
+        //: A kind of value in a node's reply: what was wanted or what was received (%2 and %3 in
+        //: "回复格式错误：\"%1\" 应为%2，收到%3")
+        return QT_TRANSLATE_NOOP("CoreText", "文本");
     case json::value_t::boolean:
-        return "布尔值";
+        return QT_TRANSLATE_NOOP("CoreText", "布尔值");
     case json::value_t::array:
-        return "数组";
+        return QT_TRANSLATE_NOOP("CoreText", "数组");
     case json::value_t::object:
-        return "对象";
+        return QT_TRANSLATE_NOOP("CoreText", "对象");
     case json::value_t::number_float:
-        return "小数";
+        return QT_TRANSLATE_NOOP("CoreText", "小数");
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-        return "整数";
+        return QT_TRANSLATE_NOOP("CoreText", "整数");
     default:
-        return "空值";
+        return QT_TRANSLATE_NOOP("CoreText", "空值");
     }
 }
 
 // Names the kind of value received, and shows it when it is a scalar (cut at 40 characters): a container
 // may be megabytes long.
-Error shapeError(std::string_view key, std::string_view wanted, const json& value) {
+Error shapeError(std::string_view key, Format wanted, const json& value) {
     if (value.is_structured()) {
-        return Error{fmt::format("回复格式错误：\"{}\" 应为{}，收到{}", key, wanted, kindOf(value))};
+        //: %1: the key the node's reply holds; %2: the kind of value wanted there; %3: the kind received
+        return Text(QT_TRANSLATE_NOOP("CoreText", "回复格式错误：\"%1\" 应为%2，收到%3"), key, wanted, kindOf(value));
     }
     const std::string shown = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    return Error{fmt::format("回复格式错误：\"{}\" 应为{}，收到{} {}", key, wanted, kindOf(value),
-                             utils::TruncateRightString(shown, 40))};
+    //: %1: the key the node's reply holds; %2: the kind of value wanted there; %3: the kind received; %4: the
+    //: value received, as the node sent it
+    return Text(QT_TRANSLATE_NOOP("CoreText", "回复格式错误：\"%1\" 应为%2，收到%3 %4"), key, wanted, kindOf(value),
+                utils::TruncateRightString(shown, 40));
 }
 
 Status readUnsigned(std::string_view key, const json& value, uint64_t& out) {
@@ -70,13 +75,14 @@ Status readUnsigned(std::string_view key, const json& value, uint64_t& out) {
         out = static_cast<uint64_t>(value.get<int64_t>());
         return {};
     }
-    return std::unexpected(shapeError(key, "0 到 18446744073709551615 之间的整数", value));
+    return std::unexpected(
+        shapeError(key, QT_TRANSLATE_NOOP("CoreText", "0 到 18446744073709551615 之间的整数"), value));
 }
 
 Status readSigned(std::string_view key, const json& value, int64_t& out) {
     if (value.is_number_unsigned()) {
         if (value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-            return std::unexpected(shapeError(key, "64 位有符号整数", value));
+            return std::unexpected(shapeError(key, QT_TRANSLATE_NOOP("CoreText", "64 位有符号整数"), value));
         }
         out = static_cast<int64_t>(value.get<uint64_t>());
         return {};
@@ -85,12 +91,12 @@ Status readSigned(std::string_view key, const json& value, int64_t& out) {
         out = value.get<int64_t>();
         return {};
     }
-    return std::unexpected(shapeError(key, "整数", value));
+    return std::unexpected(shapeError(key, QT_TRANSLATE_NOOP("CoreText", "整数"), value));
 }
 
 Status readDouble(std::string_view key, const json& value, double& out) {
     if (!value.is_number()) {
-        return std::unexpected(shapeError(key, "数字", value));
+        return std::unexpected(shapeError(key, QT_TRANSLATE_NOOP("CoreText", "数字"), value));
     }
     out = value.get<double>();
     return {};
@@ -98,7 +104,7 @@ Status readDouble(std::string_view key, const json& value, double& out) {
 
 Status readText(std::string_view key, const json& value, std::string& out) {
     if (!value.is_string()) {
-        return std::unexpected(shapeError(key, "文本", value));
+        return std::unexpected(shapeError(key, QT_TRANSLATE_NOOP("CoreText", "文本"), value));
     }
     out = value.get<std::string>();
     return {};
@@ -106,7 +112,7 @@ Status readText(std::string_view key, const json& value, std::string& out) {
 
 Status readTextList(std::string_view key, const json& value, std::vector<std::string>& out) {
     if (!value.is_array()) {
-        return std::unexpected(shapeError(key, "文本数组", value));
+        return std::unexpected(shapeError(key, QT_TRANSLATE_NOOP("CoreText", "文本数组"), value));
     }
     std::vector<std::string> list;
     list.reserve(value.size());
@@ -235,7 +241,7 @@ Status readMember(R& record, const std::array<Field<R>, N>& fields, std::string_
 template <typename R, size_t N>
 Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, std::string_view what) {
     if (!value.is_object()) {
-        return std::unexpected(shapeError(what, "对象", value));
+        return std::unexpected(shapeError(what, QT_TRANSLATE_NOOP("CoreText", "对象"), value));
     }
     R record{};
     for (const auto& [key, member] : value.items()) {
@@ -253,7 +259,7 @@ constexpr std::array<Field<Vout>, 1> voutFields{{{"value", &Vout::Value}}};
 
 Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out) {
     if (!value.is_array()) {
-        return std::unexpected(shapeError(key, "数组", value));
+        return std::unexpected(shapeError(key, QT_TRANSLATE_NOOP("CoreText", "数组"), value));
     }
     std::vector<Vout> list;
     for (const json& element : value) {
@@ -397,7 +403,7 @@ Result<std::vector<R>> readList(const json& result, const std::array<Field<R>, N
         return list;
     }
     if (!result.is_array()) {
-        return std::unexpected(shapeError("result", "数组", result));
+        return std::unexpected(shapeError("result", QT_TRANSLATE_NOOP("CoreText", "数组"), result));
     }
     list.reserve(result.size());
     for (const json& element : result) {
@@ -537,7 +543,7 @@ public:
             return std::unexpected(std::move(*replyError_));
         }
         if (replyNull_) {
-            return Fail("");  // no envelope: its code reads as 0
+            return Fail(std::string());  // no envelope: its code reads as 0
         }
         Result<PostResult> envelope = readHeld(envelope_, envelopeFields);
         if (!envelope) {
@@ -586,7 +592,7 @@ public:
     }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
-        parseError_ = Error{error.what()};
+        parseError_ = Error{std::string(error.what())};
         return false;
     }
 
@@ -604,7 +610,9 @@ private:
         }
     }
 
-    static constexpr std::string_view resultKind() { return IsList ? "数组" : "对象"; }
+    static constexpr Format resultKind() {
+        return IsList ? Format(QT_TRANSLATE_NOOP("CoreText", "数组")) : Format(QT_TRANSLATE_NOOP("CoreText", "对象"));
+    }
 
     // What the next value is, from where it stands.
     Slot slot() const {
@@ -627,7 +635,7 @@ private:
             if (value.is_null()) {
                 replyNull_ = true;
             } else {
-                replyError_ = shapeError("reply", "对象", value);
+                replyError_ = shapeError("reply", QT_TRANSLATE_NOOP("CoreText", "对象"), value);
             }
             break;
         case Slot::EnvelopeMember:
@@ -645,7 +653,7 @@ private:
             break;
         case Slot::Element:
             if (!value.is_null() && !listError_) {
-                listError_ = shapeError("result", "对象", value);
+                listError_ = shapeError("result", QT_TRANSLATE_NOOP("CoreText", "对象"), value);
             }
             break;
         case Slot::Skip:
@@ -662,7 +670,7 @@ private:
             if (object) {
                 frame = Frame::Envelope;
             } else {
-                replyError_ = shapeError("reply", "对象", kind);
+                replyError_ = shapeError("reply", QT_TRANSLATE_NOOP("CoreText", "对象"), kind);
             }
             break;
         case Slot::EnvelopeMember:
@@ -687,7 +695,7 @@ private:
                 frame = Frame::Record;
                 record_.clear();
             } else if (!listError_) {
-                listError_ = shapeError("result", "对象", kind);
+                listError_ = shapeError("result", QT_TRANSLATE_NOOP("CoreText", "对象"), kind);
             }
             break;
         case Slot::Skip:
@@ -755,7 +763,7 @@ private:
 template <typename Target>
 Result<Target> readStatusReply(const std::string& body) {
     if (body.size() > MaxStatusReplyBytes) {
-        return Fail(fmt::format("回复格式错误：状态回复超过 {} MiB，已拒绝", MaxStatusReplyBytes / (1024 * 1024)));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "回复格式错误：状态回复超过 %1 MiB，已拒绝"), MaxStatusReplyBytes / (1024 * 1024));
     }
     std::string repaired;
     Result<std::string_view> text = PrepareReplyText(body, repaired);
@@ -860,7 +868,7 @@ Result<std::map<std::string, std::string>> DecodeTextMap(const json& result) {
         return map;
     }
     if (!result.is_object()) {
-        return std::unexpected(shapeError("result", "对象", result));
+        return std::unexpected(shapeError("result", QT_TRANSLATE_NOOP("CoreText", "对象"), result));
     }
     for (const auto& [key, member] : result.items()) {
         std::string text;
@@ -880,7 +888,7 @@ Result<std::map<std::string, json>> DecodeValueMap(const json& result) {
         return map;
     }
     if (!result.is_object()) {
-        return std::unexpected(shapeError("result", "对象", result));
+        return std::unexpected(shapeError("result", QT_TRANSLATE_NOOP("CoreText", "对象"), result));
     }
     for (const auto& [key, member] : result.items()) {
         map[key] = member;

@@ -20,7 +20,7 @@
 namespace stakeboard::rpc {
 
 // What a call still queued or in flight ends with when its transport goes.
-inline constexpr const char* TransportStoppedText = "RPC 传输已停止";
+inline constexpr const char* TransportStoppedText = QT_TRANSLATE_NOOP("CoreText", "RPC 传输已停止");
 
 // The calling side the event-driven transports share: a call is handed from any thread to the transport's
 // own loop thread through a queue, with one eventfd wake-up per batch.

@@ -31,7 +31,7 @@ HttpExchange::HttpExchange(RpcCall call) : call_(std::move(call)) {
     if (Result<utils::Endpoint> endpoint = utils::ParseEndpoint(call_.endpoint)) {
         url_ = fmt::format("http://{}/rpc", endpoint->Canonical());
     } else {
-        endpointError_ = fmt::format("节点地址无效：{}", endpoint.error().message);
+        endpointError_ = Text(QT_TRANSLATE_NOOP("CoreText", "节点地址无效：%1"), endpoint.error());
     }
     headers_ = curl_slist_append(headers_, headerLine("user", call_.rpcUser).c_str());
     headers_ = curl_slist_append(headers_, headerLine("password", call_.rpcPwd).c_str());
@@ -111,9 +111,9 @@ HttpOutcome HttpExchange::Finish(CURL* easy, CURLcode code) {
     const std::string transportText =
         errorBuffer_[0] != '\0' ? std::string(errorBuffer_) : std::string(curl_easy_strerror(code));
     if (status == 0) {
-        if (!endpointError_.empty()) {
+        if (endpointError_) {
             outcome.kind = HttpOutcome::Kind::BadRequest;
-            outcome.error = endpointError_;
+            outcome.error = *endpointError_;
             return outcome;
         }
         if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) {
@@ -136,7 +136,7 @@ HttpOutcome HttpExchange::Finish(CURL* easy, CURLcode code) {
         return outcome;
     }
     outcome.kind = HttpOutcome::Kind::BodyFailed;
-    outcome.error = overflow_ ? ReplyTooLargeText() : transportText;
+    outcome.error = overflow_ ? ReplyTooLarge() : Text(transportText);
     return outcome;
 }
 

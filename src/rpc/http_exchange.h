@@ -4,6 +4,7 @@
 // transports through rpc/event_transport.h and rpc/socket_transport.h, which do without it.
 #include <curl/curl.h>
 
+#include <optional>
 #include <string>
 
 #include "rpc/rpc_call.h"
@@ -33,8 +34,8 @@ private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
 
     RpcCall call_;
-    std::string url_;            // from the parsed endpoint; empty when it does not parse
-    std::string endpointError_;  // why the endpoint does not parse
+    std::string url_;                    // from the parsed endpoint; empty when it does not parse
+    std::optional<Text> endpointError_;  // why the endpoint does not parse
     curl_slist* headers_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     std::string statusLine_;

@@ -135,7 +135,7 @@ void MultiTransport::start(RpcCall call, OutcomeDone done) {
         easy = curl_easy_init();
     }
     if (easy == nullptr) {
-        done(Fail("无法创建 HTTP 连接"), OnWire{0});
+        done(Fail(QT_TRANSLATE_NOOP("CoreText", "无法创建 HTTP 连接")), OnWire{0});
         return;
     }
     auto transfer = std::make_unique<Transfer>();
@@ -147,7 +147,7 @@ void MultiTransport::start(RpcCall call, OutcomeDone done) {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     if (curl_multi_add_handle(shard.multi, easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
-        transfer->done(Fail("无法开始 HTTP 请求"), OnWire{0});
+        transfer->done(Fail(QT_TRANSLATE_NOOP("CoreText", "无法开始 HTTP 请求")), OnWire{0});
         return;
     }
     inFlight_.insert(transfer.release());

@@ -31,7 +31,7 @@ Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, con
     InitCurlOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
     if (!easy) {
-        return Fail("无法创建 HTTP 连接");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "无法创建 HTTP 连接"));
     }
     HttpExchange exchange(RpcCall{addr, rpcUser, rpcPwd, std::move(*body)});
     exchange.Prepare(easy.get());
@@ -44,7 +44,7 @@ Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, con
     const CURLcode code = curl_easy_perform(easy.get());
     HttpOutcome outcome = exchange.Finish(easy.get(), code);
     if (code == CURLE_ABORTED_BY_CALLBACK) {
-        return std::unexpected(Error{"请求已取消", outcome.requestSent});
+        return std::unexpected(Error(Text(QT_TRANSLATE_NOOP("CoreText", "请求已取消")), outcome.requestSent));
     }
     return InterpretOutcome(std::move(outcome));
 }

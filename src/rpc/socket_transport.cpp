@@ -442,7 +442,11 @@ void SocketTransport::complete(Connection& connection, const std::optional<std::
     } else {
         outcome.kind = HttpOutcome::Kind::BodyFailed;
     }
-    outcome.error = error.value_or(reader.Error());
+    if (error) {
+        outcome.error = *error;
+    } else {
+        outcome.error = reader.Overflowed() ? ReplyTooLarge() : Text(reader.Error());
+    }
     outcome.status = reader.Status();
     outcome.statusLine = reader.StatusLine();
     if (outcome.kind == HttpOutcome::Kind::Status) {

@@ -44,16 +44,20 @@ int onProgress(void* userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-std::string StatsReplyTooLargeText() {
+Text StatsReplyTooLarge() {
     // Whole MiB, as the text has always been written (and translated).
-    return fmt::format("统计服务器的回复超过 {} MiB，已停止读取", MaxStatsReplyBytes / (1024 * 1024));
+    return Text(QT_TRANSLATE_NOOP("CoreText", "统计服务器的回复超过 %1 MiB，已停止读取"), MaxStatsReplyBytes / (1024 * 1024));
+}
+
+std::string StatsReplyTooLargeText() {
+    return StatsReplyTooLarge().original();
 }
 
 Result<std::string> GetRequest(const std::string& addr, const std::string& url, std::stop_token stop) {
     InitCurlOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
     if (!easy) {
-        return Fail("无法创建 HTTP 连接");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "无法创建 HTTP 连接"));
     }
     Download download;
     download.maxBytes = MaxStatsReplyBytes;
@@ -63,7 +67,7 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
     // The parsed address, never the typed text: libcurl would read "010.0.0.1" as octal.
     const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(addr);
     if (!endpoint) {
-        return Fail(fmt::format("统计服务器地址无效：{}", endpoint.error().message));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "统计服务器地址无效：%1"), endpoint.error());
     }
     const std::string target = fmt::format("http://{}{}", endpoint->Canonical(), url);
     CURL* handle = easy.get();
@@ -84,31 +88,32 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
         return std::move(download.body);
     }
     if (download.overflow) {
-        return Fail(StatsReplyTooLargeText());
+        return std::unexpected<Error>(StatsReplyTooLarge());
     }
     if (code == CURLE_ABORTED_BY_CALLBACK) {
-        return Fail("请求已取消");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "请求已取消"));
     }
     return Fail(errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(code)));
 }
 
 Result<L1BlockBaseInfo> ReadBlockBase(const std::string& body) {
     if (body.size() > MaxStatsReplyBytes) {
-        return Fail(StatsReplyTooLargeText());
+        return std::unexpected<Error>(StatsReplyTooLarge());
     }
     Result<nlohmann::json> value = ReadFirstValue(body);
     if (!value) {
-        return Fail(fmt::format("GetBlockBaseRequest decoder.Decode Err: {} \n", value.error().message));
+        //: %1: why the statistics server's reply could not be read
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "GetBlockBaseRequest decoder.Decode Err: %1 \n"), value.error());
     }
     Result<BlockBaseReply> reply = DecodeBlockBaseReply(*value);
     if (!reply) {
-        return Fail(fmt::format("GetBlockBaseRequest decoder.Decode Err: {} \n", reply.error().message));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "GetBlockBaseRequest decoder.Decode Err: %1 \n"), reply.error());
     }
     if (reply->Code != 0) {
-        return Fail(fmt::format("GetBlockBaseRequestErr Code:{}", reply->Code));
+        return Fail("GetBlockBaseRequestErr Code:%1", reply->Code);
     }
     if (!reply->Info) {
-        return Fail("GetBlockBaseRequest: 回复中没有 blockBaseInfo");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "GetBlockBaseRequest: 回复中没有 blockBaseInfo"));
     }
     return *reply->Info;
 }

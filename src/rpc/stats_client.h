@@ -29,7 +29,8 @@ inline constexpr long StatsTimeoutMs = 5000;
 // of a node's reply (rpc/wire_format.h).
 inline constexpr size_t MaxStatsReplyBytes = 1024 * 1024;
 
-// The error of a statistics reply past MaxStatsReplyBytes.
+// The error of a statistics reply past MaxStatsReplyBytes, and the same in Chinese.
+Text StatsReplyTooLarge();
 std::string StatsReplyTooLargeText();
 
 // The whole body of GET http://addr+url, whatever the status. A transport failure is the transport's text; a

@@ -54,7 +54,7 @@ Status writeValue(const json& value, std::string& out) {
     case json::value_t::number_float: {
         const double number = value.get<double>();
         if (!std::isfinite(number)) {
-            return Fail("金额或手续费不是有效的数字");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "金额或手续费不是有效的数字"));
         }
         out += FormatJsonNumber(number);
         return {};
@@ -69,10 +69,10 @@ Status writeValue(const json& value, std::string& out) {
 
 Status CheckCredentials(std::string_view rpcUser, std::string_view rpcPwd) {
     if (utils::HasControlChar(rpcUser)) {
-        return Fail("RPC账号含有控制字符，请求未发送");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "RPC账号含有控制字符，请求未发送"));
     }
     if (utils::HasControlChar(rpcPwd)) {
-        return Fail("RPC密码含有控制字符，请求未发送");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "RPC密码含有控制字符，请求未发送"));
     }
     return {};
 }
@@ -108,11 +108,11 @@ Result<std::string> WriteRequestBody(const nlohmann::json& request) {
 Result<std::string_view> PrepareReplyText(const std::string& body, std::string& repaired) {
     switch (utils::CheckJsonShape(body, MaxReplyDepth, MaxReplyEntries, MaxReplyTotalEntries)) {
     case utils::JsonShapeFault::TooDeep:
-        return Fail(fmt::format("回复嵌套超过 {} 层，已拒绝", MaxReplyDepth));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "回复嵌套超过 %1 层，已拒绝"), MaxReplyDepth);
     case utils::JsonShapeFault::TooManyEntries:
-        return Fail(fmt::format("回复格式错误：列表超过 {} 项，已拒绝", MaxReplyEntries));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "回复格式错误：列表超过 %1 项，已拒绝"), MaxReplyEntries);
     case utils::JsonShapeFault::TooManyEntriesInAll:
-        return Fail(fmt::format("回复格式错误：各列表合计超过 {} 项，已拒绝", MaxReplyTotalEntries));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "回复格式错误：各列表合计超过 %1 项，已拒绝"), MaxReplyTotalEntries);
     case utils::JsonShapeFault::None:
         break;
     }
@@ -143,7 +143,7 @@ Result<nlohmann::json> ReadFirstValue(const std::string& body) {
             std::istringstream stream{std::string(*text)};
             stream >> value;
         } catch (const json::exception& e) {
-            return Fail(e.what());
+            return Fail(std::string(e.what()));
         }
     }
     return value;
@@ -157,8 +157,12 @@ Result<PostResult> ReadPostResult(const std::string& body) {
     return DecodePostResult(std::move(*value));
 }
 
+Text ReplyTooLarge() {
+    return Text(QT_TRANSLATE_NOOP("CoreText", "节点的回复超过 %1 MiB，已停止读取"), MaxReplyBytes / (1024 * 1024));
+}
+
 std::string ReplyTooLargeText() {
-    return fmt::format("节点的回复超过 {} MiB，已停止读取", MaxReplyBytes / (1024 * 1024));
+    return ReplyTooLarge().original();
 }
 
 std::optional<Error> FailureBeforeBody(const HttpOutcome& outcome) {
@@ -168,7 +172,7 @@ std::optional<Error> FailureBeforeBody(const HttpOutcome& outcome) {
     case HttpOutcome::Kind::BodyFailed:
         return Error{outcome.error, true};
     case HttpOutcome::Kind::NoStatus:
-        return Error{outcome.error + "Offline", outcome.requestSent};
+        return Error{Text("%1Offline", outcome.error), outcome.requestSent};
     case HttpOutcome::Kind::Status:
         break;
     }

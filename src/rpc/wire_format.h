@@ -40,7 +40,8 @@ inline constexpr size_t MaxReplyEntries = 10000;
 // parsed; a reply at this limit reads in a few milliseconds into a few MB (bench/rpc_bench).
 inline constexpr size_t MaxReplyTotalEntries = 100000;
 
-// The error of a reply cut off at MaxReplyBytes.
+// The error of a reply cut off at MaxReplyBytes, and the same in Chinese.
+Text ReplyTooLarge();
 std::string ReplyTooLargeText();
 
 // The request body: compact, members in byte order at every level, whole numbers as integers, doubles as
@@ -63,7 +64,7 @@ struct HttpOutcome {
     // The whole request (head and body) was handed to the connection: for NoStatus, the node may have
     // received it.
     bool requestSent = false;
-    std::string error;  // the transport's text for BadRequest, NoStatus and BodyFailed
+    Text error;  // the transport's text for BadRequest, NoStatus and BodyFailed
     long status = 0;
     std::string statusLine;  // "401 Unauthorized"
     std::string body;

@@ -156,7 +156,7 @@ void MainWindow::chooseLanguage(const std::optional<std::string>& choice) {
         this, [choice] { return SetLanguageChoice(choice); },
         [this, choice](const Status& saved) {
             if (!saved) {
-                ShowInformation(tr("错误"), CoreText(saved.error().message), this);
+                ShowInformation(tr("错误"), CoreText(saved.error()), this);
                 if (menuShown()) {
                     switchToMenuPage();  // shows the choice still stored
                 }

@@ -124,7 +124,7 @@ TEST(OpenFilesTest, FleetLargerThanTheLimitIsPolledInTurnsAndSaidOnce) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(out.find("Too many open files"), std::string::npos) << c.name << ": " << out.substr(0, 2000);
         EXPECT_EQ(out.find("Offline"), std::string::npos) << c.name << ": " << out.substr(0, 2000);
-        const std::string warning = OpenFilesShortText(Nodes, c.softLimit);
+        const std::string warning = OpenFilesShortText(Nodes, c.softLimit).original();
         ASSERT_FALSE(warning.empty());
         EXPECT_NE(err.find(warning), std::string::npos) << c.name << ": " << err;
         EXPECT_EQ(err.find(warning), err.rfind(warning)) << c.name << ": said more than once";

@@ -16,7 +16,7 @@ namespace stakeboard::rpc {
 namespace {
 
 HttpOutcome ok(std::string body) {
-    return HttpOutcome{HttpOutcome::Kind::Status, true, "", 200, "200 OK", std::move(body)};
+    return HttpOutcome{HttpOutcome::Kind::Status, true, std::string(""), 200, "200 OK", std::move(body)};
 }
 
 std::string show(const RespGetInfo& i) {
@@ -237,11 +237,12 @@ TEST(StatusReplyTest, ReadsCutAndDamagedRepliesAsTheTreePathDoes) {
 
 TEST(StatusReplyTest, FailuresBeforeTheBodyAreTheTransportsAsBefore) {
     const HttpOutcome outcomes[] = {
-        HttpOutcome{HttpOutcome::Kind::NoStatus, true, "Connection refused", 0, "", ""},
-        HttpOutcome{HttpOutcome::Kind::NoStatus, false, "Connection refused", 0, "", ""},
-        HttpOutcome{HttpOutcome::Kind::BadRequest, false, "URL using bad/illegal format or missing URL", 0, "", ""},
-        HttpOutcome{HttpOutcome::Kind::BodyFailed, true, "Operation timed out", 200, "200 OK", ""},
-        HttpOutcome{HttpOutcome::Kind::Status, true, "", 401, "401 Unauthorized", R"({"code":2000})"},
+        HttpOutcome{HttpOutcome::Kind::NoStatus, true, std::string("Connection refused"), 0, "", ""},
+        HttpOutcome{HttpOutcome::Kind::NoStatus, false, std::string("Connection refused"), 0, "", ""},
+        HttpOutcome{HttpOutcome::Kind::BadRequest, false, std::string("URL using bad/illegal format or missing URL"), 0,
+                    "", ""},
+        HttpOutcome{HttpOutcome::Kind::BodyFailed, true, std::string("Operation timed out"), 200, "200 OK", ""},
+        HttpOutcome{HttpOutcome::Kind::Status, true, std::string(""), 401, "401 Unauthorized", R"({"code":2000})"},
     };
     for (const HttpOutcome& outcome : outcomes) {
         EXPECT_EQ(show(InterpretGetInfo(outcome)), treeGetInfo(outcome));

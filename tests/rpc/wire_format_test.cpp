@@ -69,18 +69,18 @@ HttpOutcome statusOutcome(long status, std::string line, std::string body) {
 TEST(WireFormatTest, OutcomesBecomeTheTextsTheCallerSees) {
     HttpOutcome refused;
     refused.kind = HttpOutcome::Kind::NoStatus;
-    refused.error = "Failed to connect to 127.0.0.1 port 1: Connection refused";
+    refused.error = std::string("Failed to connect to 127.0.0.1 port 1: Connection refused");
     EXPECT_EQ(InterpretOutcome(refused).error().message,
               "Failed to connect to 127.0.0.1 port 1: Connection refusedOffline");
 
     HttpOutcome badUrl;
     badUrl.kind = HttpOutcome::Kind::BadRequest;
-    badUrl.error = "URL using bad/illegal format or missing URL";
+    badUrl.error = std::string("URL using bad/illegal format or missing URL");
     EXPECT_EQ(InterpretOutcome(badUrl).error().message, "URL using bad/illegal format or missing URL");
 
     HttpOutcome slowBody;
     slowBody.kind = HttpOutcome::Kind::BodyFailed;
-    slowBody.error = "Operation timed out";
+    slowBody.error = std::string("Operation timed out");
     EXPECT_EQ(InterpretOutcome(slowBody).error().message, "Operation timed out");
 
     EXPECT_EQ(InterpretOutcome(statusOutcome(401, "401 Unauthorized", "{\"code\":2000}")).error().message,

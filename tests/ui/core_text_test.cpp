@@ -24,6 +24,7 @@
 #include "rpc/wire_format.h"
 #include "support/fake_node.h"
 #include "ui/helpers/core_text.h"
+#include "ui/helpers/outside_text.h"
 #include "ui_test_support.h"
 
 // Failures show texts, not UTF-16 units.
@@ -71,6 +72,7 @@ const QRegularExpression Chinese(
 struct Literal {
     std::string text;  // unescaped; adjacent literals joined
     std::string where;
+    std::string context;  // the context of the QT_TRANSLATE_NOOP it stands in, or "" when unmarked
 };
 
 std::string unescape(const std::string& body) {
@@ -84,6 +86,14 @@ std::string unescape(const std::string& body) {
         out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
     }
     return out;
+}
+
+// The context named by `QT_TRANSLATE_NOOP("Context",` ending just before `at` (blanks between), or "".
+std::string markedContext(const std::string& src, size_t at) {
+    static const QRegularExpression mark(QStringLiteral("QT_TRANSLATE_NOOP\\(\\s*\"([^\"]*)\"\\s*,\\s*$"));
+    const size_t from = at > 200 ? at - 200 : 0;
+    const QRegularExpressionMatch found = mark.match(QString::fromStdString(src.substr(from, at - from)));
+    return found.hasMatch() ? found.captured(1).toStdString() : std::string();
 }
 
 // The string literals of one C++ file, comments and character literals skipped.
@@ -117,7 +127,7 @@ std::vector<Literal> literalsOf(const std::filesystem::path& file) {
                 out.back().text += text;
             } else {
                 const auto line = std::count(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(i), '\n') + 1;
-                out.push_back({text, file.string() + ":" + std::to_string(line)});
+                out.push_back({text, file.string() + ":" + std::to_string(line), markedContext(src, i)});
             }
             joinFrom = j + 1;
             i = j + 1;
@@ -145,128 +155,68 @@ std::vector<Literal> literalsUnder(std::initializer_list<const char*> layers) {
     return found;
 }
 
-std::vector<Literal> chineseLiterals() {
-    std::vector<Literal> found;
-    for (Literal& literal : literalsUnder({"core", "rpc", "poll"})) {
-        if (QString::fromStdString(literal.text).contains(Chinese)) {
-            found.push_back(std::move(literal));
-        }
-    }
-    return found;
-}
-
 // Chinese texts of the layers below that never reach the window, each with the reason.
 const std::map<std::string, std::string> NeverShown = {
     {"恢复: {} 高度 {}", "a stall-watch line, written on standard output only (poll/stall_watch)"},
     {"停滞: {} 高度 {} 已 {} 秒未增长", "a stall-watch line, written on standard output only (poll/stall_watch)"},
     {"配置文件已保存，但同步目录失败：{}", "a log line on standard error after a save that succeeded"},
-    {"节点“{}”", "the start of the peer sentences of core/registry; the table has each sentence whole"},
     {"默认分组", "the default group's name: kept in configure.yaml and shown as a name, like the operator's own"},
 };
 
-// `text` with its fmt placeholders ({} and {:…}) as one marker, \x01.
-std::string markFormat(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '{') {
-            const size_t close = text.find('}', i);
-            if (close != std::string::npos) {
-                out += '\x01';
-                i = close;
-                continue;
-            }
+// The texts marked for translation in the context the window looks core texts up in.
+std::vector<Literal> coreTextSources() {
+    std::vector<Literal> marked;
+    for (Literal& literal : literalsUnder({"core", "rpc", "poll", "ui"})) {
+        if (literal.context == "CoreText") {
+            marked.push_back(std::move(literal));
         }
-        out += text[i];
     }
-    return out;
+    return marked;
 }
 
-// A literal is covered by a pattern when the pattern reads as the literal, the literal's placeholders
-// standing for anything (another literal may fill them) and the pattern's own placeholders allowed before
-// and after it (the literal is a part of a text built by concatenation: "节点地址无效：" + reason). This is
-// the literal as an expression over patterns whose placeholders are marked \x01.
-QRegularExpression readingOf(const std::string& literal) {
-    QStringList pieces;
-    for (const QString& piece : QString::fromStdString(markFormat(literal)).split(QChar(1))) {
-        pieces << QRegularExpression::escape(piece);
-    }
-    const QString body = pieces.join(QStringLiteral("[\\s\\S]*"));
-    return QRegularExpression(QStringLiteral("^(?:[\\s\\S]*\\x01)?") + body + QStringLiteral("(?:\\x01[\\s\\S]*)?$"));
-}
-
-QString markPlaceholders(QString pattern) {
-    return pattern.replace(QRegularExpression(QStringLiteral("%[1-9]")), QStringLiteral("\x01"));
-}
-
-bool covers(const QString& pattern, const std::string& literal) {
-    return readingOf(literal).match(markPlaceholders(pattern)).hasMatch();
-}
-
-TEST(CoreTextCoverageTest, EveryChineseTextOfTheLayersBelowHasAPattern) {
-    const std::vector<Literal> literals = chineseLiterals();
-    ASSERT_GT(literals.size(), 80u) << "the sources were not found under " << STAKEBOARD_SOURCE_DIR;
-    QStringList marked;
-    for (const QString& source : stakeboard::ui::CoreTextSources()) {
-        marked << markPlaceholders(source);
-    }
+TEST(CoreTextCoverageTest, EveryChineseTextOfTheLayersBelowIsMarkedForTranslation) {
+    size_t chinese = 0;
     std::set<std::string> excludedSeen;
-    for (const Literal& literal : literals) {
+    for (const Literal& literal : literalsUnder({"core", "rpc", "poll"})) {
+        if (!QString::fromStdString(literal.text).contains(Chinese)) {
+            continue;
+        }
+        ++chinese;
         if (NeverShown.contains(literal.text)) {
             excludedSeen.insert(literal.text);
             continue;
         }
-        const QRegularExpression reading = readingOf(literal.text);
-        const bool covered =
-            std::any_of(marked.begin(), marked.end(), [&](const QString& p) { return reading.match(p).hasMatch(); });
-        EXPECT_TRUE(covered) << literal.where << ": \"" << literal.text << "\" has no pattern in CoreText";
+        EXPECT_EQ(literal.context, "CoreText")
+            << literal.where << ": \"" << literal.text << "\" is not marked QT_TRANSLATE_NOOP(\"CoreText\", …)";
     }
+    ASSERT_GT(chinese, 80u) << "the sources were not found under " << STAKEBOARD_SOURCE_DIR;
     // An exclusion whose text is gone is dropped from the list, so it cannot hide a new text later.
     for (const auto& [text, reason] : NeverShown) {
         EXPECT_TRUE(excludedSeen.contains(text)) << "\"" << text << "\" (" << reason << ") is no longer written";
     }
 }
 
-TEST(CoreTextCoverageTest, EveryPatternIsStillWritten) {
-    // A pattern no source text reads as any more is left over: the text it translated is gone or changed.
-    // The window's own sources count, for the figure names it hands to the amount check ("投票数"); the
-    // table's own file does not. Short ASCII texts (a blank, a colon) would read as part of almost any
-    // pattern and are left out.
-    std::vector<QRegularExpression> readings;
-    for (const Literal& literal : literalsUnder({"core", "rpc", "poll", "ui"})) {
-        const QString wording = QString::fromStdString(markFormat(literal.text)).remove(QChar(1));
-        if (literal.where.find("core_text.cpp") == std::string::npos &&
-            (wording.contains(Chinese) || wording.size() >= 8)) {
-            readings.push_back(readingOf(literal.text));
-        }
-    }
-    for (const QString& source : stakeboard::ui::CoreTextSources()) {
-        const QString marked = markPlaceholders(source);
-        const bool written = std::any_of(readings.begin(), readings.end(),
-                                         [&](const QRegularExpression& r) { return r.match(marked).hasMatch(); });
-        EXPECT_TRUE(written) << "\"" << source.toStdString() << "\" is written nowhere any more";
-    }
+TEST(CoreTextCoverageTest, TheMarkingRuleTellsMarkedTextsApart) {
+    const auto contextOf = [](const std::string& src) {
+        return markedContext(src, src.rfind('"', src.rfind('"') - 1));
+    };
+    EXPECT_EQ(contextOf(R"(Fail(QT_TRANSLATE_NOOP("CoreText", "节点已存在"));)"), "CoreText");
+    EXPECT_EQ(contextOf("Fail(QT_TRANSLATE_NOOP(\"CoreText\",\n        \"节点已存在\"));"), "CoreText");
+    EXPECT_EQ(contextOf(R"(QT_TRANSLATE_NOOP("DetailPage", "转账"))"), "DetailPage");
+    EXPECT_EQ(contextOf(R"(Fail(std::string("节点已存在"));)"), "");
+    EXPECT_EQ(contextOf(R"(Text(QT_TRANSLATE_NOOP("CoreText", "%1"), "节点已存在");)"), "");
 }
 
-TEST(CoreTextCoverageTest, TheCoverageRuleTellsPatternsApart) {
-    // Whole texts, parts of a concatenation, and a sentence whose start another literal fills.
-    EXPECT_TRUE(covers(QStringLiteral("节点已存在"), "节点已存在"));
-    EXPECT_TRUE(covers(QStringLiteral("节点地址无效：%1"), "节点地址无效："));
-    EXPECT_TRUE(covers(QStringLiteral("%1不能是负数"), "不能是负数"));
-    EXPECT_TRUE(covers(QStringLiteral("节点“%1”的地址无效：%2"), "{}的地址无效：{}"));
-    EXPECT_TRUE(covers(QStringLiteral("配置文件格式错误（第%1行第%2列）：%3"), "配置文件格式错误（第{}行第{}列）：{}"));
-    EXPECT_FALSE(covers(QStringLiteral("节点已存在"), "节点已存在！"));
-    EXPECT_FALSE(covers(QStringLiteral("\"%1\" 应为文本"), "文本"));
-    EXPECT_FALSE(covers(QStringLiteral("节点地址无效：%1"), "节点地址"));
-    EXPECT_FALSE(covers(QStringLiteral("保存文件失败1:%1"), "保存文件失败2:{}"));
-}
-
-TEST(CoreTextCoverageTest, EveryPatternHasAFinishedEnglishWithTheSamePlaceholders) {
+TEST(CoreTextCoverageTest, EveryMarkedTextHasAFinishedEnglishWithTheSamePlaceholders) {
     English english;
     ASSERT_TRUE(english.loaded()) << EnglishTranslation.toStdString();
+    const std::vector<Literal> sources = coreTextSources();
+    ASSERT_GT(sources.size(), 80u);
     const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
-    for (const QString& source : stakeboard::ui::CoreTextSources()) {
-        const QString translation = english.translator().translate("CoreText", source.toUtf8().constData());
-        ASSERT_FALSE(translation.isEmpty()) << "no English for \"" << source.toStdString() << "\"";
+    for (const Literal& literal : sources) {
+        const QString source = QString::fromStdString(literal.text);
+        const QString translation = english.translator().translate("CoreText", literal.text.c_str());
+        ASSERT_FALSE(translation.isEmpty()) << literal.where << ": no English for \"" << literal.text << "\"";
         EXPECT_FALSE(translation.contains(Chinese)) << translation.toStdString();
         std::multiset<QString> wanted;
         std::multiset<QString> given;
@@ -277,7 +227,7 @@ TEST(CoreTextCoverageTest, EveryPatternHasAFinishedEnglishWithTheSamePlaceholder
             given.insert(m.captured());
         }
         // A placeholder left out would drop a name or a node's text from the window.
-        EXPECT_EQ(wanted, given) << source.toStdString() << " → " << translation.toStdString();
+        EXPECT_EQ(wanted, given) << literal.text << " → " << translation.toStdString();
     }
 }
 
@@ -285,7 +235,7 @@ TEST(CoreTextCoverageTest, EveryPatternHasAFinishedEnglishWithTheSamePlaceholder
 
 struct Row {
     std::string what;
-    std::string message;               // as the core wrote it
+    Error message;                     // as the core made it
     std::vector<std::string> outside;  // text inside it that must come out as it came
     QString english;                   // the whole English, when the row pins it; else empty
     bool translated = true;            // false: a node's own or a transport's text, shown as it came
@@ -302,20 +252,20 @@ std::shared_ptr<Peer> newPeer(const std::string& name, const std::string& endpoi
 
 class CoreTextTest : public UiTest {
 protected:
-    // The message of a configuration file holding `yaml`, loaded as the console loads its own.
-    std::string loadError(const std::string& yaml) {
+    // The error of a configuration file holding `yaml`, loaded as the console loads its own.
+    Error loadError(const std::string& yaml) {
         const std::string file = dir_.file("broken.yaml");
         WriteTextFile(file, yaml);
         PeerRecordFile = file;
         const Status loaded = LoadNodeManagement();
         PeerRecordFile = configFile();
         EXPECT_FALSE(loaded) << yaml;
-        return loaded ? std::string() : loaded.error().message;
+        return loaded ? Error() : loaded.error();
     }
 
     std::vector<Row> realMessages() {
         std::vector<Row> rows;
-        auto failure = [](const Status& status) { return status ? std::string() : status.error().message; };
+        auto failure = [](const Status& status) { return status ? Error() : status.error(); };
 
         rows.push_back({"a port out of range",
                         failure(PeerAdd(newPeer("n1", "127.0.0.1:99999"))),
@@ -339,16 +289,15 @@ protected:
                         QStringLiteral("The default group cannot be deleted")});
 
         Result<uint64_t> fee = utils::ParseAmount("-1", "燃料费");
-        rows.push_back(
-            {"a negative fee", fee ? "" : fee.error().message, {}, QStringLiteral("Fee cannot be negative")});
+        rows.push_back({"a negative fee", fee ? Error() : fee.error(), {}, QStringLiteral("Fee cannot be negative")});
         Result<TransferPlan> plan = PlanTransfer({"0.123456789", "0.1", "", ""}, 100, 3000000000);
         rows.push_back({"nine decimals",
-                        plan ? "" : plan.error().message,
+                        plan ? Error() : plan.error(),
                         {},
                         QStringLiteral("Amount can have at most 8 decimal places")});
         Result<uint64_t> height = FrozenHeight("%1“的”<b>", "分钟", 100, 3000000000);
         rows.push_back({"a freeze time of letters",
-                        height ? "" : height.error().message,
+                        height ? Error() : height.error(),
                         {"\"%1“的”<b>\""},
                         QStringLiteral("\"%1“的”<b>\" is not a whole number made of digits only")});
 
@@ -357,14 +306,14 @@ protected:
         Result<rpc::PostResult> decoded = rpc::ReadPostResult(sent);
         rows.push_back(
             {"a reply of the wrong type",
-             decoded ? "" : decoded.error().message,
+             decoded ? Error() : decoded.error(),
              {R"("x\" 应为文本，收到整数 %1")"},
              QStringLiteral(R"(Malformed reply: "code" should be an integer, got text "x\" 应为文本，收到整数 %1")")});
         Result<nlohmann::json> deep = rpc::ReadFirstValue(std::string(5000, '['));
-        rows.push_back({"a reply nested too deep", deep ? "" : deep.error().message, {}, {}});
+        rows.push_back({"a reply nested too deep", deep ? Error() : deep.error(), {}, {}});
         Result<rpc::PostResult> posted = rpc::Post("user@127.0.0.1:8080", "", "", nlohmann::json{{"method", "x"}});
         rows.push_back({"a call to an address with user information",
-                        posted ? "" : posted.error().message,
+                        posted ? Error() : posted.error(),
                         {},
                         QStringLiteral("Invalid node address: The address cannot contain user information")});
 
@@ -400,25 +349,26 @@ protected:
         // A save into a directory that is a file.
         WriteTextFile(dir_.file("plain"), "x");
         const Status saved = utils::SaveFile(dir_.file("plain") + "/configure.yaml", "x");
-        const std::string saveError = failure(saved);
+        const Error saveError = failure(saved);
         const std::string prefix = "保存文件失败1:";
-        rows.push_back({"a save that cannot open its file",
-                        saveError,
-                        {saveError.starts_with(prefix) ? saveError.substr(prefix.size()) : saveError},
-                        {}});
+        rows.push_back(
+            {"a save that cannot open its file",
+             saveError,
+             {saveError.message.starts_with(prefix) ? saveError.message.substr(prefix.size()) : saveError.message},
+             {}});
 
         // A node's own error, in Chinese, holding a refusal of ours; a node that is not there.
         FakeNode node;
         node.setBody(R"({"code":5000,"message":"余额不足：节点已存在"})");
         Result<rpc::PostResult> refused = rpc::Post(node.endpoint(), "", "", nlohmann::json{{"method", "x"}});
-        rows.push_back({"a node's own error", refused ? "" : refused.error().message, {}, {}, false});
+        rows.push_back({"a node's own error", refused ? Error() : refused.error(), {}, {}, false});
         std::string silent;
         {
             FakeNode gone;
             silent = gone.endpoint();
         }
         Result<rpc::PostResult> offline = rpc::Post(silent, "", "", nlohmann::json{{"method", "x"}});
-        rows.push_back({"a node that is not there", offline ? "" : offline.error().message, {}, {}, false});
+        rows.push_back({"a node that is not there", offline ? Error() : offline.error(), {}, {}, false});
         return rows;
     }
 };
@@ -428,14 +378,14 @@ TEST_F(CoreTextTest, RealTextsComeOutEnglishWithTheirOutsideTextAsItCame) {
     English english;
     ASSERT_TRUE(english.loaded()) << EnglishTranslation.toStdString();
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what + ": " + row.message);
-        ASSERT_FALSE(row.message.empty());
+        SCOPED_TRACE(row.what + ": " + row.message.message);
+        ASSERT_FALSE(row.message.message.empty());
         const QString shown = stakeboard::ui::CoreText(row.message);
         if (!row.translated) {
-            EXPECT_EQ(shown, QString::fromStdString(row.message));
+            EXPECT_EQ(shown, QString::fromStdString(row.message.message));
             continue;
         }
-        EXPECT_NE(shown, QString::fromStdString(row.message));
+        EXPECT_NE(shown, QString::fromStdString(row.message.message));
         QString rest = shown;
         for (const std::string& piece : row.outside) {
             const QString outside = QString::fromStdString(piece);
@@ -452,66 +402,98 @@ TEST_F(CoreTextTest, RealTextsComeOutEnglishWithTheirOutsideTextAsItCame) {
 TEST_F(CoreTextTest, WithoutATranslatorTextsAreUnchangedByteForByte) {
     for (const Row& row : realMessages()) {
         SCOPED_TRACE(row.what);
-        ASSERT_FALSE(row.message.empty());
-        EXPECT_EQ(stakeboard::ui::CoreText(row.message).toStdString(), row.message);
+        ASSERT_FALSE(row.message.message.empty());
+        EXPECT_EQ(stakeboard::ui::CoreText(row.message).toStdString(), row.message.message);
     }
     // A translator installed and taken away again: the window is back to the texts as they came.
+    ASSERT_TRUE(PeerAdd(newPeer("n3", "127.0.0.1:20003")));
+    const Status added = PeerAdd(newPeer("n4", "127.0.0.1:20003"));
+    ASSERT_FALSE(added);
+    const Error taken = added.error();
     {
         English english;
-        ASSERT_NE(stakeboard::ui::CoreText("节点已存在"), QStringLiteral("节点已存在"));
+        ASSERT_NE(stakeboard::ui::CoreText(taken), QStringLiteral("节点已存在"));
     }
-    EXPECT_EQ(stakeboard::ui::CoreText("节点已存在"), QStringLiteral("节点已存在"));
+    EXPECT_EQ(stakeboard::ui::CoreText(taken), QStringLiteral("节点已存在"));
 }
 
-TEST(CoreTextMatchTest, PlaceholdersHoldWhatTheirKindAllows) {
+TEST(CoreTextLookupTest, ArgumentsAreTranslatedByWhatTheyAreNeverByWhatTheySay) {
     English english;
     ASSERT_TRUE(english.loaded());
     using stakeboard::ui::CoreText;
+    const Format empty = QT_TRANSLATE_NOOP("CoreText", "地址不能为空");
+    const Format figure = QT_TRANSLATE_NOOP("CoreText", "金额");
     const struct {
-        std::string message;
+        Text text;
         QString shown;
     } cases[] = {
-        // An inner core text must be a known one: a reason no pattern knows leaves the whole as it came.
-        {"节点地址无效：节点自己的说法", QStringLiteral("节点地址无效：节点自己的说法")},
-        {"节点地址无效：地址不能为空", QStringLiteral("Invalid node address: The address cannot be empty")},
-        // A number is digits.
-        {"配置文件格式错误（第二行第3列）：空键重复", QStringLiteral("配置文件格式错误（第二行第3列）：空键重复")},
-        // Anchored at both ends: more before or after is another text.
-        {"节点已存在。", QStringLiteral("节点已存在。")},
-        {"注意：节点已存在", QStringLiteral("注意：节点已存在")},
+        // A reason of the console's own is translated inside; outside text that reads like one is not.
+        {Text(QT_TRANSLATE_NOOP("CoreText", "节点地址无效：%1"), empty),
+         QStringLiteral("Invalid node address: The address cannot be empty")},
+        {Text(QT_TRANSLATE_NOOP("CoreText", "节点地址无效：%1"), std::string("地址不能为空")),
+         QStringLiteral("Invalid node address: 地址不能为空")},
+        {Text(QT_TRANSLATE_NOOP("CoreText", "%1不能是负数"), figure), QStringLiteral("Amount cannot be negative")},
         // Three texts deep.
-        {"配置文件格式错误：统计服务器地址无效：地址不能含有路径",
+        {Text(QT_TRANSLATE_NOOP("CoreText", "配置文件格式错误：%1"),
+              Text(QT_TRANSLATE_NOOP("CoreText", "统计服务器地址无效：%1"),
+                   Format(QT_TRANSLATE_NOOP("CoreText", "地址不能含有路径")))),
          QStringLiteral("Malformed configuration file: Invalid statistics server address: The address cannot "
                         "contain a path")},
-        // The reply refusal with and without the value shown; a key never holds a double quote.
-        {"回复格式错误：\"result\" 应为对象，收到数组",
-         QStringLiteral("Malformed reply: \"result\" should be an object, got an array")},
-        {"回复格式错误：\"a\" 应为整数，收到文本 \"\" 应为整数，收到文本 \"",
-         QStringLiteral("Malformed reply: \"a\" should be an integer, got text \"\" 应为整数，收到文本 \"")},
+        // A name holding the sentence's own words and placeholders is translated around, not into.
+        {Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的地址与第%2行的节点“%3”相同"),
+              std::string("a”的地址与第1行的节点“%2"), 7, std::string("%1”相同")),
+         QStringLiteral("Node “a”的地址与第1行的节点“%2” has the same address as node “%1”相同” on line 7")},
         // Empty outside text, and markup, stay as they came.
-        {"分组“”的名称含有控制字符", QStringLiteral("The name of group “” contains control characters")},
-        {"键 \"<img src=x>&amp;%2\" 重复", QStringLiteral("Duplicate key \"<img src=x>&amp;%2\"")},
-        // ASCII: never searched.
-        {"Failed to connect to 127.0.0.1 port 1: Connection refusedOffline",
+        {Text(QT_TRANSLATE_NOOP("CoreText", "分组“%1”的名称含有控制字符"), std::string()),
+         QStringLiteral("The name of group “” contains control characters")},
+        {Text(QT_TRANSLATE_NOOP("CoreText", "键 \"%1\" 重复"), std::string("<img src=x>&amp;%2")),
+         QStringLiteral("Duplicate key \"<img src=x>&amp;%2\"")},
+        // A format with no words to translate keeps its own, its argument translated.
+        {Text("PeerAddErr:%1", Text(QT_TRANSLATE_NOOP("CoreText", "保存文件失败1:%1"), std::string("open x: 权限"))),
+         QStringLiteral("PeerAddErr:") +
+             english.translator().translate("CoreText", "保存文件失败1:%1").arg(QStringLiteral("open x: 权限"))},
+        // Outside text as a whole, Chinese or not, is shown as it came.
+        {Text(std::string("余额不足：节点已存在")), QStringLiteral("余额不足：节点已存在")},
+        {Text(std::string("Failed to connect to 127.0.0.1 port 1: Connection refusedOffline")),
          QStringLiteral("Failed to connect to 127.0.0.1 port 1: Connection refusedOffline")},
-        {"", QString()},
+        {Text(), QString()},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CoreText(c.message), c.shown) << c.message;
+        EXPECT_EQ(CoreText(c.text), c.shown) << c.text.original();
     }
 }
 
-TEST(CoreTextMatchTest, AHostileTextIsShownAsItCame) {
+// The node error text that took the searching translation tens of seconds: a sentence's words repeated past
+// any real name, as a node's own error and as a name inside a sentence of the console's own.
+std::string hostileText(size_t middle, size_t tail) {
+    std::string text = "节点“";
+    for (size_t i = 0; i < middle; ++i) {
+        text += "”的地址与第";
+    }
+    for (size_t i = 0; i < tail; ++i) {
+        text += "行的节点“";
+    }
+    return text + "”相同";
+}
+
+TEST(CoreTextLookupTest, AHostileNodeTextIsCutBeforeItIsConverted) {
     English english;
     ASSERT_TRUE(english.loaded());
-    // Each "节点“a”的地址无效：" could end the name or start the reason inside: without a bound the search
-    // would try every way of cutting forty of them.
-    std::string hostile;
-    for (int i = 0; i < 40; ++i) {
-        hostile += "节点“a”的地址无效：";
+    using stakeboard::ui::CoreText;
+    using stakeboard::ui::NodeTextLimit;
+    for (const size_t middle : {20000u, 100000u}) {
+        const std::string hostile = hostileText(middle, 1000);
+        SCOPED_TRACE(hostile.size());
+        ASSERT_GT(hostile.size(), 375000u);
+        // The cut keeps NodeTextLimit characters and "...": what the window converts and lays out is
+        // bounded by the limit, whatever the node sent.
+        const QString cut = QString::fromStdString(hostile).left(NodeTextLimit) + QStringLiteral("...");
+        EXPECT_EQ(CoreText(Error(hostile)), cut);
+        const Error named(
+            Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的地址与第%2行的节点“%3”相同"), hostile, 2, std::string("b")));
+        EXPECT_EQ(named.message.size(), hostile.size() + std::string("节点“”的地址与第2行的节点“b”相同").size());
+        EXPECT_EQ(CoreText(named), QStringLiteral("Node “%1” has the same address as node “b” on line 2").arg(cut));
     }
-    hostile += "x";
-    EXPECT_EQ(stakeboard::ui::CoreText(hostile), QString::fromStdString(hostile));
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(FleetTest, SummaryTooltipTellsOfTooFewOpenFiles) {
     ::setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_EQ(tip, QStringLiteral("打开文件数上限为 260，开启的 6 个节点约需 262 个：节点轮流连接，更新会变慢"));
-    EXPECT_EQ(tip.toStdString(), OpenFilesShortText(6, OpenFileReserve + 4));
+    EXPECT_EQ(tip.toStdString(), OpenFilesShortText(6, OpenFileReserve + 4).original());
     EXPECT_EQ(afterOff, QString());
 }
 

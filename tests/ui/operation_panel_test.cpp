@@ -73,7 +73,7 @@ TEST_F(OperationPanelTest, FailureTextsAreCutAndTheUnknownOutcomeComesFromTheErr
     EXPECT_EQ(panel.tip()->text().size(), 60);
     EXPECT_TRUE(panel.tip()->showsUnknownOutcome());
     // An error text is shown as typed, never as markup.
-    panel.tip()->showOutcome(panels::Outcome::Failure(Error{"<b>%1 &amp;</b>", false}));
+    panel.tip()->showOutcome(panels::Outcome::Failure(Error{std::string("<b>%1 &amp;</b>"), false}));
     EXPECT_EQ(panel.tip()->text(), QStringLiteral("<b>%1 &amp;</b>"));
     panel.tip()->showOutcome(panels::Outcome::Success(QStringLiteral("操作成功")));
     EXPECT_FALSE(panel.tip()->showsUnknownOutcome());

@@ -68,13 +68,14 @@ Decimal split(std::string_view text) {
 
 }  // namespace
 
-Result<uint64_t> ParseAmount(const std::string& text, const std::string& what) {
+Result<uint64_t> ParseAmount(const std::string& text, Format what) {
     Result<double> read = ParseFloat(text);
     if (!read) {
         return std::unexpected(read.error());
     }
     if (!std::isfinite(*read)) {
-        return Fail(what + "必须是有限的数字");
+        //: %1: the figure refused ("金额", "燃料费", "投票数"): it starts the sentence
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "%1必须是有限的数字"), what);
     }
     Decimal decimal = split(text);
     // Leading and trailing zeros carry no value.
@@ -87,26 +88,26 @@ Result<uint64_t> ParseAmount(const std::string& text, const std::string& what) {
     decimal.exponent += static_cast<int64_t>(decimal.digits.size() - last - 1);
     decimal.digits.erase(last + 1);
     if (decimal.negative) {
-        return Fail(what + "不能是负数");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "%1不能是负数"), what);
     }
     const int64_t shift = decimal.exponent + CoinDecimals;  // units = digits × 10^shift
     if (shift < 0) {
-        return Fail(what + "最多 8 位小数");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "%1最多 8 位小数"), what);
     }
     // 2^64 - 1 has 20 digits.
     if (static_cast<int64_t>(decimal.digits.size()) + shift > 20) {
-        return Fail(what + "超出了范围");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "%1超出了范围"), what);
     }
     uint64_t units = 0;
     for (const char digit : decimal.digits) {
         if (__builtin_mul_overflow(units, uint64_t{10}, &units) ||
             __builtin_add_overflow(units, static_cast<uint64_t>(digit - '0'), &units)) {
-            return Fail(what + "超出了范围");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "%1超出了范围"), what);
         }
     }
     for (int64_t i = 0; i < shift; ++i) {
         if (__builtin_mul_overflow(units, uint64_t{10}, &units)) {
-            return Fail(what + "超出了范围");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "%1超出了范围"), what);
         }
     }
     return units;

@@ -35,24 +35,24 @@ std::optional<unsigned> decimal(std::string_view text, size_t maxDigits) {
 }
 
 // The characters no endpoint may hold, with the reason given for the first one found.
-std::optional<std::string> forbiddenCharacter(std::string_view text) {
+std::optional<Format> forbiddenCharacter(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) {
-            return "地址含有控制字符";
+            return Format(QT_TRANSLATE_NOOP("CoreText", "地址含有控制字符"));
         }
     }
     if (text.find(' ') != std::string_view::npos) {
-        return "地址不能含有空格";
+        return Format(QT_TRANSLATE_NOOP("CoreText", "地址不能含有空格"));
     }
     if (text.find('@') != std::string_view::npos) {
-        return "地址不能含有用户信息";
+        return Format(QT_TRANSLATE_NOOP("CoreText", "地址不能含有用户信息"));
     }
     if (text.find_first_of("/?#\\") != std::string_view::npos) {
-        return "地址不能含有路径";
+        return Format(QT_TRANSLATE_NOOP("CoreText", "地址不能含有路径"));
     }
     if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-        return "地址只能由英文字母、数字和符号组成";
+        return Format(QT_TRANSLATE_NOOP("CoreText", "地址只能由英文字母、数字和符号组成"));
     }
     return std::nullopt;
 }
@@ -68,7 +68,7 @@ Result<Endpoint> parseIPv4(std::string_view host) {
         const std::string_view piece = host.substr(start, dot == std::string_view::npos ? host.npos : dot - start);
         const std::optional<unsigned> value = decimal(piece, 3);
         if (part >= 4 || !value || *value > 255) {
-            return Fail("IP地址格式错误");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "IP地址格式错误"));
         }
         endpoint.ipv4[part++] = static_cast<uint8_t>(*value);
         if (dot == std::string_view::npos) {
@@ -77,7 +77,7 @@ Result<Endpoint> parseIPv4(std::string_view host) {
         start = dot + 1;
     }
     if (part != 4) {
-        return Fail("IP地址格式错误");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "IP地址格式错误"));
     }
     endpoint.host = fmt::format("{}.{}.{}.{}", endpoint.ipv4[0], endpoint.ipv4[1], endpoint.ipv4[2], endpoint.ipv4[3]);
     return endpoint;
@@ -85,12 +85,12 @@ Result<Endpoint> parseIPv4(std::string_view host) {
 
 Result<Endpoint> parseIPv6(std::string_view host) {
     if (host.find('%') != std::string_view::npos) {
-        return Fail("IPv6 地址不能带网络接口");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "IPv6 地址不能带网络接口"));
     }
     in6_addr address{};
     const std::string text(host);
     if (host.empty() || ::inet_pton(AF_INET6, text.c_str(), &address) != 1) {
-        return Fail("IPv6 地址格式错误");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "IPv6 地址格式错误"));
     }
     char canonical[INET6_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET6, &address, canonical, sizeof canonical);
@@ -104,12 +104,12 @@ Result<Endpoint> parseIPv6(std::string_view host) {
 // read as a number ("0x7f", "127.1", "2130706433") by a resolver.
 Result<Endpoint> parseHostName(std::string_view host) {
     if (host.size() > 253) {
-        return Fail("主机名格式错误");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "主机名格式错误"));
     }
     const size_t lastDot = host.rfind('.');
     const std::string_view last = lastDot == std::string_view::npos ? host : host.substr(lastDot + 1);
     if (!last.empty() && !isLetter(last.front())) {
-        return Fail("IP地址格式错误");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "IP地址格式错误"));
     }
     size_t start = 0;
     for (;;) {
@@ -119,7 +119,7 @@ Result<Endpoint> parseHostName(std::string_view host) {
             !label.empty() && label.size() <= 63 && label.front() != '-' && label.back() != '-' &&
             std::all_of(label.begin(), label.end(), [](char c) { return isLetter(c) || isDigit(c) || c == '-'; });
         if (!valid) {
-            return Fail("主机名格式错误");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "主机名格式错误"));
         }
         if (dot == std::string_view::npos) {
             break;
@@ -150,10 +150,10 @@ std::string Endpoint::HostHeader() const {
 
 Result<Endpoint> ParseEndpoint(std::string_view text) {
     if (text.empty()) {
-        return Fail("地址不能为空");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "地址不能为空"));
     }
-    if (std::optional<std::string> reason = forbiddenCharacter(text)) {
-        return Fail(std::move(*reason));
+    if (std::optional<Format> reason = forbiddenCharacter(text)) {
+        return Fail(*reason);
     }
     std::string_view host;
     std::string_view rest;  // "" or ":port"
@@ -161,7 +161,7 @@ Result<Endpoint> ParseEndpoint(std::string_view text) {
     if (text.front() == '[') {
         const size_t close = text.find(']');
         if (close == std::string_view::npos) {
-            return Fail("IPv6 地址格式错误");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "IPv6 地址格式错误"));
         }
         host = text.substr(1, close - 1);
         rest = text.substr(close + 1);
@@ -171,18 +171,18 @@ Result<Endpoint> ParseEndpoint(std::string_view text) {
         host = text.substr(0, colon);
         rest = colon == std::string_view::npos ? std::string_view{} : text.substr(colon);
         if (rest.find(':', 1) != std::string_view::npos) {
-            return Fail("地址格式错误：IPv6 地址应写在方括号内，端口只能有一个");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "地址格式错误：IPv6 地址应写在方括号内，端口只能有一个"));
         }
     }
 
     uint16_t port = 80;
     if (!rest.empty()) {
         if (rest.front() != ':') {
-            return Fail("地址格式错误");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "地址格式错误"));
         }
         const std::optional<unsigned> value = decimal(rest.substr(1), 5);
         if (!value || *value < 1 || *value > 65535) {
-            return Fail("端口格式错误");
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "端口格式错误"));
         }
         port = static_cast<uint16_t>(*value);
     }
@@ -191,7 +191,7 @@ Result<Endpoint> ParseEndpoint(std::string_view text) {
     if (bracketed) {
         parsed = parseIPv6(host);
     } else if (host.empty()) {
-        return Fail("IP地址格式错误");
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "IP地址格式错误"));
     } else if (std::all_of(host.begin(), host.end(), [](char c) { return isDigit(c) || c == '.'; })) {
         parsed = parseIPv4(host);
     } else {

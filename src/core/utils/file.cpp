@@ -196,31 +196,34 @@ Status SaveFile(const std::string& path, std::string_view bytes) {
     std::string temporary;
     FileDescriptor fd(openTemporary(path, temporary));
     if (fd.get() < 0) {
-        return Fail(fmt::format("保存文件失败1:{}", OsErrorText("open", temporary, errno)));
+        //: The number names the step of the save that failed (1: opening the temporary file, 2: writing it,
+        //: 5: putting it in place); %1: the system's own error text
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "保存文件失败1:%1"), OsErrorText("open", temporary, errno));
     }
     // A write that fails half-way (a full disk, a size limit) leaves the old file as it was; the partial
     // temporary goes too.
-    auto discard = [&temporary](std::string text) {
+    auto discard = [&temporary](Error error) {
         ::unlink(temporary.c_str());
-        return Fail(std::move(text));
+        return std::unexpected(std::move(error));
     };
     // The mode asked of open is reduced by the umask; the registry holds RPC passwords.
     if (::fchmod(fd.get(), 0600) != 0) {
-        return discard(fmt::format("保存文件失败1:{}", OsErrorText("chmod", temporary, errno)));
+        return discard(Text(QT_TRANSLATE_NOOP("CoreText", "保存文件失败1:%1"), OsErrorText("chmod", temporary, errno)));
     }
     if (int err = writeAll(fd.get(), bytes); err != 0) {
-        return discard(fmt::format("保存文件失败2:{}", OsErrorText("write", temporary, err)));
+        return discard(Text(QT_TRANSLATE_NOOP("CoreText", "保存文件失败2:%1"), OsErrorText("write", temporary, err)));
     }
     if (::fsync(fd.get()) != 0) {
-        return discard(fmt::format("保存文件失败2:{}", OsErrorText("sync", temporary, errno)));
+        return discard(Text(QT_TRANSLATE_NOOP("CoreText", "保存文件失败2:%1"), OsErrorText("sync", temporary, errno)));
     }
     if (fd.close() != 0) {
-        return discard(fmt::format("保存文件失败2:{}", OsErrorText("close", temporary, errno)));
+        return discard(Text(QT_TRANSLATE_NOOP("CoreText", "保存文件失败2:%1"), OsErrorText("close", temporary, errno)));
     }
 
     // rename(2) replaces the old file in one step: a reader or a crash sees the old file or the new one.
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        return discard(fmt::format("保存文件失败5:{}", OsErrorText("rename", temporary, errno)));
+        return discard(
+            Text(QT_TRANSLATE_NOOP("CoreText", "保存文件失败5:%1"), OsErrorText("rename", temporary, errno)));
     }
 
     // Make the rename itself durable. The new file is in place whatever comes of it, so a failure here is no

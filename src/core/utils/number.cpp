@@ -43,12 +43,13 @@ Result<double> ParseFloat(const std::string& text) {
     double value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec == std::errc::result_out_of_range && end == digits.data() + digits.size()) {
-        return Fail(fmt::format("{} 超出了数字的范围", quoted(text)));
+        //: %1: the text typed, in double quotes
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "%1 超出了数字的范围"), quoted(text));
     }
     // "nan(…)" is a C notation nobody types; it is no number here.
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
         digits.find('(') != std::string_view::npos) {
-        return Fail(fmt::format("{} 不是有效的数字", quoted(text)));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "%1 不是有效的数字"), quoted(text));
     }
     return value;
 }
@@ -56,19 +57,19 @@ Result<double> ParseFloat(const std::string& text) {
 Result<uint64_t> ParseUint(const std::string& text) {
     for (const char c : text) {
         if (c < '0' || c > '9') {
-            return Fail(fmt::format("{} 不是只由数字组成的整数", quoted(text)));
+            return Fail(QT_TRANSLATE_NOOP("CoreText", "%1 不是只由数字组成的整数"), quoted(text));
         }
     }
     if (text.empty()) {
-        return Fail(fmt::format("{} 不是只由数字组成的整数", quoted(text)));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "%1 不是只由数字组成的整数"), quoted(text));
     }
     uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        return Fail(fmt::format("{} 超出了整数的范围", quoted(text)));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "%1 超出了整数的范围"), quoted(text));
     }
     if (ec != std::errc() || end != text.data() + text.size()) {
-        return Fail(fmt::format("{} 不是只由数字组成的整数", quoted(text)));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "%1 不是只由数字组成的整数"), quoted(text));
     }
     return value;
 }

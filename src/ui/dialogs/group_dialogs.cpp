@@ -29,7 +29,7 @@ const QString TitlePadding = QString(45, QLatin1Char(' '));
 
 void showFailure(const Status& status, QWidget* window) {
     if (!status) {
-        ShowInformation(QCoreApplication::translate("GroupDialogs", "错误"), CoreText(status.error().message), window);
+        ShowInformation(QCoreApplication::translate("GroupDialogs", "错误"), CoreText(status.error()), window);
     }
 }
 

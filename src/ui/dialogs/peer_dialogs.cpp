@@ -161,13 +161,13 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
 
 void showError(const Status& status, QWidget* window) {
     if (!status) {
-        ShowInformation(errorTitle(), CoreText(status.error().message), window);
+        ShowInformation(errorTitle(), CoreText(status.error()), window);
     }
 }
 
 void showConnectionError(const std::string& name, const Status& status, QWidget* window) {
     ShowInformation(QCoreApplication::translate("PeerDialogs", "%1:连接异常").arg(QString::fromStdString(name)),
-                    NodeText(status.error().message), window);
+                    NodeText(status.error()), window);
 }
 
 // Runs the credential test in the background; `done` gets its result on the GUI thread unless `owner` is

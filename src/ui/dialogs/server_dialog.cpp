@@ -99,7 +99,7 @@ void ServerDialog::finishTest(const QString& endpoint, const Result<rpc::L1Block
     setBusy(false);
     if (!fetched) {
         accept();
-        ShowInformation(tr("错误"), NodeText(fetched.error().message), window_);
+        ShowInformation(tr("错误"), NodeText(fetched.error()), window_);
         return;
     }
     store(endpoint);
@@ -123,7 +123,7 @@ void ServerDialog::store(const QString& endpoint) {
         qApp, [allNetwork] { return ServerUpdate(allNetwork); },
         [window = window_, report = saved_](const Status& saved) {
             if (!saved) {
-                ShowInformation(tr("错误"), CoreText(saved.error().message), window);
+                ShowInformation(tr("错误"), CoreText(saved.error()), window);
             }
             report();
         });

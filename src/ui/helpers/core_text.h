@@ -1,32 +1,28 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
-#include <string>
+#include "core/error.h"
 
-// The texts the layers below the window write (refusals, file and reply errors, transport failures) are in
-// Chinese; this is where the window shows them in the user's language. Node text inside them is kept as it
-// came. GUI thread only.
-//
-// Each text the layers below can write has an entry in a table of patterns: its Chinese wording with
-// numbered placeholders (%1, %2 …) in the order the parts stand, the source string of its translation in the
-// "CoreText" context. A placeholder holds outside text (a name, a key, a value a node sent: kept as it came,
-// never read as a format or translated), a number, or another core text, itself translated by the same table
-// (the reason inside "节点地址无效：%1", the "金额" inside "%1不能是负数"). A text that matches no pattern (a
-// node's own error) is shown exactly as it came.
+// The texts the layers below the window write (refusals, file and reply errors, transport failures) in the
+// user's language. A message of theirs carries its format, as written and marked for translation in the
+// "CoreText" context where it is made, and its arguments (core/message.h): the window looks the format up
+// and puts the arguments in, with no parsing. Outside text (a name, a key, a node's own error) is never
+// translated or looked into, only cut. GUI thread only.
 namespace stakeboard::ui {
 
-// `text` (UTF-8, as a core, rpc or poll error carries it) in the window's language. Without a translation for
-// it (no translator installed: the window is Chinese) the text is returned as QString::fromStdString gives it.
+// `text` in the window's language: its format's translation, or the format itself where there is none (no
+// translator installed: the window is Chinese; a format such as "PeerAddErr:%1" that names no words), with
+// each %n replaced in one pass by argument n — outside text as it came, cut past NodeTextLimit characters;
+// a number as its digits; a message of the console's own translated in turn. Without a translation the result
+// is text.original() exactly, unless an outside part had to be cut.
 //
-// Where outside text inside a message holds a piece of the pattern's own wording, the parse kept is the one in
-// which every inner core text is a known one and, among those, the earlier outside part is the longest: a name
-// holding "”的地址与第1行的节点“" still comes out whole in the first place. Costs a few hundred nanoseconds for
-// a text of pure ASCII or one no pattern starts or ends like, a few microseconds for a matched one.
-QString CoreText(const std::string& text);
+// Cost: linear in the formats' lengths plus at most NodeTextLimit characters per outside part, whatever
+// the size of a node's text (it is cut before it is converted); no search.
+QString CoreText(const Text& text);
 
-// The table's source strings, in table order: for the check that every text the layers below write has one.
-QStringList CoreTextSources();
+// An error's message in the window's language: CoreText(error.text), or its outside text, cut, when the whole
+// message is outside text.
+QString CoreText(const Error& error);
 
 }  // namespace stakeboard::ui

@@ -23,14 +23,9 @@ QString CutText(const QString& text, int limit) {
     return text;
 }
 
-QString NodeText(const std::string& text) {
-    // The message is shown in the window's language before it is cut, so that a known message is still
-    // whole when it is looked up. A runaway reply is cut past the dialogs' bound first (a character takes
-    // at most four bytes), so that the lookup never reads megabytes.
-    if (text.size() > static_cast<size_t>(NodeTextLimit) * 4) {
-        return CutText(CoreText(utils::TruncateRightString(text, NodeTextLimit)), NodeTextLimit);
-    }
-    return CutText(CoreText(text), NodeTextLimit);
+QString NodeText(const Error& error) {
+    // Translated whole, then cut: the outside text inside is cut far beyond this limit on its way in.
+    return CutText(CoreText(error), NodeTextLimit);
 }
 
 QString NodeLabelText(const std::string& text) {

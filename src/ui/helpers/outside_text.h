@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/error.h"
+
 // Outside text — node replies and errors, names, keys, addresses — as the console shows it: exactly as it
 // came, never read as markup, and cut before it can swamp a widget. GUI thread only, no lock taken.
 namespace stakeboard::ui {
@@ -20,9 +22,9 @@ inline constexpr int OutsideTextLimit = 512;
 // else the text.
 QString CutText(const QString& text, int limit);
 
-// A node's or a lower layer's message (UTF-8) for a dialog: in the window's language (CoreText), whole up
-// to NodeTextLimit characters.
-QString NodeText(const std::string& text);
+// A node's or a lower layer's error for a dialog: in the window's language (CoreText, which cuts outside
+// text before it converts it), cut to NodeTextLimit characters.
+QString NodeText(const Error& error);
 
 // Node text in a label (a name or an address a node sent, shown beside its caption) is cut as the panels'
 // tips cut it: 60 characters and "...".

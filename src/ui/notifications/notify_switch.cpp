@@ -25,7 +25,7 @@ QCheckBox* MakeNotifySwitch(QWidget* parent) {
                 if (!saved && guarded) {
                     const QSignalBlocker quiet(guarded);
                     guarded->setChecked(!on);
-                    guarded->setToolTip(CoreText(saved.error().message));
+                    guarded->setToolTip(CoreText(saved.error()));
                 }
             });
     });

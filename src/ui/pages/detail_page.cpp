@@ -43,7 +43,7 @@ const QColor RoleGreen{92, 205, 60};
 const QString TitlePadding = QString(45, QLatin1Char(' '));
 
 QString addressCaption(int64_t index) {
-    return QCoreApplication::translate("DetailPage", "地址(%1):").arg(index);
+    return DetailPage::tr("地址(%1):").arg(index);
 }
 
 TextObject* text(const char* objectName, const QString& value, QWidget* parent) {
@@ -65,7 +65,7 @@ void setColoured(TextObject* widget, const ColouredText& value) {
 
 // A section's title in the window's language.
 QString sectionTitle(const char* title) {
-    return QCoreApplication::translate("DetailPage", title);
+    return DetailPage::tr(title);
 }
 
 // The sections of the page, in the order they stand.
@@ -75,12 +75,12 @@ struct SectionPanel {
     QWidget* (*build)(QWidget* window, PeerModel* model);
 };
 constexpr SectionPanel Sections[] = {
-    {QT_TRANSLATE_NOOP("DetailPage", "转账"), panels::contentOfSendToAddrItem},
-    {QT_TRANSLATE_NOOP("DetailPage", "见证人"), panels::contentOfDepositinItem},
-    {QT_TRANSLATE_NOOP("DetailPage", "社区节点"), panels::contentOfCommunityItem},
-    {QT_TRANSLATE_NOOP("DetailPage", "轻节点"), panels::contentOfLightItem},
-    {QT_TRANSLATE_NOOP("DetailPage", "域名(身份标识)"), panels::contentOfNamesItem},
-    {QT_TRANSLATE_NOOP("DetailPage", "多签账户"), panels::contentMultSignItem},
+    {QT_TRANSLATE_NOOP("stakeboard::ui::peerui::DetailPage", "转账"), panels::contentOfSendToAddrItem},
+    {QT_TRANSLATE_NOOP("stakeboard::ui::peerui::DetailPage", "见证人"), panels::contentOfDepositinItem},
+    {QT_TRANSLATE_NOOP("stakeboard::ui::peerui::DetailPage", "社区节点"), panels::contentOfCommunityItem},
+    {QT_TRANSLATE_NOOP("stakeboard::ui::peerui::DetailPage", "轻节点"), panels::contentOfLightItem},
+    {QT_TRANSLATE_NOOP("stakeboard::ui::peerui::DetailPage", "域名(身份标识)"), panels::contentOfNamesItem},
+    {QT_TRANSLATE_NOOP("stakeboard::ui::peerui::DetailPage", "多签账户"), panels::contentMultSignItem},
 };
 
 // The sections the role of the chosen address offers: a witness, community node or light node its own
@@ -396,18 +396,17 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
         std::lock_guard lock(registryLock);
         addresses = peer->PeerData ? peer->PeerData->Addresses.size() : 0;
     }
-    auto* dialog = new FormDialog(QCoreApplication::translate("DetailPage", "新建地址") + TitlePadding,
-                                  QCoreApplication::translate("DetailPage", "添加"),
-                                  QCoreApplication::translate("DetailPage", "取消"), window);
+    auto* dialog = new FormDialog(DetailPage::tr("新建地址") + TitlePadding, DetailPage::tr("添加"),
+                                  DetailPage::tr("取消"), window);
     dialog->setObjectName(QStringLiteral("newAddrDialog"));
     dialog->setCloseOnConfirm(false);
-    auto* name = new QLineEdit(QCoreApplication::translate("DetailPage", "新地址%1").arg(addresses + 1), dialog);
+    auto* name = new QLineEdit(DetailPage::tr("新地址%1").arg(addresses + 1), dialog);
     name->setObjectName(QStringLiteral("name"));
     auto* password = new QLineEdit(dialog);
     password->setObjectName(QStringLiteral("password"));
     password->setEchoMode(QLineEdit::Password);
-    dialog->addRow(QCoreApplication::translate("DetailPage", "地址名称"), name, InputValidateName(10));
-    dialog->addRow(QCoreApplication::translate("DetailPage", "密码"), password, InputValidateNoControl());
+    dialog->addRow(DetailPage::tr("地址名称"), name, InputValidateName(10));
+    dialog->addRow(DetailPage::tr("密码"), password, InputValidateNoControl());
 
     QPointer<QWidget> guardedWindow(window);
     QPointer<FormDialog> guardedDialog(dialog);
@@ -417,7 +416,7 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
         }
         name->setEnabled(false);
         password->setEnabled(false);
-        dialog->setBusy(true, QCoreApplication::translate("DetailPage", "正在新建地址..."));
+        dialog->setBusy(true, DetailPage::tr("正在新建地址..."));
         rpc::peerHTTPPolling node;
         {
             std::lock_guard lock(registryLock);
@@ -434,11 +433,9 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
                     guardedDialog->accept();
                 }
                 if (created) {
-                    ShowInformation(QCoreApplication::translate("DetailPage", "提示"),
-                                    QCoreApplication::translate("DetailPage", "新建地址成功！"), guardedWindow);
+                    ShowInformation(DetailPage::tr("提示"), DetailPage::tr("新建地址成功！"), guardedWindow);
                 } else {
-                    ShowInformation(QCoreApplication::translate("DetailPage", "错误"),
-                                    NodeText(created.error().message), guardedWindow);
+                    ShowInformation(DetailPage::tr("错误"), NodeText(created.error()), guardedWindow);
                 }
             });
     });

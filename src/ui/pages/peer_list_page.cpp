@@ -110,21 +110,18 @@ void layOutCard(const PeerCard& card, const std::string& index, QWidget* body) {
     heights->addWidget(card.blockHeight);
     heights->addWidget(slash);
     heights->addWidget(card.highestBlock);
-    auto* heightRow = MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "高度:"), body)});
+    auto* heightRow = MakeRow({fieldLabel(PeerListPage::tr("高度:"), body)});
     heightRow->insertLayout(1, heights);
 
     auto* left = new QVBoxLayout;
     left->addLayout(MakeRow({card.group, card.name}));
     left->addLayout(heightRow);
-    left->addLayout(
-        MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "余额:"), body), card.totalBalance}));
-    left->addLayout(MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "角色:"), body), card.role}));
+    left->addLayout(MakeRow({fieldLabel(PeerListPage::tr("余额:"), body), card.totalBalance}));
+    left->addLayout(MakeRow({fieldLabel(PeerListPage::tr("角色:"), body), card.role}));
 
     auto* middle = new QVBoxLayout;
-    middle->addLayout(
-        MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "是否开启:"), body), card.actived}));
-    middle->addLayout(
-        MakeRow({fieldLabel(QCoreApplication::translate("PeerListPage", "延迟:"), body), card.latency, card.stalled}));
+    middle->addLayout(MakeRow({fieldLabel(PeerListPage::tr("是否开启:"), body), card.actived}));
+    middle->addLayout(MakeRow({fieldLabel(PeerListPage::tr("延迟:"), body), card.latency, card.stalled}));
     middle->addLayout(MakeRow({spacer}));
     middle->addWidget(MakePeerSparkline(index, body));  // history: latency of the last 30 minutes
     middle->addStretch();
@@ -457,7 +454,7 @@ QString FleetSummaryText(const FleetSummary& summary) {
     // A sum of balances carries the doubles' rounding noise (0.1 + 0.2); balances are whole base units
     // (1e-8 coin), so the total is rounded to them before it is written out.
     const double total = std::round(summary.balance * 1e8) / 1e8;
-    return QCoreApplication::translate("PeerListPage", "显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6")
+    return PeerListPage::tr("显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6")
         .arg(QString::number(summary.shown), QString::number(summary.on), QString::number(summary.online),
              QString::number(summary.behind), QString::number(summary.stalled), AmountText(total));
 }

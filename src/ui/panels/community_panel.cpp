@@ -179,7 +179,7 @@ void CommunityPanel::confirm() {
     if (chosen == nullptr || !roleAllows(table_, *chosen, role(), Moment::Confirming, typeSelect_)) {
         return;
     }
-    Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), "燃料费");
+    Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), QT_TRANSLATE_NOOP("CoreText", "燃料费"));
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;

@@ -248,7 +248,7 @@ void LightPanel::confirm() {
     if (chosen == nullptr || !roleAllows(table_, *chosen, role(), Moment::Confirming, typeSelect_)) {
         return;
     }
-    Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), "燃料费");
+    Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), QT_TRANSLATE_NOOP("CoreText", "燃料费"));
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;
@@ -256,7 +256,8 @@ void LightPanel::confirm() {
     const bool votes = chosen->operation == Operation::LightVote || chosen->operation == Operation::LightUnvote;
     uint64_t amount = 0;
     if (votes) {
-        Result<uint64_t> count = utils::ParseAmount(voteEntry_->text().toStdString(), "投票数");
+        Result<uint64_t> count =
+            utils::ParseAmount(voteEntry_->text().toStdString(), QT_TRANSLATE_NOOP("CoreText", "投票数"));
         if (!count) {
             tip()->showOutcome(Outcome::Failure(count.error()));
             return;

@@ -184,7 +184,7 @@ void MultSignPanel::showKey(const QString& puk) {
 }
 
 void MultSignPanel::confirm() {
-    Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), "燃料费");
+    Result<uint64_t> gas = utils::ParseAmount(itemGas_->text().toStdString(), QT_TRANSLATE_NOOP("CoreText", "燃料费"));
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;

@@ -233,7 +233,8 @@ void sendUpdateOnConfirm(QDialog* dialog, const DialogFoot& foot, const UpdateEn
                          QPointer<Select> typeSelect) {
     QObject::connect(
         foot.confirm, &QPushButton::clicked, dialog, [=, owner = facts.info.Owner, name = facts.name.toStdString()] {
-            Result<uint64_t> fee = utils::ParseAmount(entries.gas->text().toStdString(), "燃料费");
+            Result<uint64_t> fee =
+                utils::ParseAmount(entries.gas->text().toStdString(), QT_TRANSLATE_NOOP("CoreText", "燃料费"));
             if (!fee) {
                 foot.tip->showOutcome(Outcome::Failure(fee.error()));
                 return;
@@ -322,7 +323,7 @@ void showNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
                 guardedOrigin->setEnabled(true);
             }
             if (!found) {
-                ShowInformation(QCoreApplication::translate("NamesDialogs", "错误"), NodeText(found.error().message),
+                ShowInformation(QCoreApplication::translate("NamesDialogs", "错误"), NodeText(found.error()),
                                 guardedWindow);
                 return;
             }
@@ -346,7 +347,7 @@ QDialog* showNamesDismissDialog(QWidget* window, const std::shared_ptr<Peer>& pe
     const DialogFoot foot = dialogFoot(dialog, window, peer, password, layout);
 
     QObject::connect(foot.confirm, &QPushButton::clicked, dialog, [=, owner = info.Owner, name = info.Name] {
-        Result<uint64_t> fee = utils::ParseAmount(gas->text().toStdString(), "燃料费");
+        Result<uint64_t> fee = utils::ParseAmount(gas->text().toStdString(), QT_TRANSLATE_NOOP("CoreText", "燃料费"));
         if (!fee) {
             foot.tip->showOutcome(Outcome::Failure(fee.error()));
             return;

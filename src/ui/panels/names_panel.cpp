@@ -148,7 +148,9 @@ OperationTable<NamesPanel::Send> NamesPanel::makeTable() const {
          [](const rpc::peerHTTPPolling& node, const Input& in) -> Status {
              Result<std::vector<rpc::Nameinfo>> names = node.GetNames();
              if (!names) {
-                 return std::unexpected(Error{names.error().message});  // the transfer itself was not sent
+                 Error lookup = names.error();
+                 lookup.outcomeUnknown = false;  // the transfer itself was not sent
+                 return std::unexpected(std::move(lookup));
              }
              return node.NameInTransfer(in.address, in.password, getNameinfoWithName(in.name, *names).Name, in.fee);
          }},
@@ -241,7 +243,8 @@ void NamesPanel::confirm() {
     if (chosen == nullptr || chosen->send == nullptr) {
         return;
     }
-    Result<uint64_t> gas = utils::ParseAmount(rows_.itemGas->text().toStdString(), "燃料费");
+    Result<uint64_t> gas =
+        utils::ParseAmount(rows_.itemGas->text().toStdString(), QT_TRANSLATE_NOOP("CoreText", "燃料费"));
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;

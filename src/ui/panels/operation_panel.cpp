@@ -53,7 +53,7 @@ QString cutForTip(const QString& text) {
 }  // namespace
 
 Outcome Outcome::Failure(const Error& error) {
-    return Outcome{false, cutForTip(CoreText(error.message)), error.outcomeUnknown};
+    return Outcome{false, cutForTip(CoreText(error)), error.outcomeUnknown};
 }
 
 Outcome Outcome::Refusal(const QString& text) {
@@ -61,7 +61,9 @@ Outcome Outcome::Refusal(const QString& text) {
 }
 
 Outcome Outcome::LookupFailure(const Error& error) {
-    return Failure(Error{error.message, false});
+    Error lookup = error;
+    lookup.outcomeUnknown = false;
+    return Failure(lookup);
 }
 
 namespace {

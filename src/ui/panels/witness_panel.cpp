@@ -92,7 +92,8 @@ void WitnessPanel::confirm() {
         return;
     }
     const std::string password = depositinPwd_->text().toStdString();
-    Result<uint64_t> gas = utils::ParseAmount(depositinGas_->text().toStdString(), "燃料费");
+    Result<uint64_t> gas =
+        utils::ParseAmount(depositinGas_->text().toStdString(), QT_TRANSLATE_NOOP("CoreText", "燃料费"));
     if (!gas) {
         tip()->showOutcome(Outcome::Failure(gas.error()));
         return;
