@@ -62,8 +62,9 @@ struct Origin {
     std::shared_ptr<PeerData> data;
 };
 
-// With registryLock held.
-bool stillCurrent(const Peer& peer, const Origin& origin) {
+// Whether `peer` is still the registry's record at the endpoint the call went to, with the live data the call
+// was for.
+bool stillCurrent(const Peer& peer, const Origin& origin) REQUIRES(registryLock) {
     if (peer.Endpoint != origin.endpoint || peer.PeerData != origin.data) {
         return false;
     }
@@ -79,8 +80,8 @@ std::string accountLabel(const rpc::RespListAccounts& account) {
     return account.Name.empty() ? account.AddrCoin : fmt::format("{}   {}", account.Name, account.AddrCoin);
 }
 
-// Whether the peer's addresses and labels are already what `accounts` makes of them. With registryLock held.
-bool holdsAccounts(const PeerData& data, const std::vector<rpc::RespListAccounts>& accounts) {
+// Whether the peer's addresses and labels are already what `accounts` makes of them.
+bool holdsAccounts(const PeerData& data, const std::vector<rpc::RespListAccounts>& accounts) REQUIRES(registryLock) {
     if (data.Addresses.size() != accounts.size() || data.AddressNameListOut.size() != accounts.size()) {
         return false;
     }
@@ -118,7 +119,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         reply ? rpc::InterpretListAccounts(*reply) : std::unexpected(reply.error());
     if (!accounts) {
         error = accounts.error().message;
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         if (!stillCurrent(peer, origin)) {
             return AccountsOutcome::Stale;
         }
@@ -129,7 +130,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         return AccountsOutcome::Failed;
     }
     if (accounts->empty()) {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         if (!stillCurrent(peer, origin)) {
             return AccountsOutcome::Stale;
         }
@@ -147,7 +148,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
     // A node polled twice a second mostly tells the same accounts again: then the records the peer holds
     // stay, and the update allocates nothing for them.
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         if (!stillCurrent(peer, origin)) {
             return AccountsOutcome::Stale;
         }
@@ -179,7 +180,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         addresses.push_back(std::move(address));
         labels.push_back(std::move(label));
     }
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     if (!stillCurrent(peer, origin)) {
         return AccountsOutcome::Stale;
     }
@@ -194,7 +195,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
 // Reads the chain state into the peer in one step; a failure only leaves its text in `Error`.
 void storeChainState(Peer& peer, const Origin& origin, const Result<rpc::HttpOutcome>& reply) {
     Result<rpc::RespGetInfo> info = reply ? rpc::InterpretGetInfo(*reply) : std::unexpected(reply.error());
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     if (!stillCurrent(peer, origin)) {
         return;
     }
@@ -228,7 +229,7 @@ public:
 
     void Start() {
         {
-            std::lock_guard lock(registryLock);
+            MutexLock lock(registryLock);
             origin_ = Origin{peer_->Endpoint, peer_->PeerData};
             user_ = peer_->RpcUser;
             password_ = peer_->RpcPwd;
@@ -289,7 +290,7 @@ private:
         // shows as "not measured" (blank).
         const auto used = std::chrono::ceil<std::chrono::milliseconds>(onWire_);
         {
-            std::lock_guard lock(registryLock);
+            MutexLock lock(registryLock);
             if (stillCurrent(*peer_, origin_)) {
                 peer_->POSTUsedTime = used.count();
             }
@@ -352,7 +353,7 @@ public:
         for (size_t i = from; i < to; ++i) {
             const std::shared_ptr<Peer>& peer = active[i];
             {
-                std::lock_guard lock(registryLock);
+                MutexLock lock(registryLock);
                 if (!peer->Actived) {
                     continue;
                 }
