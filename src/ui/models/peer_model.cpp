@@ -1,7 +1,6 @@
 #include "ui/models/peer_model.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "core/registry.h"
 #include "ui/helpers/lookups.h"
@@ -39,7 +38,7 @@ void PeerModel::readLocked() {
 
 void PeerModel::reload() {
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         readLocked();
     }
     // The choice keeps its address; its figures follow the node's newest list.

@@ -259,7 +259,7 @@ void OperationCalls::setOperationSelect(QWidget* select) {
 }
 
 rpc::peerHTTPPolling OperationCalls::client() const {
-    return readPeer([](const Peer& peer) { return rpc::NewClient(peer.Endpoint, peer.RpcUser, peer.RpcPwd); });
+    return PeerClient(*peer_);
 }
 
 void OperationCalls::newGeneration() {

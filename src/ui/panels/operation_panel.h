@@ -10,16 +10,15 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <utility>
 
 #include "core/error.h"
 #include "core/records.h"
-#include "core/registry.h"
 #include "rpc/client.h"
 #include "ui/helpers/background.h"
+#include "ui/models/registry_reads.h"
 #include "ui/panels/operations.h"
 #include "ui/widgets/card.h"
 
@@ -158,11 +157,10 @@ public:
     // The rows are about to be replaced: lookups still out for the old ones are dropped.
     void newGeneration();
 
-    // Reads `read` of the peer under the registry lock.
+    // Reads `read` of the peer under the registry lock (ReadPeer).
     template <typename Read>
     auto readPeer(Read read) const {
-        std::lock_guard lock(registryLock);
-        return read(*peer_);
+        return ReadPeer(*peer_, std::move(read));
     }
     // A connection record made from the peer's current endpoint and credentials.
     rpc::peerHTTPPolling client() const;
