@@ -4,7 +4,8 @@
 //
 // Reported, over the run: the longest and the 99th-percentile tick with saves running and, first, with no save
 // at all (the tick's own work: the difference is what the tick waited for the lock); the saver's longest hold
-// of the lock; the number of saves. Peers are filled in directly, each switched on and online with four
+// of the lock; the number of saves; the ticks that found the lock taken and read nothing (each is retried by
+// the next tick). Peers are filled in directly, each switched on and online with four
 // addresses. Wall-clock figures on a shared machine: rerun and compare the order of magnitude.
 //
 //   tick_wait_bench [--peers 10000] [--seconds 10] [--interval-ms 20]
@@ -165,16 +166,18 @@ int main(int argc, char** argv) {
             }
         }
     });
+    const long skippedBefore = fleet.skippedTicks();
     const Figures busy = summarize(tickFor(fleet, options));
+    const long skipped = fleet.skippedTicks() - skippedBefore;
     stop = true;
     saver.join();
 
     std::fprintf(stderr,
                  "| peers | ticks | tick max, no saves | tick p99, no saves | tick max, saves 1/s | "
-                 "tick p99, saves 1/s | saver's longest lock hold | saves |\n");
-    std::fprintf(stderr, "|---|---|---|---|---|---|---|---|\n");
-    std::fprintf(stderr, "| %d | %zu | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %d |\n", options.peers,
-                 busy.ticks, quiet.max, quiet.p99, busy.max, busy.p99, longestHold, saves);
+                 "tick p99, saves 1/s | saver's longest lock hold | saves | ticks skipped |\n");
+    std::fprintf(stderr, "|---|---|---|---|---|---|---|---|---|\n");
+    std::fprintf(stderr, "| %d | %zu | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %d | %ld |\n", options.peers,
+                 busy.ticks, quiet.max, quiet.p99, busy.max, busy.p99, longestHold, saves, skipped);
     std::filesystem::remove_all(dir);
     return 0;
 }

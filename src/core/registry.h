@@ -42,7 +42,7 @@ struct StoredRegistry {
 StoredRegistry StoredFields(const NodeManagement& registry);
 
 // A save in two steps, so that nobody waiting for the registry waits on the encoder or the disk: the stored
-// fields are copied while `registryLock` is held (PrepareSave, about 0.1 µs per peer), then encoded into the
+// fields are copied while `registryLock` is held (PrepareSave: five short texts per peer), then encoded into the
 // file's text and written once it is released (CommitSave). Each prepared save takes the next number; a
 // commit that finds a later save already written has nothing left to do, so the file always ends with the
 // latest registry whatever order the writers reach the disk in. Writes are one at a time; encoding is not.
