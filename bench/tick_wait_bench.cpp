@@ -1,6 +1,11 @@
 // The refresh tick beside saves: how long the GUI thread's tick (FleetModel::tick) takes while another thread
-// saves the registry every second, as the save queue does after an operator's change. A save holds the
-// registry lock while it takes the file's text (PrepareSave) and writes it after letting go (CommitSave).
+// saves the registry every second, as the save queue does after an operator's change, and a poller thread
+// changes every peer's round trip under the lock every 50 ms. A save holds the registry lock while it copies
+// the stored fields (PrepareSave) and encodes and writes after letting go (CommitSave).
+//
+// --mode before replays the earlier design for comparison: the save encodes the file's text while it holds
+// the lock (EncodeNodeManagement under it, then the write), and the tick waits for the lock (FleetModel::reload
+// is the tick's snapshot and announcement taken with a waiting lock).
 //
 // Reported, over the run: the longest and the 99th-percentile tick with saves running and, first, with no save
 // at all (the tick's own work: the difference is what the tick waited for the lock); the saver's longest hold
@@ -8,7 +13,7 @@
 // the next tick). Peers are filled in directly, each switched on and online with four
 // addresses. Wall-clock figures on a shared machine: rerun and compare the order of magnitude.
 //
-//   tick_wait_bench [--peers 10000] [--seconds 10] [--interval-ms 20]
+//   tick_wait_bench [--peers 10000] [--seconds 10] [--interval-ms 20] [--mode after|before]
 //   (cmake --build build --target tick_wait_bench && ./build/bench/tick_wait_bench)
 #include <QCoreApplication>
 
@@ -26,6 +31,7 @@
 #include <fmt/format.h>
 
 #include "core/registry.h"
+#include "core/utils/file.h"
 #include "ui/models/fleet_model.h"
 
 namespace {
@@ -37,6 +43,7 @@ struct Options {
     int peers = 10000;
     int seconds = 10;
     int intervalMs = 20;
+    bool before = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -44,7 +51,9 @@ Options parse(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const int value = std::atoi(argv[i + 1]);
-        if (name == "--peers") {
+        if (name == "--mode") {
+            options.before = std::string(argv[i + 1]) == "before";
+        } else if (name == "--peers") {
             options.peers = value;
         } else if (name == "--seconds") {
             options.seconds = value;
@@ -114,15 +123,17 @@ Figures summarize(std::vector<double> values) {
     return figures;
 }
 
-// Ticks for `seconds`, one every `intervalMs`, the poller's change applied between ticks; the tick times.
+// Ticks for `seconds`, one every `intervalMs`; the tick times.
 std::vector<double> tickFor(ui::FleetModel& fleet, const Options& options) {
     std::vector<double> times;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(options.seconds);
-    int round = 0;
     while (Clock::now() < end) {
-        touch(++round);
         const Clock::time_point start = Clock::now();
-        fleet.tick();
+        if (options.before) {
+            fleet.reload();
+        } else {
+            fleet.tick();
+        }
         times.push_back(ms(Clock::now() - start));
         std::this_thread::sleep_for(std::chrono::milliseconds(options.intervalMs));
     }
@@ -141,6 +152,13 @@ int main(int argc, char** argv) {
 
     ui::FleetModel fleet;
     fleet.tick();  // the first tick announces the list: not a steady tick
+    std::atomic<bool> stopPoller{false};
+    std::thread poller([&] {
+        for (int round = 1; !stopPoller.load(); ++round) {
+            touch(round);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     const Figures quiet = summarize(tickFor(fleet, options));
 
     std::atomic<bool> stop{false};
@@ -150,14 +168,23 @@ int main(int argc, char** argv) {
         while (!stop.load()) {
             Result<PendingSave> pending;
             Clock::duration held{};
-            {
+            if (options.before) {
                 std::lock_guard lock(registryLock);
                 const Clock::time_point start = Clock::now();
-                pending = PrepareSave();
+                if (!utils::SaveFile(PeerRecordFile, *EncodeNodeManagement(nodeManagement))) {
+                    std::fprintf(stderr, "save failed\n");
+                }
                 held = Clock::now() - start;
-            }
-            if (!CommitSave(pending)) {
-                std::fprintf(stderr, "save failed: %s\n", pending ? "write" : pending.error().message.c_str());
+            } else {
+                {
+                    std::lock_guard lock(registryLock);
+                    const Clock::time_point start = Clock::now();
+                    pending = PrepareSave();
+                    held = Clock::now() - start;
+                }
+                if (!CommitSave(pending)) {
+                    std::fprintf(stderr, "save failed\n");
+                }
             }
             longestHold = std::max(longestHold, ms(held));
             ++saves;
@@ -171,7 +198,10 @@ int main(int argc, char** argv) {
     const long skipped = fleet.skippedTicks() - skippedBefore;
     stop = true;
     saver.join();
+    stopPoller = true;
+    poller.join();
 
+    std::fprintf(stderr, "mode: %s\n", options.before ? "before (save encodes under the lock, tick waits)" : "after");
     std::fprintf(stderr,
                  "| peers | ticks | tick max, no saves | tick p99, no saves | tick max, saves 1/s | "
                  "tick p99, saves 1/s | saver's longest lock hold | saves | ticks skipped |\n");
