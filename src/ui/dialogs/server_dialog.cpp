@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 
-#include "core/all_network.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/outside_text.h"
