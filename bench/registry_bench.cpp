@@ -46,7 +46,7 @@ BENCHMARK(BM_DecodeNodeManagement)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 void BM_CheckYamlStructure(benchmark::State& state) {
     const std::string text = fileOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CheckYamlStructure(text));
+        benchmark::DoNotOptimize(CheckYamlStructure(text, MaxConfigNodes));
     }
 }
 BENCHMARK(BM_CheckYamlStructure)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

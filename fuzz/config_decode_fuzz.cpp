@@ -1,13 +1,15 @@
 // The configuration file (configure.yaml) as the console loads it: whatever the text, a loaded registry is whole
 // (the default group, every peer keyed by its endpoint, no two peers at one address, every endpoint an address,
 // no control character in any text, credentials the file keeps byte for byte) and saves to a file that loads
-// back to the same registry. A text over the size cap, or one with an anchor or alias, is never loaded.
+// back to the same registry. A text over the size cap or the node bound, or one with an anchor or alias, is
+// never loaded.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 
 #include "core/registry.h"
+#include "core/yaml_structure.h"
 #include "core/utils/endpoint.h"
 #include "core/utils/stored_text.h"
 #include "core/utils/text.h"
@@ -138,6 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const Result<NodeManagement> loaded = DecodeNodeManagement(text);
     FUZZ_CHECK(!loaded || text.size() <= MaxConfigBytes, "a text over the cap is never loaded");
+    // The node bound, at sizes a fuzzer reaches: a text within a bound is within every larger one, and one
+    // refused for its nodes is refused for them under every smaller bound.
+    const Status within16 = CheckYamlStructure(text, 16);
+    const Status within64 = CheckYamlStructure(text, 64);
+    FUZZ_CHECK(!within16 || within64, "a text within 16 nodes is within 64");
+    if (!within64 && within64.error().message.ends_with("YAML 节点超过 64 个")) {
+        FUZZ_CHECK(!within16 && within16.error().message.ends_with("YAML 节点超过 16 个"),
+                   "a text over 64 nodes is over 16");
+    }
+    FUZZ_CHECK(!loaded || CheckYamlStructure(text, MaxConfigNodes), "a loaded text is within the node bound");
     if (!loaded) {
         FUZZ_CHECK(!loaded.error().message.empty(), "a refused file says why");
         return 0;

@@ -90,37 +90,67 @@ DiagnosticsServer::~DiagnosticsServer() {
     Stop();
 }
 
+namespace {
+
+// A body made once for the life of the process, shared by every answer that carries it.
+PageBody fixedBody(std::string text) {
+    return std::make_shared<const std::string>(std::move(text));
+}
+
+}  // namespace
+
+PageBody DiagnosticsServer::rendered(const std::string& path, const std::function<std::string()>& render) const {
+    const Clock::time_point now = Clock::now();
+    Rendering& last = renderings_[path];
+    // Shared only while a connection still sends it: a scrape that comes after the last one ended gets
+    // figures of its own moment.
+    if (last.body && last.body.use_count() > 1 && now - last.at < PageReuse) {
+        return last.body;
+    }
+    last.body = std::make_shared<const std::string>(render());
+    last.at = now;
+    return last.body;
+}
+
 PageReply DiagnosticsServer::page(const PageRequest& request) const {
+    static const PageBody unauthorized = fixedBody("unauthorized: a bearer token is required\n");
+    static const PageBody forbidden = fixedBody("forbidden: this page answers to localhost only\n");
+    static const PageBody notFound = fixedBody("not found\n");
     if (!access_.bearerToken.empty() && !BearerTokenMatches(request.authorization, access_.bearerToken)) {
-        return {401, "text/plain; charset=utf-8", "unauthorized: a bearer token is required\n"};
+        return {401, "text/plain; charset=utf-8", unauthorized};
     }
     if (access_.loopbackHostsOnly && !DiagnosticsHostAllowed(request.host)) {
-        return {403, "text/plain; charset=utf-8", "forbidden: this page answers to localhost only\n"};
+        return {403, "text/plain; charset=utf-8", forbidden};
     }
     if (request.path == "/") {
-        return {200, "text/html; charset=utf-8",
-                fmt::format("<!doctype html><html><head><meta charset=\"utf-8\">"
-                            "<title>{0} diagnostics</title></head><body>"
-                            "<h1>{0} {1} (build {2})</h1><ul>"
-                            "<li><a href=\"/vars\">/vars</a>: process and registry figures, JSON</li>"
-                            "<li><a href=\"/metrics\">/metrics</a>: the same for Prometheus</li>"
-                            "</ul></body></html>\n",
-                            Name, Version, BuildNumber)};
+        static const PageBody index =
+            fixedBody(fmt::format("<!doctype html><html><head><meta charset=\"utf-8\">"
+                                  "<title>{0} diagnostics</title></head><body>"
+                                  "<h1>{0} {1} (build {2})</h1><ul>"
+                                  "<li><a href=\"/vars\">/vars</a>: process and registry figures, JSON</li>"
+                                  "<li><a href=\"/metrics\">/metrics</a>: the same for Prometheus</li>"
+                                  "</ul></body></html>\n",
+                                  Name, Version, BuildNumber));
+        return {200, "text/html; charset=utf-8", index};
     }
     if (request.path == "/vars") {
-        const ProcessFigures process = ReadProcessFigures(startedAt_);
-        const RegistryCounts registry = countRegistry();
-        return {200, "application/json",
-                fmt::format("{{\"name\":\"{}\",\"version\":\"{}\",\"build\":{},"
-                            "\"uptime_seconds\":{:.3f},\"threads\":{},\"resident_bytes\":{},"
-                            "\"groups\":{},\"peers\":{},\"active_peers\":{},\"online_peers\":{}}}\n",
-                            Name, Version, BuildNumber, process.uptimeSeconds, process.threads, process.residentBytes,
-                            registry.groups, registry.peers, registry.activePeers, registry.onlinePeers)};
+        return {200, "application/json", rendered(request.path, [this] { return vars(); })};
     }
     if (request.path == "/metrics") {
-        return {200, "text/plain; version=0.0.4; charset=utf-8", metrics()};
+        return {200, "text/plain; version=0.0.4; charset=utf-8", rendered(request.path, [this] { return metrics(); })};
     }
-    return {404, "text/plain; charset=utf-8", "not found\n"};
+    return {404, "text/plain; charset=utf-8", notFound};
+}
+
+std::string DiagnosticsServer::vars() const {
+    const ProcessFigures process = ReadProcessFigures(startedAt_);
+    const RegistryCounts registry = countRegistry();
+    return fmt::format(
+        "{{\"name\":\"{}\",\"version\":\"{}\",\"build\":{},"
+        "\"uptime_seconds\":{:.3f},\"threads\":{},\"resident_bytes\":{},"
+        "\"groups\":{},\"peers\":{},\"active_peers\":{},\"online_peers\":{}}}\n",
+        Name, Version, BuildNumber, process.uptimeSeconds, process.threads, process.residentBytes, registry.groups,
+        registry.peers, registry.activePeers, registry.onlinePeers);
 }
 
 std::string DiagnosticsServer::metrics() const {

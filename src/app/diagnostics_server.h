@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,8 +59,23 @@ public:
 
     void Stop();
 
+    // How long a rendered page may be given to a new request while earlier ones still send it.
+    static constexpr std::chrono::seconds PageReuse{1};
+
 private:
+    using Clock = std::chrono::steady_clock;
+    struct Rendering {
+        Clock::time_point at;
+        std::shared_ptr<const std::string> body;
+    };
+
+    // On the serving thread only (the listener's handler), as everything below.
     PageReply page(const PageRequest& request) const;
+    // The page at `path`: the one still being sent to another connection when it is recent, so that a
+    // crowd of slow readers holds one copy, not one each; otherwise `render()` anew.
+    std::shared_ptr<const std::string> rendered(const std::string& path,
+                                                const std::function<std::string()>& render) const;
+    std::string vars() const;
     std::string metrics() const;
 
     DiagnosticsAccess access_;
@@ -67,6 +83,7 @@ private:
     std::chrono::steady_clock::time_point startedAt_;
     std::string address_;
     std::thread thread_;
+    mutable std::map<std::string, Rendering> renderings_;  // by path
 };
 
 }  // namespace stakeboard::app

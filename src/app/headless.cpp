@@ -64,6 +64,10 @@ Status SelectShard(NodeManagement& registry, const std::vector<std::string>& gro
 }
 
 int RunHeadless(const std::vector<std::string_view>& args, const std::string& defaultConfig) {
+    // Watching from the start: a signal during start-up (a large file, or one on a hung file system) ends
+    // the process at once; once running, it stops the exporter in order.
+    std::stop_source context;
+    SignalWatcher watcher(context, SignalWatcher::EarlySignal::EndProcessUntilRunning);
     Result<HeadlessOptions> parsed = ParseHeadlessOptions(args);
     if (!parsed) {
         return startFailed(parsed.error().message);
@@ -106,8 +110,7 @@ int RunHeadless(const std::vector<std::string_view>& args, const std::string& de
         std::_Exit(1);
     });
 
-    std::stop_source context;
-    SignalWatcher watcher(context);
+    watcher.Running();
     const std::stop_token token = context.get_token();
     std::thread statisticsPoller([token] { allnetwork::Run(token); });
     std::thread statusPoller([token] { peer::Run(token); });

@@ -15,6 +15,8 @@ namespace stakeboard::app {
 namespace {
 
 constexpr size_t MaxTokenBytes = 4096;
+// 128 bits: what a guess over the network cannot reach, and what `openssl rand -hex 8` gives.
+constexpr size_t MinTokenBytes = 16;
 
 std::optional<in_addr> parseIPv4(std::string_view host) {
     in_addr address{};
@@ -63,7 +65,9 @@ std::string HeadlessUsage() {
            "  --config FILE              读取此配置文件（默认为控制台自己的 configure.yaml）\n"
            "  --groups A,B               只轮询这些分组的节点（默认为全部节点）\n"
            "  --listen HOST:PORT         监听地址（默认 127.0.0.1:6061）\n"
-           "  --bearer-token-file FILE   请求须带 \"Authorization: Bearer <文件中的令牌>\"；监听非本机回环地址时必需\n"
+           "  --bearer-token-file FILE   请求须带 \"Authorization: Bearer "
+           "<文件中的令牌>\"；监听非本机回环地址时必需；\n"
+           "                             令牌至少 16 字节，文件只许属主访问（0600）\n"
            "  --help                     显示本说明\n"
            "收到 SIGINT 或 SIGTERM 后退出，状态为 0；启动失败时在标准错误输出一行并以状态 1 退出。\n";
 }
@@ -145,10 +149,15 @@ Result<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::string_view>
 }
 
 Result<std::string> ReadBearerToken(const std::string& path) {
-    Result<std::string> content = utils::ReadFile(path, MaxTokenBytes + 1);
-    if (!content) {
-        return Fail(fmt::format("令牌文件无法读取：{}", content.error().message));
+    Result<utils::FileWithMode> file = utils::ReadFileWithMode(path, MaxTokenBytes + 1);
+    if (!file) {
+        return Fail(fmt::format("令牌文件无法读取：{}", file.error().message));
     }
+    // As ssh does for a private key: a token others on the machine may read, or replace, guards nothing.
+    if ((file->mode & 077) != 0) {
+        return Fail(fmt::format("令牌文件 {} 的权限 {:04o} 过宽：组和其他用户不得访问，请改为 0600", path, file->mode));
+    }
+    const std::string* content = &file->content;
     if (content->size() > MaxTokenBytes) {
         return Fail(fmt::format("令牌文件 {} 超过 4 KiB", path));
     }
@@ -165,6 +174,9 @@ Result<std::string> ReadBearerToken(const std::string& path) {
     }
     if (utils::HasControlChar(token) || token.find(' ') != std::string_view::npos) {
         return Fail(fmt::format("令牌文件 {} 中的令牌含有空白或控制字符", path));
+    }
+    if (token.size() < MinTokenBytes) {
+        return Fail(fmt::format("令牌文件 {} 中的令牌不足 {} 字节", path, MinTokenBytes));
     }
     return std::string(token);
 }

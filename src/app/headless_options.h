@@ -35,8 +35,9 @@ Result<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::string_view>
 bool IsLoopbackAddress(std::string_view host);
 
 // The token in `path`: its content without surrounding blanks and line ends (as Prometheus reads its
-// credentials_file). Refused: a file that cannot be read, is empty, is over 4 KiB or holds a control
-// character or a blank inside the token. The text of a refusal names the file, never its content.
+// credentials_file). Refused: a file that cannot be read, that group or others may access (any of the
+// mode bits 077, as ssh refuses a private key), is empty, is over 4 KiB, holds a control character or a
+// blank inside the token, or a token under 16 bytes. The text of a refusal names the file, never its content.
 Result<std::string> ReadBearerToken(const std::string& path);
 
 }  // namespace stakeboard::app

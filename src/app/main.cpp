@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
         return app::RunHeadless(args, storedRecordFile());
     }
 
+    // From here a signal ends the console, even while it reads a file that takes long or never comes.
+    std::stop_source context;
+    app::SignalWatcher watcher(context, app::SignalWatcher::EarlySignal::EndProcessUntilRunning);
+
     app::DiagnosticsServer diagnostics;
     if (Status listening = diagnostics.Listen(app::DiagnosticsHost, app::DiagnosticsPort); !listening) {
         exitWithLogLine(listening.error().message);
@@ -90,8 +94,7 @@ int main(int argc, char** argv) {
         exitWithLogLine(loaded.error().message);
     }
 
-    std::stop_source context;
-    app::SignalWatcher watcher(context);
+    watcher.Running();
     const std::stop_token token = context.get_token();
     std::thread statisticsPoller([token] { allnetwork::Run(token); });
     std::thread statusPoller([token] { peer::Run(token); });

@@ -5,6 +5,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -159,12 +160,18 @@ struct PageListener::Connection {
 
     uint64_t id = 0;
     int fd = -1;
+    uint32_t source = 0;  // the client's IPv4 address, network order
     Phase phase = Phase::Reading;
+    bool served = false;  // answered a whole, valid request (a status below 400)
     uint32_t watched = 0;
-    std::string head;
-    std::string out;
-    size_t sent = 0;
+    std::string head;    // the request as read so far
+    std::string answer;  // the status line and headers of the answer
+    PageBody body;       // its body, shared with every connection sending the same page
+    size_t sent = 0;     // bytes of answer and body sent
     Clock::time_point deadline;
+
+    // Which connection gives way first: refused, then incomplete, then served.
+    int rank() const { return phase == Phase::Reading ? 1 : served ? 2 : 0; }
 };
 
 PageListener::PageListener(Handler handler)
@@ -228,6 +235,9 @@ void PageListener::Stop() {
 Status PageListener::Serve() {
     std::vector<epoll_event> events(64);
     for (;;) {
+        if (acceptPaused_ && Clock::now() >= acceptResumes_) {
+            resumeAccepting();
+        }
         const int ready = ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), 250);
         if (ready < 0 && errno != EINTR) {
             return Fail(fmt::format("listen tcp {}: {}", address_, systemText(errno)));
@@ -252,24 +262,101 @@ Status PageListener::Serve() {
 void PageListener::accept() {
     // A bounded batch per readiness, so a flood of connections cannot starve the ones already open.
     for (int batch = 0; batch < 256; ++batch) {
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            return;  // none left, or out of descriptors for now: the connection waits in the backlog
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The connection stays in the backlog. The listening socket is still readable, and asking
+                // again at once would fail again, as fast as the loop turns: rest instead.
+                pauseAccepting(Clock::now());
+            }
+            return;  // none left (or a client that gave up while queued)
         }
-        if (connections_.size() >= MaxConnections) {
-            close(connections_.begin()->first);  // the oldest: most likely idle, or trickling
-        }
+        const uint32_t source = peer.sin_addr.s_addr;
+        makeRoom(source);
         auto connection = std::make_unique<Connection>();
         connection->id = ++nextId_;
         connection->fd = fd;
+        connection->source = source;
         connection->deadline = Clock::now() + RequestDeadline;
         connection->watched = EPOLLIN;
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.u64 = connection->id;
         ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
+        Connection& added = *connection;
         connections_.emplace(connection->id, std::move(connection));
+        ++perSource_[source];
+        // A client's request usually arrives with its connection: answered now, it never waits its turn.
+        readHead(added);
     }
+}
+
+void PageListener::makeRoom(uint32_t source) {
+    // Each pass frees a place, or moves a connection out of the incomplete rank: it ends.
+    for (;;) {
+        const auto own = perSource_.find(source);
+        const bool sourceFull = own != perSource_.end() && own->second >= MaxConnectionsPerSource;
+        if (!sourceFull && connections_.size() < MaxConnections) {
+            return;
+        }
+        const std::optional<uint64_t> id = victim(sourceFull ? std::optional<uint32_t>(source) : std::nullopt);
+        if (!id) {
+            return;
+        }
+        Connection& chosen = *connections_.at(*id);
+        if (chosen.phase == Connection::Phase::Reading) {
+            // It may have sent its whole request since it was last read: then it is answered, not cut off.
+            readHead(chosen);
+            if (auto still = connections_.find(*id); still != connections_.end() && still->second->rank() == 1) {
+                close(*id);
+            }
+            continue;
+        }
+        close(*id);
+    }
+}
+
+std::optional<uint64_t> PageListener::victim(std::optional<uint32_t> source) const {
+    std::optional<uint64_t> chosen;
+    int chosenRank = 3;
+    for (const auto& [id, connection] : connections_) {  // oldest first: the first of a rank stays chosen
+        if (source && connection->source != *source) {
+            continue;
+        }
+        if (const int rank = connection->rank(); rank < chosenRank) {
+            chosen = id;
+            chosenRank = rank;
+            if (rank == 0) {
+                break;
+            }
+        }
+    }
+    return chosen;
+}
+
+void PageListener::pauseAccepting(Clock::time_point now) {
+    if (acceptPaused_) {
+        return;
+    }
+    epoll_event event{};
+    event.events = 0;
+    event.data.u64 = ListenTag;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &event);
+    acceptPaused_ = true;
+    acceptResumes_ = now + AcceptPause;
+}
+
+void PageListener::resumeAccepting() {
+    if (!acceptPaused_) {
+        return;
+    }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = ListenTag;
+    ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &event);
+    acceptPaused_ = false;
 }
 
 void PageListener::onEvent(Connection& connection, uint32_t events) {
@@ -343,19 +430,36 @@ void PageListener::readHead(Connection& connection) {
 void PageListener::answer(Connection& connection, const PageReply& reply) {
     connection.head.clear();
     connection.head.shrink_to_fit();
-    connection.out = fmt::format(
+    static const PageBody empty = std::make_shared<const std::string>();
+    connection.body = reply.body ? reply.body : empty;
+    connection.answer = fmt::format(
         "HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\n{}Connection: close\r\n\r\n", reply.status,
-        reasonOf(reply.status), reply.contentType, reply.body.size(), extraHeaders(reply.status));
-    connection.out += reply.body;
+        reasonOf(reply.status), reply.contentType, connection.body->size(), extraHeaders(reply.status));
     connection.sent = 0;
+    connection.served = reply.status < 400;
     connection.phase = Connection::Phase::Writing;
     write(connection);
 }
 
 void PageListener::write(Connection& connection) {
-    while (connection.sent < connection.out.size()) {
-        const ssize_t n = ::send(connection.fd, connection.out.data() + connection.sent,
-                                 connection.out.size() - connection.sent, MSG_NOSIGNAL);
+    const size_t total = connection.answer.size() + connection.body->size();
+    while (connection.sent < total) {
+        iovec parts[2];
+        int count = 0;
+        if (connection.sent < connection.answer.size()) {
+            parts[count++] =
+                iovec{connection.answer.data() + connection.sent, connection.answer.size() - connection.sent};
+        }
+        const size_t bodySent =
+            connection.sent > connection.answer.size() ? connection.sent - connection.answer.size() : 0;
+        if (bodySent < connection.body->size()) {
+            parts[count++] =
+                iovec{const_cast<char*>(connection.body->data()) + bodySent, connection.body->size() - bodySent};
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
+        const ssize_t n = ::sendmsg(connection.fd, &message, MSG_NOSIGNAL);
         if (n > 0) {
             connection.sent += static_cast<size_t>(n);
             continue;
@@ -377,8 +481,9 @@ void PageListener::write(Connection& connection) {
         return;
     }
     // Answered: no more is sent, and what the client still sends is dropped for a moment.
-    connection.out.clear();
-    connection.out.shrink_to_fit();
+    connection.answer.clear();
+    connection.answer.shrink_to_fit();
+    connection.body.reset();
     ::shutdown(connection.fd, SHUT_WR);
     connection.phase = Connection::Phase::Lingering;
     connection.deadline = std::min(connection.deadline, Clock::now() + LingerTime);
@@ -413,7 +518,11 @@ void PageListener::close(uint64_t id) {
         return;
     }
     ::close(found->second->fd);  // also leaves the epoll set
+    if (auto source = perSource_.find(found->second->source); source != perSource_.end() && --source->second == 0) {
+        perSource_.erase(source);
+    }
     connections_.erase(found);
+    resumeAccepting();  // a descriptor has come free
 }
 
 void PageListener::expire(Clock::time_point now) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 namespace stakeboard::app {
@@ -25,14 +26,17 @@ void BlockTerminationSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-SignalWatcher::SignalWatcher(std::stop_source context)
-    : thread_([context](std::stop_token own) mutable {
+SignalWatcher::SignalWatcher(std::stop_source context, EarlySignal early)
+    : running_(early == EarlySignal::CancelContext), thread_([this, context](std::stop_token own) mutable {
           const sigset_t set = terminationSignals();
           // Wake up now and then to notice that the process is ending without a signal.
           const timespec wake{0, 100'000'000};
           while (!own.stop_requested()) {
               const int signal = sigtimedwait(&set, nullptr, &wake);
               if (signal == SIGINT || signal == SIGTERM) {
+                  if (!running_.load()) {
+                      std::_Exit(0);
+                  }
                   context.request_stop();
                   return;
               }

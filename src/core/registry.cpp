@@ -340,7 +340,7 @@ Result<NodeManagement> DecodeNodeManagement(const std::string& yaml) {
     if (yaml.size() > MaxConfigBytes) {
         return Fail(fmt::format("配置文件过大：超过 {} MiB", MaxConfigBytes / (1024 * 1024)));
     }
-    if (Status structure = CheckYamlStructure(yaml); !structure) {
+    if (Status structure = CheckYamlStructure(yaml, MaxConfigNodes); !structure) {
         return std::unexpected(structure.error());
     }
     NodeManagement registry;

@@ -28,6 +28,8 @@ struct Refused {
 
 class StructureCheck : public YAML::EventHandler {
 public:
+    explicit StructureCheck(size_t maxNodes) : maxNodes_(maxNodes) {}
+
     void OnDocumentStart(const YAML::Mark&) override {}
     void OnDocumentEnd() override {}
 
@@ -61,6 +63,9 @@ private:
 
     // Every node passes here once, before its children. `scalar` is its text when it is a scalar.
     void node(const YAML::Mark& mark, YAML::anchor_t anchor, const std::string* scalar, bool null) {
+        if (++nodes_ > maxNodes_) {
+            refuse(mark, fmt::format("YAML 节点超过 {} 个", maxNodes_));
+        }
         if (anchor != 0) {
             refuse(mark, "不支持 YAML 锚点（&）");
         }
@@ -86,14 +91,16 @@ private:
         }
     }
 
+    const size_t maxNodes_;
+    size_t nodes_ = 0;
     std::vector<Frame> frames_;
 };
 
 }  // namespace
 
-Status CheckYamlStructure(const std::string& text) {
+Status CheckYamlStructure(const std::string& text, size_t maxNodes) {
     std::istringstream in(text);
-    StructureCheck check;
+    StructureCheck check(maxNodes);
     try {
         YAML::Parser parser(in);
         parser.HandleNextDocument(check);

@@ -34,7 +34,8 @@ struct MultiTransport::Transfer {
     CURL* easy = nullptr;
 };
 
-MultiTransport::MultiTransport(size_t endpointsPerShard) : endpointsPerShard_(std::max<size_t>(1, endpointsPerShard)) {
+MultiTransport::MultiTransport(size_t endpointsPerShard, size_t connectionBudget)
+    : endpointsPerShard_(std::max<size_t>(1, endpointsPerShard)), budget_(connectionBudget) {
     InitCurlOnce();
     startLoop([this] { loop(); });
 }
@@ -101,8 +102,25 @@ MultiTransport::Shard& MultiTransport::shardFor(const std::string& endpoint) {
     }
     Shard& shard = *shards_.back();
     ++shard.endpoints;
+    ++endpointCount_;
     endpointShard_.emplace(endpoint, shard.index);
+    applyBudget();
     return shard;
+}
+
+void MultiTransport::SetConnectionBudget(size_t connections) {
+    budget_.store(connections);
+}
+
+void MultiTransport::applyBudget() {
+    const size_t budget = budget_.load();
+    appliedBudget_ = budget;
+    for (const auto& shard : shards_) {
+        // curl counts every connection of the handle, busy or resting, against this limit (0: none).
+        const size_t share =
+            budget == 0 || endpointCount_ == 0 ? 0 : std::max<size_t>(1, budget * shard->endpoints / endpointCount_);
+        curl_multi_setopt(shard->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(share));
+    }
 }
 
 void MultiTransport::start(RpcCall call, OutcomeDone done) {
@@ -179,6 +197,9 @@ void MultiTransport::loop() {
     for (;;) {
         if (stopping()) {
             return;
+        }
+        if (budget_.load() != appliedBudget_) {
+            applyBudget();
         }
         startQueued();
         int waitMs = 1000;

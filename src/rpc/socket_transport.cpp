@@ -113,7 +113,20 @@ const SocketTransport::Target& SocketTransport::targetFor(const std::string& end
         target.address.sin_port = htons(parsed->port);
         std::memcpy(&target.address.sin_addr, parsed->ipv4.data(), parsed->ipv4.size());
     }
-    return targets_.emplace(endpoint, std::move(target)).first->second;
+    ++(target.direct ? directEndpoints_ : fallbackEndpoints_);
+    const Target& added = targets_.emplace(endpoint, std::move(target)).first->second;
+    shareBudget();
+    return added;
+}
+
+void SocketTransport::shareBudget() {
+    // Each path gets the budget in proportion to its endpoints, so the two together stay within it.
+    const size_t endpoints = directEndpoints_ + fallbackEndpoints_;
+    fallbackBudget_ = fallbackEndpoints_ == 0 ? 0 : std::max<size_t>(1, totalBudget_ * fallbackEndpoints_ / endpoints);
+    budget_ = std::max<size_t>(1, totalBudget_ - std::min(fallbackBudget_, totalBudget_));
+    if (fallback_) {
+        fallback_->SetConnectionBudget(fallbackBudget_);
+    }
 }
 
 size_t SocketTransport::DefaultConnectionBudget() {
@@ -123,7 +136,7 @@ size_t SocketTransport::DefaultConnectionBudget() {
 }
 
 SocketTransport::SocketTransport(size_t connectionBudget)
-    : budget_(std::max<size_t>(1, connectionBudget)), readBuffer_(ReadBufferBytes) {
+    : budget_(std::max<size_t>(1, connectionBudget)), totalBudget_(budget_), readBuffer_(ReadBufferBytes) {
     startLoop([this] { loop(); });
 }
 
@@ -140,7 +153,7 @@ void SocketTransport::startQueued() {
         const Target& target = targetFor(rpc.endpoint);
         if (!target.direct) {
             if (!fallback_) {
-                fallback_ = std::make_unique<MultiTransport>();
+                fallback_ = std::make_unique<MultiTransport>(MultiTransport::DefaultEndpointsPerShard, fallbackBudget_);
             }
             fallback_->SubmitRaw(std::move(rpc), std::move(done));
             continue;

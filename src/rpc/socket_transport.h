@@ -12,8 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/error.h"
 #include "rpc/event_transport.h"
 #include "rpc/records.h"
@@ -35,7 +33,8 @@ class MultiTransport;
 // reserve of core/open_files.h). A call that finds the budget spent, or the process out of descriptors,
 // takes the place of the connection that has rested longest; when every connection carries a call it
 // waits for one to end, and its 6 seconds start when it gets its connection. A fleet larger than the
-// budget is thus polled in turns, more slowly, and never reported offline for want of a descriptor.
+// budget is thus polled in turns, more slowly, and never reported offline for want of a descriptor. The
+// MultiTransport's connections count in the same budget: the two share it in proportion to their endpoints.
 class SocketTransport : public EventTransport {
 public:
     explicit SocketTransport(size_t connectionBudget = DefaultConnectionBudget());
@@ -67,6 +66,8 @@ private:
     void startParked();
     bool evictOldestIdle();
     const Target& targetFor(const std::string& endpoint);
+    // Divides the budget between this transport and the fallback, by their endpoints seen so far.
+    void shareBudget();
     Connection* takeIdle(const std::string& endpoint);
     // Nothing, with `error` set, when the connection cannot be made; `exhausted` tells a process out of
     // descriptors.
@@ -89,7 +90,11 @@ private:
     std::unordered_map<std::string, std::vector<Connection*>> idle_;
     std::set<std::pair<Clock::time_point, uint64_t>> idleOrder_;  // every idle connection, oldest first
     std::deque<Call> parked_;  // calls waiting for a descriptor, in the order they came
-    size_t budget_;
+    size_t budget_;            // this transport's share of the budget
+    const size_t totalBudget_;
+    size_t fallbackBudget_ = 0;
+    size_t directEndpoints_ = 0;
+    size_t fallbackEndpoints_ = 0;
     std::atomic<size_t> peakConnections_{0};
     std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
     uint64_t nextConnection_ = 0;

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -314,6 +315,74 @@ TEST_F(DiagnosticsServerTest, AttacksNeitherStarveNorGrowTheListener) {
                     static_cast<double>(during - before) / (1024 * 1024),
                     static_cast<double>(residentBytes() - before) / (1024 * 1024));
     }
+    server.Stop();
+}
+
+// A TCP connection to 127.0.0.1:port from `source` of 127.0.0.0/8, or -1.
+int connectFrom(const char* source, int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+                    ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server has closed `fd` (its end of file or a reset has come), waiting up to `limit`.
+bool closedByServer(int fd, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// One address holds a quarter of the places: its next connection takes the place of its own oldest, while
+// the other addresses' connections stay; a whole valid request is served however many idle ones there are.
+TEST_F(DiagnosticsServerTest, OneAddressHoldsAQuarterOfThePlacesAndGivesWayToItself) {
+    const int port = test::UnusedPort();
+    DiagnosticsServer server;
+    ASSERT_TRUE(server.Listen("127.0.0.1", port));
+    server.Start(nullptr);
+    const int other = connectFrom("127.0.0.4", port);
+    ASSERT_GE(other, 0);
+    std::vector<int> own;
+    for (size_t i = 0; i < PageListener::MaxConnectionsPerSource; ++i) {
+        own.push_back(connectFrom("127.0.0.3", port));
+        ASSERT_GE(own.back(), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all accepted, in order
+    EXPECT_FALSE(closedByServer(own.front(), std::chrono::milliseconds(100))) << "room for 16 of one address";
+    const int next = connectFrom("127.0.0.3", port);
+    ASSERT_GE(next, 0);
+    EXPECT_TRUE(closedByServer(own.front(), std::chrono::seconds(2))) << "the address's oldest gives way";
+    for (size_t i = 1; i < own.size(); ++i) {
+        EXPECT_FALSE(closedByServer(own[i], std::chrono::milliseconds(0))) << i;
+    }
+    EXPECT_FALSE(closedByServer(other, std::chrono::milliseconds(0))) << "another address keeps its place";
+    auto metrics = get(port, "/metrics", "127.0.0.1:" + std::to_string(port));
+    ASSERT_TRUE(metrics);
+    EXPECT_EQ(metrics->status, 200);
+    for (const int fd : own) {
+        ::close(fd);
+    }
+    ::close(next);
+    ::close(other);
     server.Stop();
 }
 

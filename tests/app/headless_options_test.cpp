@@ -2,11 +2,17 @@
 // keeps of the registry, and the diagnostics server guarded by a token.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <httplib.h>
+
+#include <filesystem>
 
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "app/diagnostics_server.h"
 #include "app/headless.h"
@@ -121,17 +127,20 @@ TEST(HeadlessOptionsTest, TokenFileIsTrimmedAndRefusedWhenUnfit) {
         const char* says;
     };
     const Case cases[] = {
-        {"s3cr3t-token\n", "s3cr3t-token", ""},
-        {"  \tabc.DEF_123~+/=\r\n\n", "abc.DEF_123~+/=", ""},
+        {"s3cr3t-token-0123\n", "s3cr3t-token-0123", ""},
+        {"  \tabc.DEF_123~+/=0\r\n\n", "abc.DEF_123~+/=0", ""},
         {"", nullptr, "为空"},
         {" \n\n", nullptr, "为空"},
-        {"two words\n", nullptr, "含有空白或控制字符"},
-        {"tab\there", nullptr, "含有空白或控制字符"},
-        {"nul\x01here", nullptr, "含有空白或控制字符"},
+        {"two words and more\n", nullptr, "含有空白或控制字符"},
+        {"tab\there-and-more-bytes", nullptr, "含有空白或控制字符"},
+        {"nul\x01here-and-more-bytes", nullptr, "含有空白或控制字符"},
+        {"x\n", nullptr, "不足 16 字节"},
+        {"  fifteen-bytes-1  \n", nullptr, "不足 16 字节"},
     };
     for (const Case& c : cases) {
         const std::string path = dir.file("token");
         test::WriteTextFile(path, c.content);
+        ::chmod(path.c_str(), 0600);
         Result<std::string> token = ReadBearerToken(path);
         if (c.token != nullptr) {
             ASSERT_TRUE(token) << c.content << ": " << token.error().message;
@@ -143,12 +152,43 @@ TEST(HeadlessOptionsTest, TokenFileIsTrimmedAndRefusedWhenUnfit) {
         }
     }
     test::WriteTextFile(dir.file("big"), std::string(4097, 'a'));
+    ::chmod(dir.file("big").c_str(), 0600);
     EXPECT_FALSE(ReadBearerToken(dir.file("big")));
     test::WriteTextFile(dir.file("just"), std::string(4096, 'a'));
+    ::chmod(dir.file("just").c_str(), 0600);
     EXPECT_TRUE(ReadBearerToken(dir.file("just")));
     Result<std::string> missing = ReadBearerToken(dir.file("missing"));
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().message.find(dir.file("missing")), std::string::npos) << missing.error().message;
+}
+
+// A token others on the machine may read or replace guards nothing: any group or other bit refuses the file,
+// through a symbolic link too (the mode is the file's), and the refusal names the mode and never the token.
+TEST(HeadlessOptionsTest, TokenFileThatGroupOrOthersMayAccessIsRefused) {
+    test::TempDir dir;
+    const std::string path = dir.file("token");
+    test::WriteTextFile(path, "s3cr3t-token-0123\n");
+    struct Case {
+        mode_t mode;
+        bool accepted;
+    };
+    const Case cases[] = {{0600, true},  {0400, true},  {0700, true},  {0644, false}, {0640, false},
+                          {0604, false}, {0620, false}, {0602, false}, {0610, false}, {0666, false}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        for (const std::string& name : {path, dir.file("link")}) {
+            std::filesystem::remove(dir.file("link"));
+            std::filesystem::create_symlink(path, dir.file("link"));
+            Result<std::string> token = ReadBearerToken(name);
+            EXPECT_EQ(token.has_value(), c.accepted) << std::oct << c.mode << " " << name;
+            if (!token) {
+                const std::string& text = token.error().message;
+                EXPECT_NE(text.find(fmt::format("权限 {:04o} 过宽", c.mode)), std::string::npos) << text;
+                EXPECT_NE(text.find(name), std::string::npos) << text;
+                EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
+            }
+        }
+    }
 }
 
 TEST(BearerTokenTest, OnlyTheWholeTokenUnderTheBearerSchemeMatches) {

@@ -12,15 +12,22 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/headless_fixture.h"
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/fake_node.h"
@@ -31,52 +38,7 @@ namespace stakeboard {
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string consoleBinary = STAKEBOARD_BINARY;
-const std::string simBinary = STAKEBOARD_SIM_BINARY;
-const std::string prometheusBinary = PROMETHEUS_BINARY;
-const std::string promtoolBinary = PROMTOOL_BINARY;
-const std::string monitoringDir = MONITORING_DIR;
-const std::regex datedLine(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} [^\n]+\n)");
-constexpr const char* Token = "k9-Token.for_this~test";
-
-// Nothing of a display: no DISPLAY, no WAYLAND_DISPLAY, and the X11 platform asked for, so that a toolkit
-// application, were one created, would end the process.
-std::map<std::string, std::string> noDisplay(const std::string& home) {
-    auto environment = test::IsolatedEnvironment(home);
-    environment["QT_QPA_PLATFORM"] = "xcb";
-    return environment;
-}
-
-httplib::Result get(int port, const std::string& path, httplib::Headers headers = {}) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_connection_timeout(2);
-    client.set_read_timeout(5);
-    if (headers.find("Host") == headers.end()) {
-        headers.emplace("Host", "127.0.0.1:" + std::to_string(port));
-    }
-    return client.Get(path.c_str(), headers);
-}
-
-// The exporter's /metrics once it answers with `wanted` in it, or "" if it never does (or exits).
-std::string waitForMetrics(test::ChildProcess& exporter, int port, const std::string& wanted,
-                           httplib::Headers headers = {}) {
-    std::string page;
-    test::Eventually(
-        [&] {
-            if (exporter.waitFor(0ms)) {
-                return true;
-            }
-            auto reply = get(port, "/metrics", headers);
-            if (reply && reply->status == 200 && reply->body.find(wanted) != std::string::npos) {
-                page = reply->body;
-                return true;
-            }
-            return false;
-        },
-        30s);
-    return page;
-}
+using namespace exporter_test;
 
 // Runs `command` through the shell; its exit status, with its output (both streams) in `output`.
 int runShell(const std::string& command, const test::TempDir& dir, std::string& output) {
@@ -87,28 +49,6 @@ int runShell(const std::string& command, const test::TempDir& dir, std::string& 
     output = test::ReadTextFile(log);
     return status.value_or(-1);
 }
-
-// A configuration file of three groups; peers at ports where nothing answers.
-const std::string threeGroups =
-    "peer_group:\n- {name: 默认分组, show: true}\n- {name: a, show: true}\n- {name: b, show: false}\n"
-    "peer_list:\n"
-    "- {group: a, name: a1, endpoint: \"127.0.0.1:1\", rpcuser: u, rpcpwd: rpc-pass-1}\n"
-    "- {group: b, name: b1, endpoint: \"127.0.0.1:2\", rpcuser: u, rpcpwd: rpc-pass-2}\n"
-    "- {group: a, name: a2, endpoint: \"127.0.0.1:3\", rpcuser: u, rpcpwd: rpc-pass-3}\n";
-
-class HeadlessTest : public ::testing::Test {
-protected:
-    std::string config() const { return home.file("site/configure.yaml"); }
-    std::string stderrPath() const { return home.file("stderr.txt"); }
-
-    void SetUp() override {
-        std::filesystem::create_directories(home.file("site"));
-        test::WriteTextFile(config(), threeGroups);
-        ::chmod(config().c_str(), 0400);  // read-only, as the service's file is
-    }
-
-    test::TempDir home;
-};
 
 // With no display at all, the exporter polls its groups' peers (switched on, though the file has no switch),
 // serves them alone on /metrics, keeps the Host check on loopback, writes nothing and ends on each signal.
@@ -153,6 +93,11 @@ TEST_F(HeadlessTest, StartUpRefusalsAreOneDatedLineAndStatusOne) {
     const std::string listen = "127.0.0.1:" + std::to_string(port);
     test::WriteTextFile(home.file("broken.yaml"), "peer_group: [\n  - name: a\n");
     test::WriteTextFile(home.file("empty-token"), "\n");
+    ::chmod(home.file("empty-token").c_str(), 0600);
+    test::WriteTextFile(home.file("open-token"), std::string(Token) + "\n");
+    ::chmod(home.file("open-token").c_str(), 0644);
+    test::WriteTextFile(home.file("short-token"), "k9-Token\n");
+    ::chmod(home.file("short-token").c_str(), 0600);
     // Another program holds the port, as a second exporter on it would find.
     const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in sin{};
@@ -177,6 +122,10 @@ TEST_F(HeadlessTest, StartUpRefusalsAreOneDatedLineAndStatusOne) {
          "令牌文件无法读取：open " + home.file("none")},
         {{"--headless", "--config", config(), "--listen", otherListen, "--bearer-token-file", home.file("empty-token")},
          "为空"},
+        {{"--headless", "--config", config(), "--listen", otherListen, "--bearer-token-file", home.file("open-token")},
+         "令牌文件 " + home.file("open-token") + " 的权限 0644 过宽：组和其他用户不得访问，请改为 0600"},
+        {{"--headless", "--config", config(), "--listen", otherListen, "--bearer-token-file", home.file("short-token")},
+         "令牌文件 " + home.file("short-token") + " 中的令牌不足 16 字节"},
         {{"--headless", "--config", config(), "--listen", otherListen, "--groups", "a,c"}, "配置文件中没有分组“c”"},
         {{"--headless", "--config", home.file("broken.yaml"), "--listen", otherListen}, "yaml-cpp: error at line"},
         {{"--headless", "--listen", otherListen, "--verbose"}, "未知选项：--verbose"},
@@ -198,6 +147,7 @@ TEST_F(HeadlessTest, BeyondLoopbackOnlyTheTokenIsServed) {
     const int port = test::FreePortRange(1);
     ASSERT_NE(port, 0);
     test::WriteTextFile(home.file("token"), std::string(Token) + "\n");
+    ::chmod(home.file("token").c_str(), 0600);  // as a secret must be
     test::ChildProcess exporter(consoleBinary,
                                 {"--headless", "--config", config(), "--listen", "0.0.0.0:" + std::to_string(port),
                                  "--bearer-token-file", home.file("token")},

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "app/signal_watcher.h"
@@ -38,6 +39,31 @@ TEST(SignalWatcherTest, InterruptAndTerminateCancelTheRunContext) {
     const timespec none{0, 0};
     while (sigtimedwait(&set, nullptr, &none) > 0) {
     }
+}
+
+// While the process is starting, a signal ends it at once with status 0; once it runs, the same watcher only
+// cancels the context and the process lives on.
+TEST(SignalWatcherTest, BeforeRunningASignalEndsTheProcessAfterItCancelsTheContext) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signum : {SIGINT, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                BlockTerminationSignals();
+                std::stop_source context;
+                SignalWatcher watcher(context, SignalWatcher::EarlySignal::EndProcessUntilRunning);
+                ::kill(::getpid(), signum);
+                std::this_thread::sleep_for(std::chrono::seconds(10));  // a load that takes its time
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << signum;
+    }
+    BlockTerminationSignals();
+    std::stop_source context;
+    SignalWatcher watcher(context, SignalWatcher::EarlySignal::EndProcessUntilRunning);
+    watcher.Running();
+    ::kill(::getpid(), SIGTERM);
+    EXPECT_TRUE(waitUntil(context, std::chrono::seconds(2)));
 }
 
 TEST(SignalWatcherTest, EndsWithoutASignalWhenDestroyed) {

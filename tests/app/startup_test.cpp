@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -17,8 +18,10 @@
 #include <utility>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/child_process.h"
+#include "support/port_range.h"
 #include "support/temp_dir.h"
 
 namespace stakeboard {
@@ -98,6 +101,45 @@ TEST_F(StartupTest, EmptyHomeRunsListensOnLoopbackOnlyWritesNothingAndEndsOnEach
         EXPECT_EQ(*status, 0) << "signal " << signum;
         EXPECT_FALSE(std::filesystem::exists(storage() + "/configure.yaml"));
     }
+}
+
+// A load that does not end (here a configuration file that is a pipe nobody writes, as a file on a hung
+// network mount would be) is ended by either signal at once, in the console as in the headless exporter:
+// the signal is watched from before the file is opened. Nothing is written.
+TEST_F(StartupTest, SignalDuringALoadThatNeverEndsEndsTheProcessAtOnce) {
+    std::filesystem::create_directories(storage());
+    const std::string pipe = storage() + "/configure.yaml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int exporterPort = test::FreePortRange(1);
+    ASSERT_NE(exporterPort, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int port;  // listening before the load starts
+    };
+    const Case cases[] = {
+        {"console", {}, 6061},
+        {"headless",
+         {"--headless", "--config", pipe, "--listen", "127.0.0.1:" + std::to_string(exporterPort)},
+         exporterPort},
+    };
+    for (const Case& c : cases) {
+        for (int signum : {SIGINT, SIGTERM}) {
+            test::ChildProcess process(consoleBinary, c.args, test::IsolatedEnvironment(home.path()), stderrPath());
+            ASSERT_TRUE(process.started());
+            const auto deadline = std::chrono::steady_clock::now() + 20s;
+            while (!accepts(AF_INET, "127.0.0.1", c.port) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(20ms);
+            }
+            ASSERT_TRUE(accepts(AF_INET, "127.0.0.1", c.port)) << c.what << test::ReadTextFile(stderrPath());
+            EXPECT_FALSE(process.waitFor(300ms)) << c.what << ": the load goes on until a signal";
+            process.signal(signum);
+            const std::optional<int> status = process.waitFor(5s);
+            ASSERT_TRUE(status) << c.what << " still loading 5 s after signal " << signum;
+            EXPECT_EQ(*status, 0) << c.what << " signal " << signum;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST_F(StartupTest, ReadsTheConfigurationFromTheXdgConfigHome) {

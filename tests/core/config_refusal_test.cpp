@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/all_network.h"
 #include "core/registry.h"
@@ -182,6 +189,89 @@ TEST_F(ConfigRefusalTest, StatisticsEndpointIsSavedOnlyWhenTheFileCanLoadIt) {
     ASSERT_TRUE(LoadNodeManagement());
     std::lock_guard lock(registryLock);
     EXPECT_EQ(nodeManagement.AllNetwork->L1->Endpoint, "010.000.000.001:21900");
+}
+
+// The most memory the process has held while `work` ran, above what it held before: sampled every
+// millisecond beside it, so a tree of gigabytes cannot pass unseen.
+int64_t residentGrowthDuring(const std::function<void()>& work) {
+    auto resident = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with("VmRSS:")) {
+                return int64_t{std::stoll(line.substr(6))} * 1024;
+            }
+        }
+        return int64_t{0};
+    };
+    const int64_t before = resident();
+    std::atomic<int64_t> peak = before;
+    std::atomic<bool> done = false;
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), resident());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return std::max(peak.load(), resident()) - before;
+}
+
+// Files that pack their 16 MiB into millions of nodes are refused by the structure pass, before yaml-cpp
+// builds a tree of them (a flow sequence of 16 MiB took 3.9 GB and 25 s), naming where the bound was
+// passed; while the largest fleet the console is built for, 10,000 peers each in a group of its own, loads.
+TEST(ConfigNodeBoundTest, FilesOfMillionsOfNodesAreRefusedBeforeTheyAreBuilt) {
+    auto repeated = [](std::string head, std::string_view item, std::string_view tail) {
+        while (head.size() + item.size() + tail.size() <= MaxConfigBytes) {
+            head += item;
+        }
+        return head + std::string(tail);
+    };
+    std::string manyKeys;
+    for (int i = 0; manyKeys.size() < MaxConfigBytes - 32; ++i) {
+        manyKeys += "k" + std::to_string(i) + ": 1\n";
+    }
+    struct Case {
+        const char* what;
+        std::string content;
+        std::string where;  // the start of the refusal, naming the node past the bound
+    };
+    const Case cases[] = {
+        {"a flow sequence", repeated("x: [", "1,", "1]\n"), "配置文件格式错误（第1行第1279999列）"},
+        {"a block sequence", repeated("x:\n", "- 1\n", ""), "配置文件格式错误（第639999行第3列）"},
+        {"1.4 million keys", manyKeys, "配置文件格式错误（第320000行第"},
+        {"nested empty flow maps", repeated("x: [", "{},", "{}]\n"), "配置文件格式错误（第1行第"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(c.content.size(), MaxConfigBytes) << c.what;
+        Result<NodeManagement> loaded;
+        const int64_t growth = residentGrowthDuring([&] { loaded = DecodeNodeManagement(c.content); });
+        ASSERT_FALSE(loaded) << c.what;
+        EXPECT_TRUE(loaded.error().message.starts_with(c.where)) << c.what << ": " << loaded.error().message;
+        EXPECT_TRUE(loaded.error().message.ends_with("：YAML 节点超过 640000 个")) << loaded.error().message;
+        EXPECT_LT(growth, 64 * 1024 * 1024) << c.what;
+        std::printf("%s: refused, resident growth %.1f MiB\n", c.what, static_cast<double>(growth) / (1024 * 1024));
+    }
+
+    NodeManagement fleet;
+    for (int i = 0; i < 10'000; ++i) {
+        fleet.PeerGroup.push_back(std::make_shared<Group>(Group{"分组-" + std::to_string(i), true}));
+        auto one = std::make_shared<Peer>();
+        one->Group = "分组-" + std::to_string(i);
+        one->Name = "节点-" + std::to_string(i);
+        one->Endpoint = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ":28011";
+        one->RpcUser = "vorn";
+        one->RpcPwd = "password-" + std::to_string(i);
+        fleet.PeerList.push_back(one);
+    }
+    Result<std::string> text = EncodeNodeManagement(fleet);
+    ASSERT_TRUE(text);
+    Result<NodeManagement> loaded = DecodeNodeManagement(*text);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    EXPECT_EQ(loaded->PeerList.size(), 10'000u);
+    EXPECT_EQ(loaded->PeerGroup.size(), 10'001u);  // and the default group
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ JSON_FILES = {
     "src/rpc/post.h",
     "src/rpc/post_result.h",
     "src/rpc/requests.h",
-    "src/rpc/socket_transport.h",
     "src/rpc/stats_client.cpp",
     "src/rpc/wire_format.h",
 }

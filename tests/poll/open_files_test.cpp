@@ -59,18 +59,22 @@ std::vector<int> holdAllBut(int left) {
 }
 
 // Every peer of a fleet larger than the connection budget comes online: the poller takes turns on the
-// connections there is room for, whether the budget or the process's descriptors run out first. The
-// shortage is said once on standard error, and no peer is reported offline for it.
+// connections there is room for, whether the budget or the process's descriptors run out first, and whether
+// the peers go through plain sockets or, written as IPv6 (here the IPv4-mapped spelling of 127.0.0.1),
+// through libcurl, which shares the budget. The shortage is said once on standard error, and no peer is
+// reported offline for it.
 TEST(OpenFilesTest, FleetLargerThanTheLimitIsPolledInTurnsAndSaidOnce) {
     constexpr int Nodes = 300;
     struct Case {
         const char* name;
         rlim_t softLimit;     // budget: the limit less the reserve of 256, or half of it below 512
         int descriptorsLeft;  // 0: the process holds nothing beyond its own
+        const char* host;     // how the peers' address is written
     };
     const Case cases[] = {
-        {"budget of 200", 400, 0},
-        {"descriptors out before the budget", 300, 60},
+        {"budget of 200", 400, 0, "127.0.0.1"},
+        {"descriptors out before the budget", 300, 60, "127.0.0.1"},
+        {"budget of 150 through libcurl", 300, 0, "[::ffff:127.0.0.1]"},
     };
     const int base = test::FreePortRange(Nodes + 2);
     ASSERT_NE(base, 0);
@@ -85,7 +89,8 @@ TEST(OpenFilesTest, FleetLargerThanTheLimitIsPolledInTurnsAndSaidOnce) {
         test::ResetRegistry(dir);
         std::vector<std::shared_ptr<Peer>> peers;
         for (int i = 0; i < Nodes; ++i) {
-            auto peer = test::InsertPeer("n" + std::to_string(i), "127.0.0.1:" + std::to_string(base + 2 + i), true);
+            auto peer = test::InsertPeer("n" + std::to_string(i),
+                                         std::string(c.host) + ":" + std::to_string(base + 2 + i), true);
             std::lock_guard lock(registryLock);
             peer->RpcUser = "vorn";
             peer->RpcPwd = "vorn";

@@ -44,10 +44,13 @@ protected:
         }
     }
 
-    static std::vector<std::string> changedIndexes(const QSignalSpy& spy) {
+    // The indexes of the peers every announcement of `spy` named, in order.
+    static std::vector<std::string> changedIndexes(const FleetModel& fleet, const QSignalSpy& spy) {
         std::vector<std::string> indexes;
         for (const QList<QVariant>& call : spy) {
-            indexes.push_back(call.at(0).value<std::string>());
+            for (const size_t position : call.at(0).value<std::vector<size_t>>()) {
+                indexes.push_back(fleet.peers().at(position).index);
+            }
         }
         return indexes;
     }
@@ -58,7 +61,7 @@ TEST_F(FleetModelTest, ATickAnnouncesOnlyThePeersWhoseShownValuesChanged) {
     auto b = test::InsertPeer("b", "127.0.0.1:1002", true);
     auto c = test::InsertPeer("c", "127.0.0.1:1003", false);
     FleetModel fleet;
-    QSignalSpy changed(&fleet, &FleetModel::peerChanged);
+    QSignalSpy changed(&fleet, &FleetModel::peersChanged);
     QSignalSpy listed(&fleet, &FleetModel::listChanged);
     fleet.tick();
     EXPECT_EQ(listed.count(), 1) << "the first tick announces the list";
@@ -67,7 +70,7 @@ TEST_F(FleetModelTest, ATickAnnouncesOnlyThePeersWhoseShownValuesChanged) {
 
     setLatency(b, 42);
     fleet.tick();
-    EXPECT_EQ(changedIndexes(changed), std::vector<std::string>{"127.0.0.1:1002"});
+    EXPECT_EQ(changedIndexes(fleet, changed), std::vector<std::string>{"127.0.0.1:1002"});
     EXPECT_EQ(listed.count(), 1);
     EXPECT_EQ(fleet.find("127.0.0.1:1002")->latencyMs, 42);
 
@@ -80,14 +83,15 @@ TEST_F(FleetModelTest, ATickAnnouncesOnlyThePeersWhoseShownValuesChanged) {
     fleet.tick();
     EXPECT_EQ(changed.count(), 0);
 
-    // Several at once: each one once, in the registry's order.
+    // Several at once: each one once, in the registry's order, in one announcement.
     {
         std::lock_guard lock(registryLock);
         c->PeerData->BlockHeight = 7;
         a->PeerData->Stalled = true;
     }
     fleet.tick();
-    EXPECT_EQ(changedIndexes(changed), (std::vector<std::string>{"127.0.0.1:1001", "127.0.0.1:1003"}));
+    EXPECT_EQ(changedIndexes(fleet, changed), (std::vector<std::string>{"127.0.0.1:1001", "127.0.0.1:1003"}));
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(listed.count(), 1);
 }
 
@@ -95,7 +99,7 @@ TEST_F(FleetModelTest, PeersOrGroupsComingOrGoingAnnounceTheList) {
     test::InsertPeer("a", "127.0.0.1:1001", true);
     FleetModel fleet;
     fleet.tick();
-    QSignalSpy changed(&fleet, &FleetModel::peerChanged);
+    QSignalSpy changed(&fleet, &FleetModel::peersChanged);
     QSignalSpy listed(&fleet, &FleetModel::listChanged);
 
     auto b = test::InsertPeer("b", "127.0.0.1:1002", true);

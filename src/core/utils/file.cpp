@@ -132,15 +132,12 @@ void CheckCreateDir(const std::string& dir) {
     }
 }
 
-Result<std::string> ReadFile(const std::string& path, size_t limit) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return Fail(OsErrorText("open", path, errno));
-    }
+namespace {
+Result<std::string> readAll(int fd, const std::string& path, size_t limit) {
     std::string content;
     char buffer[64 * 1024];
     while (content.size() < limit) {
-        const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - content.size()));
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - content.size()));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -153,6 +150,31 @@ Result<std::string> ReadFile(const std::string& path, size_t limit) {
         content.append(buffer, static_cast<size_t>(n));
     }
     return content;
+}
+}  // namespace
+
+Result<std::string> ReadFile(const std::string& path, size_t limit) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return Fail(OsErrorText("open", path, errno));
+    }
+    return readAll(fd.get(), path, limit);
+}
+
+Result<FileWithMode> ReadFileWithMode(const std::string& path, size_t limit) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        return Fail(OsErrorText("open", path, errno));
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        return Fail(OsErrorText("stat", path, errno));
+    }
+    Result<std::string> content = readAll(fd.get(), path, limit);
+    if (!content) {
+        return std::unexpected(content.error());
+    }
+    return FileWithMode{std::move(*content), static_cast<uint32_t>(status.st_mode & 07777)};
 }
 
 Status SyncDirectory(const std::string& dir) {

@@ -36,6 +36,14 @@ Status Mkdir(const std::string& dir);
 // caps a size asks for one byte more than the cap and never holds more).
 Result<std::string> ReadFile(const std::string& path, size_t limit = SIZE_MAX);
 
+// As ReadFile, with the permission bits (st_mode & 07777) of the file that was read: taken from the open
+// descriptor, so a name swapped between a check and the read cannot give one file's mode and another's text.
+struct FileWithMode {
+    std::string content;
+    uint32_t mode = 0;
+};
+Result<FileWithMode> ReadFileWithMode(const std::string& path, size_t limit = SIZE_MAX);
+
 // The operating system's text for `errnum`, as "op path: message".
 std::string OsErrorText(std::string_view op, std::string_view path, int errnum);
 

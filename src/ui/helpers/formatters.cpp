@@ -41,16 +41,22 @@ QString GroupNameText(const std::string& name) {
 }
 
 QString peerTypeStr(int64_t peerType) {
-    switch (peerType) {
-    case 1:
+    return RoleText(RoleFromCode(peerType));
+}
+
+QString RoleText(Role role) {
+    switch (role) {
+    case Role::Witness:
         return QCoreApplication::translate("Formatters", "见证人");
-    case 2:
+    case Role::Community:
         return QCoreApplication::translate("Formatters", "社区节点");
-    case 3:
+    case Role::Light:
         return QCoreApplication::translate("Formatters", "轻节点");
-    default:
-        return QCoreApplication::translate("Formatters", "普通地址");
+    case Role::Ordinary:
+    case Role::None:
+        break;
     }
+    return QCoreApplication::translate("Formatters", "普通地址");
 }
 
 ColouredText getBlockHeightTextStr(const Peer& peer) {
@@ -111,23 +117,17 @@ ColouredText NetworkTextStr(int64_t usedMs, bool actived, bool online) {
 }
 
 QString roleText(const std::vector<std::shared_ptr<AddressInfo>>& addresses) {
-    std::array<int, 3> counts{};
-    for (const auto& address : addresses) {
-        if (address && address->PeerType >= 1 && address->PeerType <= 3) {
-            ++counts[static_cast<size_t>(address->PeerType - 1)];
-        }
-    }
-    return roleCountText(counts);
+    return roleCountText(CountRoles(addresses));
 }
 
-QString roleCountText(const std::array<int, 3>& counts) {
+QString roleCountText(const RoleCounts& counts) {
     QString text;
-    for (int code = 1; code <= 3; ++code) {
-        const int count = counts[static_cast<size_t>(code - 1)];
+    for (size_t place = 0; place < CountedRoles.size(); ++place) {
+        const int count = counts[place];
         if (count == 1) {
-            text += QStringLiteral(" %1").arg(peerTypeStr(code));
+            text += QStringLiteral(" %1").arg(RoleText(CountedRoles[place]));
         } else if (count > 1) {
-            text += QStringLiteral(" %1(%2)").arg(peerTypeStr(code), QString::number(count));
+            text += QStringLiteral(" %1(%2)").arg(RoleText(CountedRoles[place]), QString::number(count));
         }
     }
     return text;
@@ -149,17 +149,18 @@ QString getBalanceLockupTextStr(const AddressInfo& chosen) {
 
 QString getBalanceDepositTextStr(const PeerData& data, const AddressInfo& chosen) {
     QString amount = QStringLiteral("0");
-    switch (chosen.PeerType) {
-    case 1:
+    switch (RoleFromCode(chosen.PeerType)) {
+    case Role::Witness:
         amount = UnitsText(data.WitnessPeerMiningDeposit);
         break;
-    case 2:
+    case Role::Community:
         amount = UnitsText(data.CommunityPeerMiningDeposit);
         break;
-    case 3:
+    case Role::Light:
         amount = UnitsText(data.LightPeerMiningDeposit);
         break;
-    default:
+    case Role::Ordinary:
+    case Role::None:
         break;
     }
     return QCoreApplication::translate("Formatters", "质押金额: %1").arg(amount);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "ui/models/role.h"
 
 // Display texts and colours of a peer's live data. Callers hold the registry lock while they call these
 // and release it before touching widgets.
@@ -45,6 +46,8 @@ QString GroupNameText(const std::string& name);
 
 // Role code → "见证人", "社区节点", "轻节点", or "普通地址" for 4 and every unknown code.
 QString peerTypeStr(int64_t peerType);
+// The same for a role decided already: "普通地址" for Ordinary and None.
+QString RoleText(Role role);
 
 // Height ≠ 0 and height ≤ highest ≤ height + 10: the blue state of the height of a switched-on peer.
 bool HeightInStep(const PeerData& data);
@@ -61,7 +64,7 @@ ColouredText NetworkTextStr(int64_t usedMs, bool actived, bool online);
 // The roles held among `addresses`: " 见证人", " 社区节点(2)", … in the order witness, community, light.
 QString roleText(const std::vector<std::shared_ptr<AddressInfo>>& addresses);
 // The same from the counts of witness, community node and light node addresses.
-QString roleCountText(const std::array<int, 3>& counts);
+QString roleCountText(const RoleCounts& counts);
 // Block height and highest block of a peer as plain values (see the two above).
 ColouredText BlockHeightText(uint64_t height, uint64_t highest, bool actived);
 ColouredText HighestBlockText(uint64_t highest, bool actived);

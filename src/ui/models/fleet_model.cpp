@@ -24,11 +24,7 @@ bool readShown(const Peer& peer, PeerState& state) REQUIRES(registryLock) {
         shown.height = data->BlockHeight;
         shown.highest = data->HighestBlock;
         shown.totalBalance = data->TotalBalance;
-        for (const auto& address : data->Addresses) {
-            if (address && address->PeerType >= 1 && address->PeerType <= 3) {
-                ++shown.roles[static_cast<size_t>(address->PeerType - 1)];
-            }
-        }
+        shown.roles = CountRoles(data->Addresses);
     }
     if (state.sameShownValues(shown)) {
         return false;
@@ -139,12 +135,13 @@ void FleetModel::announce(bool listMoved) {
         emit listChanged();
         return;
     }
-    const std::vector<size_t> changed = std::move(changed_);
-    for (const size_t position : changed) {
-        if (position < peers_.size()) {
-            emit peerChanged(peers_[position].index);
-        }
+    if (changed_.empty()) {
+        return;
     }
+    // Moved out first: a handler may reload, which refills the member.
+    const std::vector<size_t> changed = std::move(changed_);
+    changed_.clear();
+    emit peersChanged(changed);
 }
 
 void FleetModel::tick() {

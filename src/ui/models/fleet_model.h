@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "ui/models/role.h"
 
 namespace stakeboard::ui {
 
@@ -30,8 +31,8 @@ struct PeerState {
     int64_t latencyMs = 0;
     uint64_t height = 0;
     uint64_t highest = 0;
-    double totalBalance = 0;     // coins
-    std::array<int, 3> roles{};  // addresses that are a witness, a community node, a light node
+    double totalBalance = 0;  // coins
+    RoleCounts roles{};       // addresses that are a witness, a community node, a light node (CountedRoles)
 
     // Equal when a card would show the same: the peer record's identity is left out.
     bool sameShownValues(const PeerState& other) const;
@@ -46,10 +47,11 @@ struct GroupState {
 // The fleet as the window shows it. Owned by the main window, fed by its refresh tick, GUI thread only.
 //
 // Each tick reads the registry once, under one short hold of its lock, into a snapshot of plain values
-// (about 1 µs per peer), then tells the pages what changed: `peerChanged` for each peer whose shown values
-// differ from the last tick, `listChanged` when peers or groups came, went, moved or were renamed. Detail
-// pages' peer models are fed in the same hold of the lock. The tick never waits for the lock: when another
-// thread holds it, the tick reads nothing, announces nothing and the next tick tries again.
+// (about 1 µs per peer), then tells the pages what changed, once per tick: `peersChanged` with the peers
+// whose shown values differ from the last tick, or `listChanged` when peers or groups came, went, moved or
+// were renamed (a new list is announced whole, not peer by peer). Detail pages' peer models are fed in the
+// same hold of the lock. The tick never waits for the lock: when another thread holds it, the tick reads
+// nothing, announces nothing and the next tick tries again.
 class FleetModel : public QObject {
     Q_OBJECT
 public:
@@ -88,7 +90,10 @@ public:
     void detach(PeerModel* model);
 
 signals:
-    void peerChanged(const std::string& index);
+    // The peers at `positions` (places in peers(), ascending: the registry's order) show other values than
+    // at the last tick. Emitted at most once per tick or reload, never with no position, never together
+    // with listChanged.
+    void peersChanged(const std::vector<size_t>& positions);
     void listChanged();
     // The end of every tick, after the changes were announced (for figures over the whole fleet).
     void ticked();

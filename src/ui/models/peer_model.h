@@ -9,6 +9,7 @@
 
 #include "core/records.h"
 #include "ui/helpers/formatters.h"
+#include "ui/models/role.h"
 
 namespace stakeboard::ui {
 
@@ -41,6 +42,8 @@ public:
     // The chosen address as the node listed it at the last tick; a blank record before the first choice.
     const AddressInfo& chosen() const { return chosen_; }
     bool hasChoice() const { return !chosen_.Address.empty(); }
+    // The chosen address's role (None before the first choice).
+    Role role() const { return RoleFromCode(chosen_.PeerType); }
     // The picker labels of every address, in the node's order, and of every address but the chosen one.
     QStringList addressLabels() const;
     QStringList otherAddressLabels() const;

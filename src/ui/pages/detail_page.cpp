@@ -84,21 +84,23 @@ constexpr SectionPanel Sections[] = {
 
 // The sections the role of the chosen address offers: a witness, community node or light node its own
 // panel; any other address the community and light node panels, and the witness panel too when it is the
-// wallet's first address.
-std::vector<Section> sectionsFor(const AddressInfo& chosen) {
-    switch (chosen.PeerType) {
-    case 1:
+// wallet's first address (`index`, its place in the wallet).
+std::vector<Section> sectionsFor(Role role, int64_t index) {
+    switch (role) {
+    case Role::Witness:
         return {Transfer, Witness, Names, MultSign};
-    case 2:
+    case Role::Community:
         return {Transfer, Community, Names, MultSign};
-    case 3:
+    case Role::Light:
         return {Transfer, Light, Names, MultSign};
-    default:
-        if (chosen.Index == 0) {
-            return {Transfer, Witness, Community, Light, Names, MultSign};
-        }
-        return {Transfer, Community, Light, Names, MultSign};
+    case Role::Ordinary:
+    case Role::None:
+        break;
     }
+    if (index == 0) {
+        return {Transfer, Witness, Community, Light, Names, MultSign};
+    }
+    return {Transfer, Community, Light, Names, MultSign};
 }
 
 // The address select's lock: while a wallet operation of any panel is out, no other address may replace
@@ -196,7 +198,7 @@ QWidget* DetailPage::makeBody() {
     const Peer& peer = model_->snapshot();
     const AddressInfo& chosen = model_->chosen();
     auto* body = new QWidget;
-    figures_.role = new TextObject(peerTypeStr(chosen.PeerType), RoleGreen, body);
+    figures_.role = new TextObject(RoleText(model_->role()), RoleGreen, body);
     figures_.role->setObjectName(QStringLiteral("AddrTypeText"));
     figures_.master = text("masterAddrText", getMasterAddrStr(chosen), body);
     figures_.balance = text("balanceText", getBalanceTextStr(chosen), body);
@@ -292,7 +294,7 @@ void DetailPage::showAllSections() {
 // panels the role offers are built: a panel built to be dropped would still ask the node for its lookups.
 void DetailPage::showSectionsOfChoice() {
     accordion_->clear();
-    for (const Section section : sectionsFor(model_->chosen())) {
+    for (const Section section : sectionsFor(model_->role(), model_->chosen().Index)) {
         QWidget* panel = Sections[section].build(window_, model_);
         lockWhileTransacting(panel);
         accordion_->append(sectionTitle(Sections[section].title), panel);
@@ -368,7 +370,7 @@ void DetailPage::showAddressFigures() {
     figures_.balance->setText(getBalanceTextStr(chosen));
     figures_.frozen->setText(getBalanceFrozenTextStr(chosen));
     figures_.lockup->setText(getBalanceLockupTextStr(chosen));
-    figures_.role->setText(peerTypeStr(chosen.PeerType));
+    figures_.role->setText(RoleText(model_->role()));
     figures_.deposit->setText(getBalanceDepositTextStr(model_->data(), chosen));
     figures_.master->setText(getMasterAddrStr(chosen));
 }

@@ -88,49 +88,6 @@ void setColoured(TextObject* widget, const ColouredText& value) {
     widget->setColour(value.colour);
 }
 
-// The peers the node page lists: PeerList order, groups shown (the first group of a name decides, as it
-// does for the group's flag), narrowed by `filter`.
-void listedPeers(const FleetModel& fleet, const QString& filter, std::vector<std::shared_ptr<Peer>>& peers,
-                 std::vector<std::string>& indexes, std::vector<size_t>& positions) {
-    for (size_t position = 0; position < fleet.peers().size(); ++position) {
-        const PeerState& state = fleet.peers()[position];
-        if (!fleet.groupShown(state.group)) {
-            continue;
-        }
-        if (!filter.isEmpty() && !QString::fromStdString(state.name).contains(filter, Qt::CaseInsensitive) &&
-            !QString::fromStdString(state.endpoint).contains(filter, Qt::CaseInsensitive)) {
-            continue;
-        }
-        peers.push_back(state.peer);
-        indexes.push_back(state.index);
-        positions.push_back(position);
-    }
-}
-
-// The figures of the fleet model's peers at `positions`.
-FleetSummary summarize(const FleetModel& fleet, const std::vector<size_t>& positions) {
-    FleetSummary summary;
-    summary.shown = static_cast<int>(positions.size());
-    for (const size_t position : positions) {
-        if (position >= fleet.peers().size()) {
-            continue;
-        }
-        const PeerState& state = fleet.peers()[position];
-        summary.balance += state.totalBalance;
-        if (!state.actived) {
-            continue;
-        }
-        ++summary.on;
-        if (!state.online) {
-            continue;
-        }
-        ++summary.online;
-        summary.behind += HeightInStep(state.height, state.highest) ? 0 : 1;
-        summary.stalled += state.stalled ? 1 : 0;
-    }
-    return summary;
-}
-
 // The number of peers per group name, as the fleet model last saw them.
 std::map<std::string, int> peersPerGroup(const FleetModel& fleet) {
     std::map<std::string, int> counts;
@@ -204,9 +161,10 @@ PeerListPage::PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* win
       window_(window),
       openDetail_(std::move(openDetail)),
       table_(new PeerTable),
-      summary_(new QLabel(this)) {
+      summary_(new QLabel(this)),
+      listed_(fleet) {
     setObjectName(QStringLiteral("peerListPage"));
-    table_->setFilter(state_.filter);
+    listed_.setFilter(state_.filter);
     summary_->setObjectName(QStringLiteral("fleetSummary"));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -223,7 +181,7 @@ PeerListPage::PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* win
     layout->addWidget(summary_);
     layout->addWidget(scroll, 1);
 
-    connect(&fleet_, &FleetModel::peerChanged, this, &PeerListPage::updateCard);
+    connect(&fleet_, &FleetModel::peersChanged, this, &PeerListPage::updateCards);
     connect(&fleet_, &FleetModel::listChanged, this, [this] { relist(false); });
     connect(&fleet_, &FleetModel::ticked, this, &PeerListPage::updateSummary);
     fleet_.reload();
@@ -331,7 +289,7 @@ void PeerListPage::showGroupChooser() {
 // Typing in the filter: the cards are replaced only when the peers listed change.
 void PeerListPage::filterChanged(const QString& text) {
     state_.filter = text;
-    table_->setFilter(text);
+    listed_.setFilter(text);
     relist(false);
 }
 
@@ -346,11 +304,7 @@ void PeerListPage::relist(bool always) {
     if (rebuilding_ && !always) {
         return;  // the rebuild under way lists them itself
     }
-    std::vector<std::shared_ptr<Peer>> peers;
-    std::vector<std::string> indexes;
-    listedPositions_.clear();
-    listedPeers(fleet_, table_->filter(), peers, indexes, listedPositions_);
-    if (!always && peers == table_->peers()) {
+    if (!listed_.relist() && !always) {
         updateSummary();
         return;
     }
@@ -359,7 +313,7 @@ void PeerListPage::relist(bool always) {
     const bool shownBefore = !table_->isHidden();
     table_->hide();
     table_->setPeers(
-        std::move(peers), std::move(indexes),
+        listed_.peers(), listed_.indexes(),
         [this](const std::shared_ptr<Peer>& peer, const std::string& index) { return makeCard(peer, index); });
     if (shownBefore) {
         table_->show();
@@ -442,28 +396,32 @@ void PeerListPage::connectCard(const PeerCard& card, const std::shared_ptr<Peer>
     connect(card.actived, &QCheckBox::toggled, body, [this, peer](bool checked) { fleet_.setSwitched(peer, checked); });
 }
 
-void PeerListPage::updateCard(const std::string& index) {
-    const PeerCard* card = table_->find(index);
+void PeerListPage::updateCards(const std::vector<size_t>& positions) {
+    for (const size_t position : positions) {
+        if (position < fleet_.peers().size()) {
+            updateCard(fleet_.peers()[position]);
+        }
+    }
+}
+
+void PeerListPage::updateCard(const PeerState& state) {
+    const PeerCard* card = table_->find(state.index);
     if (card == nullptr) {
-        return;  // not made yet: it will be made from the newest values
+        return;  // not listed, or not made yet: it will be made from the newest values
     }
-    const PeerState* state = fleet_.find(index);
-    if (state == nullptr) {
-        return;
-    }
-    setColoured(card->latency, NetworkTextStr(state->latencyMs, state->actived, state->online));
-    card->stalled->setVisible(state->stalled);
-    setColoured(card->blockHeight, BlockHeightText(state->height, state->highest, state->actived));
-    setColoured(card->highestBlock, HighestBlockText(state->highest, state->actived));
+    setColoured(card->latency, NetworkTextStr(state.latencyMs, state.actived, state.online));
+    card->stalled->setVisible(state.stalled);
+    setColoured(card->blockHeight, BlockHeightText(state.height, state.highest, state.actived));
+    setColoured(card->highestBlock, HighestBlockText(state.highest, state.actived));
     // A switched-off peer keeps the balance and roles it last showed.
-    if (!state->actived) {
+    if (!state.actived) {
         return;
     }
-    const QString balance = AmountText(state->totalBalance);
+    const QString balance = AmountText(state.totalBalance);
     if (card->totalBalance->text() != balance) {
         card->totalBalance->setText(balance);
     }
-    card->role->setText(roleCountText(state->roles));
+    card->role->setText(roleCountText(state.roles));
 }
 
 FleetSummary SummarizeListed(const FleetModel& fleet, const PeerTable& table) {
@@ -473,7 +431,7 @@ FleetSummary SummarizeListed(const FleetModel& fleet, const PeerTable& table) {
             positions.push_back(static_cast<size_t>(state - fleet.peers().data()));
         }
     }
-    FleetSummary summary = summarize(fleet, positions);
+    FleetSummary summary = SummarizePositions(fleet, positions);
     summary.shown = table.cardCount();
     return summary;
 }
@@ -488,7 +446,7 @@ QString FleetSummaryText(const FleetSummary& summary) {
 }
 
 void PeerListPage::updateSummary() {
-    const QString text = FleetSummaryText(summarize(fleet_, listedPositions_));
+    const QString text = FleetSummaryText(listed_.summary());
     if (summary_->text() != text) {
         summary_->setText(text);
     }

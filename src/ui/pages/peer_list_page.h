@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "ui/models/listed_peers.h"
 #include "ui/pages/peer_table.h"
 
 class QLabel;
@@ -18,6 +19,7 @@ class QScrollArea;
 
 namespace stakeboard::ui {
 class FleetModel;
+struct PeerState;
 }  // namespace stakeboard::ui
 
 namespace stakeboard::ui::peerui {
@@ -29,26 +31,17 @@ struct NodePageState {
     int scroll = 0;
 };
 
-// Figures of the peers listed on the node page.
-struct FleetSummary {
-    int shown = 0;
-    int on = 0;  // switched on
-    int online = 0;
-    int behind = 0;      // switched on, online, and the height out of step (its red state)
-    int stalled = 0;     // switched on, online, and the height standing still (the poller's stall watch)
-    double balance = 0;  // total balance of the listed peers, in coins
-
-    bool operator==(const FleetSummary&) const = default;
-};
+// The figures of the listed peers (kept with the listed peers in the models).
+using ui::FleetSummary;
 // The figures of the peers `table` lists, as `fleet` last saw them.
 FleetSummary SummarizeListed(const FleetModel& fleet, const PeerTable& table);
 // "显示 120 · 开启 118 · 在线 115 · 落后 3 · 停滞 1 · 总余额 1234.5"
 QString FleetSummaryText(const FleetSummary& summary);
 
 // The node page: a toolbar (group chooser, filter, bulk switches, add button), the summary line, and one
-// card per listed peer (PeerList order, groups shown, narrowed by the filter). Cards follow the fleet
-// model: each "peer changed" updates that peer's card if it was made; "list changed" lists the peers again.
-// GUI thread only.
+// card per listed peer (ListedPeers: PeerList order, groups shown, narrowed by the filter). Cards follow the
+// fleet model: a tick's "peers changed" updates the cards made of those peers; "list changed" lists the
+// peers again. GUI thread only.
 class PeerListPage : public QWidget {
     Q_OBJECT
 public:
@@ -74,7 +67,8 @@ private:
     void relist(bool always);
     PeerCard makeCard(const std::shared_ptr<Peer>& peer, const std::string& index);
     void connectCard(const PeerCard& card, const std::shared_ptr<Peer>& peer);
-    void updateCard(const std::string& index);
+    void updateCards(const std::vector<size_t>& positions);
+    void updateCard(const PeerState& state);
     void restoreScroll(QScrollArea* scroll);
 
     FleetModel& fleet_;
@@ -84,9 +78,9 @@ private:
     PeerTable* table_;
     QLabel* summary_;
     QLineEdit* filter_ = nullptr;
-    std::vector<std::string> groupNames_;
-    std::vector<size_t> listedPositions_;  // the listed peers' places in the fleet model, as of the last list
-    bool rebuilding_ = false;              // the groups when the page was built: those the chooser offers
+    ListedPeers listed_;
+    std::vector<std::string> groupNames_;  // the groups when the page was built: those the chooser offers
+    bool rebuilding_ = false;
 };
 
 }  // namespace stakeboard::ui::peerui

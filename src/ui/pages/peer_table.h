@@ -67,11 +67,6 @@ public:
     // Makes every card not made yet.
     void buildAll();
 
-    // The text that narrows the cards to the peers whose name or endpoint holds it, in any case; "" for all.
-    // Takes effect at the next refreshTable.
-    void setFilter(const QString& filter) { filter_ = filter; }
-    const QString& filter() const { return filter_; }
-
     // The peers listed, made or not yet, in order.
     const std::vector<std::shared_ptr<Peer>>& peers() const { return peers_; }
     // Peers with a card, made or not yet, and the index of the one at `position`.
@@ -108,7 +103,6 @@ private:
     std::unordered_map<std::string, PeerCard> cards_;
     int cardHeight_ = 0;
     bool building_ = false;
-    QString filter_;
 };
 
 }  // namespace stakeboard::ui::peerui

@@ -370,8 +370,7 @@ std::string OperationPanel::chosenAddressText() const {
 }
 
 Role OperationPanel::role() const {
-    const std::optional<AddressInfo> chosen = chosenAddress();
-    return RoleFromCode(chosen ? chosen->PeerType : 0);
+    return model_ ? model_->role() : Role::None;
 }
 
 bool OperationPanel::roleAllows(const RoleRule& rule, Role role, Moment moment, Select* select,

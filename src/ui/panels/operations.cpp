@@ -20,21 +20,6 @@ QString Translated(const char* context, const QString& source) {
     return QCoreApplication::translate(context, source.toUtf8().constData());
 }
 
-Role RoleFromCode(int64_t code) {
-    switch (code) {
-    case 1:
-        return Role::Witness;
-    case 2:
-        return Role::Community;
-    case 3:
-        return Role::Light;
-    case 4:
-        return Role::Ordinary;
-    default:
-        return Role::None;
-    }
-}
-
 std::optional<RoleRefusal> CheckRole(const RoleRule& rule, Role role, Moment moment) {
     if (!rule.mayChoose.contains(role)) {
         return RoleRefusal{rule.choiceRefusal, true};

@@ -9,24 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "ui/models/role.h"
+
 class QWidget;
 
 // What the wallet panels offer, who may do it, and the rows it shows: the tables the panels are driven by.
 // GUI thread only.
 namespace stakeboard::ui::panels {
 
-// The role of an address, as the node reports it with the address ("type"). Codes the node may add later
-// count as None: no panel lets them do what a role grants.
-enum class Role {
-    None = 0,
-    Witness = 1,
-    Community = 2,
-    Light = 3,
-    Ordinary = 4,
-};
-
-// The role of a node's code.
-Role RoleFromCode(int64_t code);
+// The role of an address and the role of a node's code (decided by the models).
+using ui::Role;
+using ui::RoleFromCode;
 
 // A set of roles.
 class Roles {
