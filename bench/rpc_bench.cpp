@@ -19,7 +19,9 @@
 #include <sched.h>
 #include <spawn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -94,6 +96,122 @@ void BM_ReadListAccountsReply100(benchmark::State& state) {
     state.counters["reply_bytes"] = static_cast<double>(body.size());
 }
 BENCHMARK(BM_ReadListAccountsReply100);
+
+// Every upper- and lower-case spelling of `key`.
+std::vector<std::string> spellings(const std::string& key) {
+    std::vector<std::string> all{""};
+    for (const char c : key) {
+        std::vector<std::string> next;
+        for (const std::string& start : all) {
+            next.push_back(start + static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            next.push_back(start + static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        }
+        all = std::move(next);
+    }
+    return all;
+}
+
+// A "listaccounts" reply of `accounts` records, each holding all 8,544 spellings of the eight field names
+// (`spelled`), or as many members of the same key lengths that name no field, so a reply of the same size
+// and the same number of members (`!spelled`).
+std::string spelledReply(int accounts, bool spelled) {
+    static const std::vector<std::string> keys = {"Index",       "Name",        "AddrCoin", "Value",
+                                                  "ValueFrozen", "ValueLockup", "Type",     "MainAddrCoin"};
+    std::string record = "{";
+    int member = 0;
+    for (const std::string& key : keys) {
+        for (std::string spelling : spellings(key)) {
+            if (!spelled) {
+                spelling[0] = 'z';  // the same length, naming no field
+            }
+            const bool text = key == "Name" || key == "AddrCoin" || key == "MainAddrCoin";
+            record += (member++ == 0 ? "\"" : ",\"") + spelling + "\":" + (text ? "\"x\"" : "1");
+        }
+    }
+    record += "}";
+    std::string body = R"({"code":2000,"message":"","result":[)";
+    for (int i = 0; i < accounts; ++i) {
+        body += (i == 0 ? "" : ",") + record;
+    }
+    return body + "]}";
+}
+
+// The status path's reader on case-variant members against plain ones of the same size: the lookup by the
+// folded key keeps the ratio of the two near 1 (a scan of the spellings held made it ~60). Argument 0: 11
+// records, the most under the entry limit (MaxReplyTotalEntries), read whole; 1: 116 records (16 MiB),
+// refused by the pass that counts entries before anything is parsed.
+void BM_ReadListAccountsSpellings(benchmark::State& state, bool spelled) {
+    const std::string body = spelledReply(state.range(0) == 0 ? 11 : 116, spelled);
+    bool read = false;
+    for (auto _ : state) {
+        Result<std::vector<RespListAccounts>> accounts = ReadListAccountsReply(body);
+        read = accounts.has_value();
+        benchmark::DoNotOptimize(accounts);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+    state.counters["reply_bytes"] = static_cast<double>(body.size());
+    state.counters["read"] = read ? 1 : 0;
+}
+BENCHMARK_CAPTURE(BM_ReadListAccountsSpellings, case_variant, true)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadListAccountsSpellings, plain, false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The most a node can make the transport thread read into records, and what a longer body costs: argument
+// 0, 100 accounts whose names fill the reply to MaxStatusReplyBytes; 1, the same with names of 160 KiB (16
+// MiB), refused by its length.
+void BM_ReadListAccountsLongestAccepted(benchmark::State& state) {
+    const size_t nameBytes = state.range(0) == 0 ? MaxStatusReplyBytes / 100 - 64 : 160 * 1024;
+    std::string body = R"({"code":2000,"message":"","result":[)";
+    for (int i = 0; i < 100; ++i) {
+        body += (i == 0 ? "" : ",") + std::string(R"({"Index":1,"Name":")") + std::string(nameBytes, 'n') +
+                R"(","AddrCoin":"A","Value":1})";
+    }
+    body += "]}";
+    bool read = false;
+    for (auto _ : state) {
+        Result<std::vector<RespListAccounts>> accounts = ReadListAccountsReply(body);
+        read = accounts.has_value();
+        benchmark::DoNotOptimize(accounts);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+    state.counters["reply_bytes"] = static_cast<double>(body.size());
+    state.counters["read"] = read ? 1 : 0;
+}
+BENCHMARK(BM_ReadListAccountsLongestAccepted)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+long maxResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A reply read as a whole tree, of short lists of empty objects ([[{},...],...]): argument 0, 16 MiB (5.6
+// million entries) refused by the entries in all; 1, 99,000 entries (9,000 lists of 10), near the most the
+// limit lets through. The peak resident growth is the process's (run this benchmark alone for a clean figure).
+void BM_ReadShortListsTree(benchmark::State& state) {
+    const int lists = state.range(0) == 0 ? 560 : 9000;
+    const int perList = state.range(0) == 0 ? 9999 : 10;
+    std::string list = "[{}";
+    for (int i = 1; i < perList; ++i) {
+        list += ",{}";
+    }
+    list += "]";
+    std::string body = "[" + list;
+    for (int i = 1; i < lists; ++i) {
+        body += "," + list;
+    }
+    body += "]";
+    const long before = maxResidentKb();
+    bool read = false;
+    for (auto _ : state) {
+        Result<nlohmann::json> value = ReadFirstValue(body);
+        read = value.has_value();
+        benchmark::DoNotOptimize(value);
+    }
+    state.counters["reply_bytes"] = static_cast<double>(body.size());
+    state.counters["read"] = read ? 1 : 0;
+    state.counters["peak_rss_growth_kb"] = static_cast<double>(maxResidentKb() - before);
+}
+BENCHMARK(BM_ReadShortListsTree)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_BlockingPost(benchmark::State& state) {
     const nlohmann::json request = requests::GetInfo();

@@ -56,7 +56,8 @@ inline size_t DepthOf(const json& value) {
 struct FirstValue {
     bool valid = false;
     size_t depth = 0;
-    size_t entries = 0;  // the most entries (array elements, object members) of one container
+    size_t entries = 0;       // the most entries (array elements, object members) of one container
+    size_t totalEntries = 0;  // the entries of all containers together
 };
 
 class DepthProbe : public nlohmann::json_sax<json> {
@@ -77,11 +78,13 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
     size_t deepest() const { return deepest_; }
     size_t mostEntries() const { return mostEntries_; }
+    size_t totalEntries() const { return totalEntries_; }
 
 private:
     // A value counts as an entry of the array it stands in; an object's entries are counted by their keys.
     bool value() { return open_.empty() || !open_.back().first || count(); }
     bool count() {
+        ++totalEntries_;
         mostEntries_ = std::max(mostEntries_, ++open_.back().second);
         return true;
     }
@@ -99,6 +102,7 @@ private:
     size_t depth_ = 0;
     size_t deepest_ = 0;
     size_t mostEntries_ = 0;
+    size_t totalEntries_ = 0;
     std::vector<std::pair<bool, size_t>> open_;  // per open container: whether an array, entries so far
 };
 
@@ -107,7 +111,7 @@ private:
 inline FirstValue ProbeFirstValue(std::string_view text, bool strict, size_t cap) {
     DepthProbe probe(cap);
     const bool valid = json::sax_parse(text.begin(), text.end(), &probe, json::input_format_t::json, strict);
-    return FirstValue{valid, probe.deepest(), probe.mostEntries()};
+    return FirstValue{valid, probe.deepest(), probe.mostEntries(), probe.totalEntries()};
 }
 
 enum class Kind { Unsigned, Signed, Double, Text, TextList, Vouts };

@@ -30,6 +30,30 @@ void expectDecodeError(const Result<rpc::L1BlockBaseInfo>& info, std::string_vie
 
 }  // namespace
 
+// Bodies far longer than a fuzzer's inputs, built here rather than kept as files: 16 MiB of short lists of
+// empty objects is refused at the cap, and the most of them within the cap by their entries in all.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string list = "[{}";
+    for (int i = 1; i < 9999; ++i) {
+        list += ",{}";
+    }
+    list += "]";
+    std::string body = "[" + list;
+    while (body.size() + list.size() + 2 <= rpc::MaxStatsReplyBytes) {
+        body += "," + list;
+    }
+    const Result<rpc::L1BlockBaseInfo> withinCap = rpc::ReadBlockBase(body + "]");
+    FUZZ_CHECK(!withinCap && withinCap.error().message.find(
+                                 fmt::format("各列表合计超过 {} 项", rpc::MaxReplyTotalEntries)) != std::string::npos,
+               "short lists within the cap are refused by their entries in all");
+    while (body.size() < 16u << 20) {
+        body += "," + list;
+    }
+    const Result<rpc::L1BlockBaseInfo> huge = rpc::ReadBlockBase(body + "]");
+    FUZZ_CHECK(!huge && huge.error().message == rpc::StatsReplyTooLargeText(), "16 MiB is refused at the cap");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string raw(reinterpret_cast<const char*>(data), size);
     const Result<rpc::L1BlockBaseInfo> info = rpc::ReadBlockBase(raw);
@@ -37,12 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string body = utils::IsWellFormedUtf8(raw) ? raw : utils::RepairUtf8(raw);
     body = utils::ReplaceLoneSurrogateEscapes(body).value_or(body);
 
+    if (raw.size() > rpc::MaxStatsReplyBytes) {
+        FUZZ_CHECK(!info && info.error().message == rpc::StatsReplyTooLargeText(), "a body past the cap is refused");
+        return 0;
+    }
     const FirstValue probe = ProbeFirstValue(body, false, rpc::MaxReplyDepth + 1);
-    if (probe.depth > rpc::MaxReplyDepth || probe.entries > rpc::MaxReplyEntries) {
+    if (probe.depth > rpc::MaxReplyDepth || probe.entries > rpc::MaxReplyEntries ||
+        probe.totalEntries > rpc::MaxReplyTotalEntries) {
         FUZZ_CHECK(!info, "too deep or too long");
         const std::string reason = info.error().message.substr(std::min(DecodeErr.size(), info.error().message.size()));
         FUZZ_CHECK(reason.starts_with(fmt::format("回复嵌套超过 {} 层，已拒绝", rpc::MaxReplyDepth)) ||
-                       reason.starts_with(fmt::format("回复格式错误：列表超过 {} 项，已拒绝", rpc::MaxReplyEntries)),
+                       reason.starts_with(fmt::format("回复格式错误：列表超过 {} 项，已拒绝", rpc::MaxReplyEntries)) ||
+                       reason.starts_with(
+                           fmt::format("回复格式错误：各列表合计超过 {} 项，已拒绝", rpc::MaxReplyTotalEntries)),
                    "the refusal names the limit");
         return 0;
     }

@@ -24,6 +24,8 @@ const std::string DepthRefused = fmt::format("回复嵌套超过 {} 层，已拒
 
 const std::string EntriesRefused = fmt::format("回复格式错误：列表超过 {} 项，已拒绝", rpc::MaxReplyEntries);
 
+const std::string TotalRefused = fmt::format("回复格式错误：各列表合计超过 {} 项，已拒绝", rpc::MaxReplyTotalEntries);
+
 // The first value of `body`, or nothing when the reader must refuse the body.
 std::optional<json> checkFirstValue(const std::string& rawBody) {
     const Result<json> read = rpc::ReadFirstValue(rawBody);
@@ -32,9 +34,11 @@ std::optional<json> checkFirstValue(const std::string& rawBody) {
     body = utils::ReplaceLoneSurrogateEscapes(body).value_or(body);
     FUZZ_CHECK(utils::IsWellFormedUtf8(body), "the repaired text is well-formed");
     const FirstValue probe = ProbeFirstValue(body, false, rpc::MaxReplyDepth + 1);
-    if (probe.depth > rpc::MaxReplyDepth || probe.entries > rpc::MaxReplyEntries) {
-        FUZZ_CHECK(!read, "a value nested past the limit, or a list past its cap, is refused");
-        FUZZ_CHECK(read.error().message == DepthRefused || read.error().message == EntriesRefused,
+    if (probe.depth > rpc::MaxReplyDepth || probe.entries > rpc::MaxReplyEntries ||
+        probe.totalEntries > rpc::MaxReplyTotalEntries) {
+        FUZZ_CHECK(!read, "a value nested past the limit, a list past its cap or past the cap in all, is refused");
+        FUZZ_CHECK(read.error().message == DepthRefused || read.error().message == EntriesRefused ||
+                       read.error().message == TotalRefused,
                    "the refusal names the limit");
         return std::nullopt;
     }
@@ -145,6 +149,10 @@ void checkRecords(const json& result) {
 // The two status replies, read straight into their records, give what the tree path gives: record or error
 // text alike.
 void checkStatusReplies(const rpc::HttpOutcome& http, const Result<rpc::PostResult>& outcome) {
+    if (http.body.size() > rpc::MaxStatusReplyBytes) {
+        FUZZ_CHECK(!rpc::InterpretGetInfo(http) && !rpc::InterpretListAccounts(http), "a long status reply is refused");
+        return;
+    }
     const auto info = rpc::InterpretGetInfo(http);
     const auto infoTree =
         outcome ? rpc::DecodeGetInfo(outcome->Result) : Result<rpc::RespGetInfo>(std::unexpected(outcome.error()));
@@ -171,6 +179,17 @@ void checkStatusReplies(const rpc::HttpOutcome& http, const Result<rpc::PostResu
 // Bodies far deeper than a fuzzer's inputs, built here rather than kept as files: each would exhaust the stack
 // if the depth guard let it through to a copy.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A million entries in short lists, each list within its cap: refused by the entries in all.
+    std::string shortLists = R"({"code":2000,"result":[)";
+    for (int i = 0; i < 100000; ++i) {
+        shortLists += i == 0 ? "[{},{},{},{},{},{},{},{},{},{}]" : ",[{},{},{},{},{},{},{},{},{},{}]";
+    }
+    shortLists += "]}";
+    for (const Result<rpc::PostResult>& refused :
+         {rpc::ReadPostResult(shortLists), rpc::InterpretOutcome(rpc::HttpOutcome{rpc::HttpOutcome::Kind::Status, true,
+                                                                                  "", 200, "200 OK", shortLists})}) {
+        FUZZ_CHECK(!refused && refused.error().message == TotalRefused, "entries in all past the cap are refused");
+    }
     const size_t deep = 300000;
     const std::string nested = std::string(deep, '[') + std::string(deep, ']');
     for (const std::string& body :

@@ -352,6 +352,14 @@
         <translation>Malformed reply: a list has more than %1 entries and was refused</translation>
     </message>
     <message>
+        <source>回复格式错误：各列表合计超过 %1 项，已拒绝</source>
+        <translation>Malformed reply: its lists hold more than %1 entries in all and it was refused</translation>
+    </message>
+    <message>
+        <source>回复格式错误：状态回复超过 %1 MiB，已拒绝</source>
+        <translation>Malformed reply: a status reply longer than %1 MiB was refused</translation>
+    </message>
+    <message>
         <source>节点的回复超过 %1 MiB，已停止读取</source>
         <translation>The node&apos;s reply is over %1 MiB; reading stopped</translation>
     </message>
@@ -1458,6 +1466,14 @@
     <message>
         <source>区块高度：</source>
         <translation>Block height: </translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>复制失败：没有可复制的地址！</source>
+        <translation>Not copied: there is no address.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "core/utils/utf8.h"
+
 namespace stakeboard {
 
 std::string LogTimePrefix() {
@@ -15,7 +17,7 @@ std::string LogTimePrefix() {
 
 std::string FormatLogLine(std::string_view text) {
     std::string line = LogTimePrefix();
-    line.append(text);
+    line += utils::EscapeControls(text);
     line += '\n';
     return line;
 }

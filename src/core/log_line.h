@@ -8,7 +8,8 @@ namespace stakeboard {
 // "YYYY/MM/DD HH:MM:SS " in local time, the prefix of every line written to standard error.
 std::string LogTimePrefix();
 
-// One log line: the time prefix, `text` and a line end.
+// One log line: the time prefix, `text` with its control and bidirectional characters escaped
+// (utils::EscapeControls), and a line end.
 std::string FormatLogLine(std::string_view text);
 
 }  // namespace stakeboard

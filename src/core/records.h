@@ -45,6 +45,10 @@ struct PeerData {
     uint64_t BlockHeight = 0;
     uint64_t SnapshotHeight = 0;
     uint64_t HighestBlock = 0;
+    // The address the detail page works with; never null, an empty record until one is chosen. The status
+    // poller makes the first address it while its `Address` is empty; the detail page's choice replaces it
+    // and outlives the page.
+    std::shared_ptr<AddressInfo> DefaultAddress = std::make_shared<AddressInfo>();
     std::vector<std::shared_ptr<AddressInfo>> Addresses;
     std::vector<std::shared_ptr<::stakeboard::AddressNameOut>> AddressNameListOut;
     // Deposit thresholds as the node reports them, in base units: a deposit sends them back unchanged.

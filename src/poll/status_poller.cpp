@@ -112,6 +112,14 @@ bool holdsAccounts(const PeerData& data, const std::vector<rpc::RespListAccounts
     return true;
 }
 
+// Until an address is chosen the node's first one is the peer's default address; a choice once made is the
+// detail page's to change. Called with the registry lock held.
+void chooseFirstIfNone(PeerData& data) {
+    if ((!data.DefaultAddress || data.DefaultAddress->Address.empty()) && !data.Addresses.empty()) {
+        data.DefaultAddress = data.Addresses.front();
+    }
+}
+
 // Reads the account list into the peer: addresses, labels and total under the lock in one step.
 AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc::HttpOutcome>& reply,
                               std::string& error) {
@@ -156,6 +164,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         if (holdsAccounts(data, *accounts)) {
             data.TotalBalance = utils::AmountDivCV(totalUnits);
             data.Online = true;
+            chooseFirstIfNone(data);
             return AccountsOutcome::Stored;
         }
     }
@@ -189,6 +198,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
     data.AddressNameListOut = std::move(labels);
     data.TotalBalance = utils::AmountDivCV(totalUnits);
     data.Online = true;
+    chooseFirstIfNone(data);
     return AccountsOutcome::Stored;
 }
 

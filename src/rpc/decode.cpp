@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include <fmt/format.h>
@@ -126,15 +128,68 @@ Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, s
 
 Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out);
 
-// The field `key` names (ASCII case aside), if any.
+// The longest field key of any record, with room to spare; a longer member key names no field.
+constexpr size_t MaxFieldKey = 32;
+
+// A record's field keys folded to lower case and sorted, for a lookup by the member key folded once.
+template <size_t N>
+struct FoldedFields {
+    const void* source = nullptr;  // the field table it was built from
+    std::array<std::array<char, MaxFieldKey>, N> keys{};
+    std::array<std::string_view, N> sorted{};  // views into `keys`
+    std::array<size_t, N> field{};             // the field of sorted[i]
+};
+
+// `key` folded to ASCII lower case into `out`, or nothing when it is longer than any field key.
+std::optional<std::string_view> foldKey(std::string_view key, std::array<char, MaxFieldKey>& out) {
+    if (key.size() > out.size()) {
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return std::string_view(out.data(), key.size());
+}
+
+// The folded table of `fields`, built once. Each record type has one field table.
+template <typename R, size_t N>
+const FoldedFields<N>& foldedFields(const std::array<Field<R>, N>& fields) {
+    static const FoldedFields<N> table = [&fields] {
+        FoldedFields<N> built;
+        built.source = &fields;
+        std::array<size_t, N> order{};
+        for (size_t i = 0; i < N; ++i) {
+            built.sorted[i] = *foldKey(fields[i].key, built.keys[i]);
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return built.sorted[a] < built.sorted[b]; });
+        std::array<std::string_view, N> views = built.sorted;
+        for (size_t i = 0; i < N; ++i) {
+            built.sorted[i] = views[order[i]];
+            built.field[i] = order[i];
+        }
+        return built;
+    }();
+    assert(table.source == &fields);
+    return table;
+}
+
+// The field `key` names (ASCII case aside), if any: the key is folded once and looked up in the sorted
+// table, so a member costs the same whatever its spelling and however many spellings a record holds.
 template <typename R, size_t N>
 std::optional<size_t> fieldNamed(const std::array<Field<R>, N>& fields, std::string_view key) {
-    for (size_t i = 0; i < N; ++i) {
-        if (utils::EqualFoldAscii(key, fields[i].key)) {
-            return i;
-        }
+    std::array<char, MaxFieldKey> buffer;
+    const std::optional<std::string_view> folded = foldKey(key, buffer);
+    if (!folded) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const FoldedFields<N>& table = foldedFields(fields);
+    const auto found = std::lower_bound(table.sorted.begin(), table.sorted.end(), *folded);
+    if (found == table.sorted.end() || *found != *folded) {
+        return std::nullopt;
+    }
+    return table.field[static_cast<size_t>(found - table.sorted.begin())];
 }
 
 // Reads one member into its field. A text taken from a value the caller hands over is moved, not copied;
@@ -358,31 +413,61 @@ Result<std::vector<R>> readList(const json& result, const std::array<Field<R>, N
     return list;
 }
 
-// A member a record keeps, held until its object ends. The tree path reads an object's members in byte
-// order of their keys, the last of equal keys counting (its map), and stops at the first that fails.
+// A member a record keeps, held until its object ends. The tree path reads an object's members in byte order
+// of their keys, the last of equal keys counting (its map), and stops at the first that fails.
 struct Held {
     std::string key;
     size_t field = 0;  // the one its key names
     json value;
 };
 
-void hold(std::vector<Held>& held, std::string&& key, size_t field, json&& value) {
-    for (Held& earlier : held) {
-        if (earlier.key == key) {
-            earlier.value = std::move(value);
-            return;
+// The members held for one object, each key once: a later member of an equal key replaces the earlier, as
+// the tree's map keeps it. Keys are found by a hash once there are more than a few, so an object of
+// thousands of spellings costs one lookup per member, never a scan of those held.
+class HeldMembers {
+public:
+    void hold(std::string&& key, size_t field, json&& value) {
+        if (held_.size() < IndexFrom) {
+            for (Held& earlier : held_) {
+                if (earlier.key == key) {
+                    earlier.value = std::move(value);
+                    return;
+                }
+            }
+        } else {
+            if (index_.empty()) {
+                for (size_t i = 0; i < held_.size(); ++i) {
+                    index_.emplace(held_[i].key, i);
+                }
+            }
+            const auto [at, added] = index_.emplace(key, held_.size());
+            if (!added) {
+                held_[at->second].value = std::move(value);
+                return;
+            }
         }
+        held_.push_back(Held{std::move(key), field, std::move(value)});
     }
-    held.push_back(Held{std::move(key), field, std::move(value)});
-}
+
+    void clear() {
+        held_.clear();
+        index_.clear();
+    }
+
+    std::vector<Held>& members() { return held_; }
+
+private:
+    static constexpr size_t IndexFrom = 16;  // a real object holds at most 15 members
+    std::vector<Held> held_;
+    std::unordered_map<std::string, size_t> index_;  // key -> its place in held_, once it is long
+};
 
 template <typename R, size_t N>
-Result<R> readHeld(std::vector<Held>& held, const std::array<Field<R>, N>& fields) {
+Result<R> readHeld(HeldMembers& members, const std::array<Field<R>, N>& fields) {
     static_assert(N <= 64);
+    std::vector<Held>& held = members.members();
     // Usually no field is named twice and every value fits: then the order does not matter, and the members
-    // are read as they came. Otherwise they are read again in byte order, which picks the member that counts
-    // and the error the tree path meets first (a value that failed was not moved, and a moved text reads
-    // again as a text).
+    // are read as they came. A value that failed was not moved, and a moved text reads again as a text.
     uint64_t named = 0;
     bool twice = false;
     for (const Held& member : held) {
@@ -405,14 +490,34 @@ Result<R> readHeld(std::vector<Held>& held, const std::array<Field<R>, N>& field
             return record;
         }
     }
-    std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.key < b.key; });
-    R record{};
+    // Otherwise what the tree path gives, found in one pass instead of a sort: read in byte order of the keys,
+    // each field keeps the member of the greatest key, and a member that fails fails the object; the first to
+    // fail in that order, the one of the least key, names the error.
+    std::array<Held*, N> last{};
     for (Held& member : held) {
-        if (member.value.is_null()) {
+        if (!member.value.is_null() && (last[member.field] == nullptr || last[member.field]->key < member.key)) {
+            last[member.field] = &member;
+        }
+    }
+    const Held* failed = nullptr;
+    std::optional<Error> failure;
+    R scratch{};
+    for (const Held& member : held) {
+        if (member.value.is_null() || (failed != nullptr && !(member.key < failed->key))) {
             continue;
         }
-        if (Status status = readField(record, fields[member.field], std::move(member.value)); !status) {
-            return std::unexpected(status.error());
+        if (Status status = readField(scratch, fields[member.field], member.value); !status) {
+            failed = &member;
+            failure = std::move(status.error());
+        }
+    }
+    if (failure) {
+        return std::unexpected(std::move(*failure));
+    }
+    R record{};
+    for (size_t field = 0; field < N; ++field) {
+        if (last[field] != nullptr) {
+            (void)readField(record, fields[field], std::move(last[field]->value));
         }
     }
     return record;
@@ -526,10 +631,10 @@ private:
             }
             break;
         case Slot::EnvelopeMember:
-            hold(envelope_, std::move(key_), field_, std::move(value));
+            envelope_.hold(std::move(key_), field_, std::move(value));
             break;
         case Slot::RecordMember:
-            hold(record_, std::move(key_), field_, std::move(value));
+            record_.hold(std::move(key_), field_, std::move(value));
             break;
         case Slot::Result:
             if (value.is_null()) {
@@ -561,10 +666,10 @@ private:
             }
             break;
         case Slot::EnvelopeMember:
-            hold(envelope_, std::move(key_), field_, json(kind));
+            envelope_.hold(std::move(key_), field_, json(kind));
             break;
         case Slot::RecordMember:
-            hold(record_, std::move(key_), field_, json(kind));
+            record_.hold(std::move(key_), field_, json(kind));
             break;
         case Slot::Result:
             resultKey_ = std::move(key_);
@@ -639,8 +744,8 @@ private:
     std::optional<Error> parseError_;
     std::optional<Error> replyError_;
     bool replyNull_ = false;
-    std::vector<Held> envelope_;
-    std::vector<Held> record_;
+    HeldMembers envelope_;
+    HeldMembers record_;
     std::string resultKey_;
     std::vector<Record> list_;
     std::optional<Error> listError_;
@@ -649,6 +754,9 @@ private:
 
 template <typename Target>
 Result<Target> readStatusReply(const std::string& body) {
+    if (body.size() > MaxStatusReplyBytes) {
+        return Fail(fmt::format("回复格式错误：状态回复超过 {} MiB，已拒绝", MaxStatusReplyBytes / (1024 * 1024)));
+    }
     std::string repaired;
     Result<std::string_view> text = PrepareReplyText(body, repaired);
     if (!text) {

@@ -22,7 +22,8 @@ Result<PostResult> DecodePostResult(nlohmann::json value);
 
 // The body of a whole 200 reply to "getinfo" or "listaccounts", read with a SAX handler straight into the
 // records: the members they do not keep are skipped, not built. The same record or error text as
-// ReadPostResult, the code check of InterpretOutcome, then DecodeGetInfo or DecodeListAccounts.
+// ReadPostResult, the code check of InterpretOutcome, then DecodeGetInfo or DecodeListAccounts; a body past
+// MaxStatusReplyBytes (rpc/wire_format.h) is refused before anything is read.
 Result<RespGetInfo> ReadGetInfoReply(const std::string& body);
 Result<std::vector<RespListAccounts>> ReadListAccountsReply(const std::string& body);
 

@@ -19,6 +19,7 @@ namespace {
 
 struct Download {
     std::string body;
+    size_t maxBytes = 0;
     bool overflow = false;
     std::stop_token stop;
     std::stop_token taskStop;  // the pool's, when the request runs as a pool task
@@ -27,7 +28,7 @@ struct Download {
 size_t onBody(char* data, size_t size, size_t count, void* userp) {
     auto* download = static_cast<Download*>(userp);
     const size_t length = size * count;
-    if (download->body.size() + length > MaxReplyBytes) {
+    if (download->body.size() + length > download->maxBytes) {
         download->overflow = true;
         return 0;
     }
@@ -43,6 +44,11 @@ int onProgress(void* userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
+std::string StatsReplyTooLargeText() {
+    // Whole MiB, as the text has always been written (and translated).
+    return fmt::format("统计服务器的回复超过 {} MiB，已停止读取", MaxStatsReplyBytes / (1024 * 1024));
+}
+
 Result<std::string> GetRequest(const std::string& addr, const std::string& url, std::stop_token stop) {
     InitCurlOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
@@ -50,6 +56,7 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
         return Fail("无法创建 HTTP 连接");
     }
     Download download;
+    download.maxBytes = MaxStatsReplyBytes;
     download.stop = std::move(stop);
     download.taskStop = CurrentTaskStopToken();
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -77,7 +84,7 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
         return std::move(download.body);
     }
     if (download.overflow) {
-        return Fail(fmt::format("统计服务器的回复超过 {} MiB，已停止读取", MaxReplyBytes / (1024 * 1024)));
+        return Fail(StatsReplyTooLargeText());
     }
     if (code == CURLE_ABORTED_BY_CALLBACK) {
         return Fail("请求已取消");
@@ -86,6 +93,9 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
 }
 
 Result<L1BlockBaseInfo> ReadBlockBase(const std::string& body) {
+    if (body.size() > MaxStatsReplyBytes) {
+        return Fail(StatsReplyTooLargeText());
+    }
     Result<nlohmann::json> value = ReadFirstValue(body);
     if (!value) {
         return Fail(fmt::format("GetBlockBaseRequest decoder.Decode Err: {} \n", value.error().message));

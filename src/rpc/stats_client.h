@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stop_token>
 #include <string>
@@ -22,8 +23,17 @@ struct L1BlockBaseInfo {
 // fetches or hold a dialog.
 inline constexpr long StatsTimeoutMs = 5000;
 
-// The whole body of GET http://addr+url, whatever the status. A transport failure is the transport's text.
-// A request of a stopped `stop` ends early with an error.
+// The longest reply read from the statistics server. A real one is about 150 bytes; the server is asked
+// every second, and a body of 16 MiB (the nodes' cap) of short lists took 517 MB and most of a core each
+// time. Past this the read stops and the reply is refused; within it, a reply also keeps the entry limits
+// of a node's reply (rpc/wire_format.h).
+inline constexpr size_t MaxStatsReplyBytes = 1024 * 1024;
+
+// The error of a statistics reply past MaxStatsReplyBytes.
+std::string StatsReplyTooLargeText();
+
+// The whole body of GET http://addr+url, whatever the status. A transport failure is the transport's text; a
+// body past MaxStatsReplyBytes, StatsReplyTooLargeText. A request of a stopped `stop` ends early with an error.
 Result<std::string> GetRequest(const std::string& addr, const std::string& url, std::stop_token stop = {});
 
 // GET "/v1/GetBlockBase" and its figures: "code" 0 with a "blockBaseInfo" object. Errors:
@@ -31,7 +41,8 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
 // "GetBlockBaseRequestErr Code:<code>" for another code.
 Result<L1BlockBaseInfo> GetBlockBase(const std::string& endpoint, std::stop_token stop = {});
 
-// The figures of a reply body, by the same rules as GetBlockBase.
+// The figures of a reply body, by the same rules as GetBlockBase (a body past MaxStatsReplyBytes is refused
+// with StatsReplyTooLargeText).
 Result<L1BlockBaseInfo> ReadBlockBase(const std::string& body);
 
 }  // namespace stakeboard::rpc

@@ -106,11 +106,13 @@ Result<std::string> WriteRequestBody(const nlohmann::json& request) {
 }
 
 Result<std::string_view> PrepareReplyText(const std::string& body, std::string& repaired) {
-    switch (utils::CheckJsonShape(body, MaxReplyDepth, MaxReplyEntries)) {
+    switch (utils::CheckJsonShape(body, MaxReplyDepth, MaxReplyEntries, MaxReplyTotalEntries)) {
     case utils::JsonShapeFault::TooDeep:
         return Fail(fmt::format("回复嵌套超过 {} 层，已拒绝", MaxReplyDepth));
     case utils::JsonShapeFault::TooManyEntries:
         return Fail(fmt::format("回复格式错误：列表超过 {} 项，已拒绝", MaxReplyEntries));
+    case utils::JsonShapeFault::TooManyEntriesInAll:
+        return Fail(fmt::format("回复格式错误：各列表合计超过 {} 项，已拒绝", MaxReplyTotalEntries));
     case utils::JsonShapeFault::None:
         break;
     }

@@ -18,6 +18,13 @@ namespace stakeboard::rpc {
 // The longest reply body read from a node; a node that streams without end is cut off there.
 inline constexpr size_t MaxReplyBytes = 16 * 1024 * 1024;
 
+// The longest body of the two status replies ("getinfo", "listaccounts"), which are read on the one
+// transport thread as they arrive. A full page of 100 accounts is about 21 KB; reading costs about 8 ms of
+// CPU a MiB whatever the body holds (bench/rpc_bench: 131 ms for 16 MiB of long names), so a node sending
+// 16 MiB twice a tick held every other node's replies up by a quarter of a second. Past this the reply is
+// refused before anything is parsed: at most ~16 ms of the thread per reply.
+inline constexpr size_t MaxStatusReplyBytes = 2 * 1024 * 1024;
+
 // The deepest nesting of arrays and objects a reply may have. Real replies need four levels; deeper values
 // are refused before they are parsed, since copying or writing one recurses once per level.
 inline constexpr size_t MaxReplyDepth = 64;
@@ -26,6 +33,12 @@ inline constexpr size_t MaxReplyDepth = 64;
 // ("listaccounts" asks for 100); a longer one is refused before it is parsed, as 16 MiB of empty entries
 // would otherwise become millions of values and records.
 inline constexpr size_t MaxReplyEntries = 10000;
+
+// The most entries all lists and objects of one reply may hold together. A full page of "listaccounts" holds
+// about 900, and a list at MaxReplyEntries of the widest record about 90,000; 16 MiB of short lists of empty
+// objects would hold 5.6 million, which took 517 MB as a tree. Refused, like the others, before anything is
+// parsed; a reply at this limit reads in a few milliseconds into a few MB (bench/rpc_bench).
+inline constexpr size_t MaxReplyTotalEntries = 100000;
 
 // The error of a reply cut off at MaxReplyBytes.
 std::string ReplyTooLargeText();
@@ -66,7 +79,8 @@ Result<PostResult> InterpretOutcome(const HttpOutcome& outcome);
 std::optional<Error> FailureBeforeBody(const HttpOutcome& outcome);
 
 // The two replies a status update reads, straight into their records: what InterpretOutcome followed by
-// DecodeGetInfo or DecodeListAccounts gives, record and error text alike, without a JSON tree in between.
+// DecodeGetInfo or DecodeListAccounts gives, record and error text alike, without a JSON tree in between;
+// but a body past MaxStatusReplyBytes is refused unread.
 Result<RespGetInfo> InterpretGetInfo(const HttpOutcome& outcome);
 Result<std::vector<RespListAccounts>> InterpretListAccounts(const HttpOutcome& outcome);
 
@@ -76,9 +90,9 @@ Result<std::vector<RespListAccounts>> InterpretListAccounts(const HttpOutcome& o
 Status CheckCredentials(std::string_view rpcUser, std::string_view rpcPwd);
 
 // The first JSON value of `body`; anything after it is ignored. A body that does not start with a value
-// gives the reader's text; a value nested deeper than MaxReplyDepth, or holding a list longer than
-// MaxReplyEntries, is refused before it is parsed. Bytes that are not well-formed UTF-8, and escapes of
-// lone surrogates, become U+FFFD, so one bad label does not fail the whole reply.
+// gives the reader's text; a value nested deeper than MaxReplyDepth, holding a list longer than
+// MaxReplyEntries, or more than MaxReplyTotalEntries entries in all, is refused before it is parsed. Bytes that are not
+// well-formed UTF-8, and escapes of lone surrogates, become U+FFFD, so one bad label does not fail the whole reply.
 Result<nlohmann::json> ReadFirstValue(const std::string& body);
 
 // The checks and repairs ReadFirstValue makes before it parses: the text to parse (`body`, or its repair

@@ -162,7 +162,8 @@ TEST_F(GroupOperationsTest, RenameAndDeleteByNameFollowTheGroupAfterAnEarlierDel
 TEST_F(GroupOperationsTest, ControlCharactersInANameAreRefused) {
     ASSERT_TRUE(PeerGroupAdd("g"));
     const std::string onDisk = test::ReadTextFile(PeerRecordFile);
-    const std::string names[] = {"a\rb", "a\nb", "\tg", "g\x7F", std::string("n\0ul", 4), "\x1B[31mred"};
+    const std::string names[] = {"a\rb",        "a\nb",         "\tg",    "g\x7F", std::string("n\0ul", 4),
+                                 "\x1B[31mred", "\u009B31mred", "g\u0085"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         for (Status status : {PeerGroupAdd(name), PeerGroupUpdate(1, name), PeerGroupUpdate(std::string("g"), name)}) {

@@ -80,6 +80,7 @@ TEST_F(PeerOperationsTest, AddRefusesTheSameAddressWrittenDifferentlyAndTextsThe
         {newPeer("b", "0x7f.0.0.1:81"), "节点地址无效：IP地址格式错误"},
         {newPeer("b", "127.0.0.1:+81"), "节点地址无效：端口格式错误"},
         {newPeer("b\x7f", "127.0.0.2:80"), "节点配置不能包含控制字符"},
+        {newPeer("b\u009b", "127.0.0.2:80"), "节点配置不能包含控制字符"},
         {withUser("u\r\nX: y"), "节点配置不能包含控制字符"},
         {withUser("u\xff"), "RPC用户名或密码含有无效字符"},
     };

@@ -112,6 +112,8 @@ TEST_F(RegistryTest, PeersGetTheirIndexAndFreshLiveData) {
         EXPECT_EQ(peer->Index, peer->Endpoint);
         EXPECT_FALSE(peer->Actived);
         ASSERT_NE(peer->PeerData, nullptr);
+        ASSERT_NE(peer->PeerData->DefaultAddress, nullptr);
+        EXPECT_EQ(peer->PeerData->DefaultAddress->Address, "");
         EXPECT_FALSE(peer->PeerData->Online);
     }
     EXPECT_EQ(nodeManagement.PeerList[1]->RpcUser, "");  // missing keys stay empty

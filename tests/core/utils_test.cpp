@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "core/utils/amount.h"
 #include "core/utils/file.h"
 #include "core/utils/json_depth.h"
+#include "core/utils/stored_text.h"
 #include "core/utils/text.h"
 #include "core/utils/utf8.h"
 #include "support/temp_dir.h"
@@ -174,7 +176,7 @@ TEST(TruncateTest, RightCutCountsCharactersNotBytes) {
     EXPECT_EQ(TruncateRightString("ab链c", 3), "ab链...");
 }
 
-TEST(ControlCharTest, C0AndDelAreFoundAnywhereAndNothingElse) {
+TEST(ControlCharTest, C0DelAndC1AreFoundAnywhereAndNothingElse) {
     using namespace std::string_literals;
     struct Case {
         std::string text;
@@ -184,7 +186,10 @@ TEST(ControlCharTest, C0AndDelAreFoundAnywhereAndNothingElse) {
         {"", false},
         {"plain name", false},
         {"节点一", false},
-        {"\u00A0\u0085\u2028", false},  // blanks and breaks outside C0 are text, not control bytes
+        {"\u00A0\u2028", false},        // blanks and breaks outside C0 and C1 are text
+        {"\u202E\u2066\u200F", false},  // bidirectional controls are escaped when shown, not refused
+        {"\xC2", false},                // a cut sequence is no character
+        {"\x9B\x85", false},            // nor are stray bytes of C1's values: they are no UTF-8
         {"\U0001F600", false},
         {"~", false},  // 0x7E, just below DEL
         {"a\rb", true},
@@ -194,6 +199,10 @@ TEST(ControlCharTest, C0AndDelAreFoundAnywhereAndNothingElse) {
         {"nul\0inside"s, true},
         {"\x1F", true},
         {"user\r\nX-Injected: 1", true},
+        {"\u0080", true},  // C1, first to last
+        {"name\u009B2J", true},
+        {"\u0085", true},
+        {"x\u009F", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HasControlChar(c.text), c.control) << c.text.size() << " bytes: " << c.text;
@@ -233,6 +242,35 @@ TEST(FileTest, MkdirMakesParentsOwnerOnlyWhateverTheMask) {
     CheckCreateDir(dir.file("a/b/c"));  // existing: nothing happens
     CheckCreateDir(dir.file("x/y"));
     EXPECT_EQ(PathExists(dir.file("x/y")), true);
+}
+
+// Quoted outside text in an error message, and the log line that carries a message to standard error: one
+// definition of what must not reach a terminal raw.
+TEST(ControlCharTest, QuotesAndLogLinesEscapeControlsAndBidiControls) {
+    struct Case {
+        std::string text;
+        std::string quoted;  // QuoteForMessage
+        std::string logged;  // FormatLogLine, after its prefix
+    };
+    const Case cases[] = {
+        {"节点一", "节点一", "节点一"},
+        {"a\x1b[2Jb", "a\\x1B[2Jb", "a\\x1b[2Jb"},
+        {"line\nend", "line\\x0Aend", "line\\nend"},
+        {"csi\u009b2J", "csi\\u009B2J", "csi\\u009b2J"},
+        {"nel\u0085", "nel\\u0085", "nel\\u0085"},
+        {"del\x7f", "del\\x7F", "del\\x7f"},
+        {"rlo\u202etxt.exe", "rlo\\u202Etxt.exe", "rlo\\u202etxt.exe"},
+        {"\u2066isolate\u2069", "\\u2066isolate\\u2069", "\\u2066isolate\\u2069"},
+        {"\u061c\u200e\u200f", "\\u061C\\u200E\\u200F", "\\u061c\\u200e\\u200f"},
+        {"bad \xff", "bad \\xFF", "bad \\xff"},
+        {"back\\slash", "back\\slash", "back\\slash"},  // the system's own escapes stay readable
+        {"\u00e9\u00a0\u200d", "\u00e9\u00a0\u200d", "\u00e9\u00a0\u200d"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuoteForMessage(c.text), c.quoted) << c.quoted;
+        const std::string line = FormatLogLine(c.text);
+        EXPECT_EQ(line.substr(LogTimePrefix().size()), c.logged + "\n") << c.logged;
+    }
 }
 
 TEST(LogLineTest, DatedPrefixAndOneLine) {
@@ -282,6 +320,13 @@ TEST(Utf8Test, OutputLinesEscapeControlsAndStopAtTheirLimit) {
         {"back\\slash", "back\\\\slash"},
         {"bad \xff byte", "bad \\xff byte"},
         {"é ü", "é ü"},  // U+00E9 is no control, though it starts with the same byte as C1 ones
+        {"\u0080\u009f\u00a0", "\\u0080\\u009f\u00a0"},
+        // bidirectional controls, each of them, and their neighbours that are none
+        {"balance \u202e0001", "balance \\u202e0001"},
+        {"\u061c\u200e\u200f", "\\u061c\\u200e\\u200f"},
+        {"\u202a\u202b\u202c\u202d", "\\u202a\\u202b\\u202c\\u202d"},
+        {"\u2066\u2067\u2068\u2069", "\\u2066\\u2067\\u2068\\u2069"},
+        {"\u061b\u200d\u2029\u202f\u2065\u206a", "\u061b\u200d\u2029\u202f\u2065\u206a"},
     };
     for (const auto& [text, line] : cases) {
         EXPECT_EQ(OutputLineText(text), line) << line;
@@ -320,7 +365,35 @@ TEST(JsonShapeTest, DepthAndEntriesAreCountedBeforeParsing) {
         {"not json, at, all, really", JsonShapeFault::None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckJsonShape(c.text, 3, 3), c.fault) << c.text;
+        EXPECT_EQ(CheckJsonShape(c.text, 3, 3, SIZE_MAX), c.fault) << c.text;
+    }
+}
+
+// Entries of all containers together, each container within its own limit: the shape of a reply of millions
+// of empty objects in short lists. The count is the number of elements and members the parser would build.
+TEST(JsonShapeTest, EntriesOfAllContainersAreCountedTogether) {
+    struct Case {
+        std::string text;
+        size_t entries;  // what the parser builds: every element and every member
+    };
+    const Case cases[] = {
+        {"[]", 0},
+        {"[ ]", 0},
+        {"{}", 0},
+        {"[1]", 1},
+        {"[[],[],{}]", 3},
+        {"[[{},{}],[{},{}]]", 6},
+        {R"({"a":[1,2],"b":{"c":null}})", 5},
+        {R"({ "a" : [ 1 , 2 ] , "b" : { } })", 4},
+        {R"(["[1,2]", "{\"a\":1}"])", 2},  // brackets and commas inside strings
+        {"[1,2] [3,4,5,6]", 2},            // only the first value
+        {"\xEF\xBB\xBF[[1],[2]]", 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckJsonShape(c.text, 64, 100, c.entries), JsonShapeFault::None) << c.text;
+        if (c.entries > 0) {
+            EXPECT_EQ(CheckJsonShape(c.text, 64, 100, c.entries - 1), JsonShapeFault::TooManyEntriesInAll) << c.text;
+        }
     }
 }
 

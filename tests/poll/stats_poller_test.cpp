@@ -8,10 +8,13 @@
 #include <mutex>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "core/all_network.h"
 #include "core/registry.h"
 #include "poll/stats_poller.h"
 #include "rpc/stats_client.h"
+#include "rpc/wire_format.h"
 #include "support/eventually.h"
 #include "support/fake_node.h"
 #include "support/registry_fixture.h"
@@ -183,6 +186,38 @@ TEST_F(StatsPollerTest, ServerThatNeverAnswersGetsOneFetchAtATime) {
     stop();
     EXPECT_LT(Clock::now() - stopping, 2s) << "a waiting fetch does not hold up the end";
     EXPECT_EQ(output(), "");  // cut short by the end, not a failure of the server
+}
+
+// 16 MiB of short lists of empty objects ([[{},...9,999],...]): each list within its limit, millions of
+// entries in all. Refused, whether the server sends it or a body is read: the read stops at the cap, and a
+// body within the cap is refused by its entries in all before anything is built.
+TEST(StatsClientTest, AHugeReplyIsRefusedBeforeItIsBuilt) {
+    std::string list = "[{}";
+    for (int i = 1; i < 9999; ++i) {
+        list += ",{}";
+    }
+    list += "]";
+    std::string huge = "[" + list;
+    while (huge.size() < (16u << 20)) {
+        huge += "," + list;
+    }
+    huge += "]";
+    const std::string tooLarge = "统计服务器的回复超过 1 MiB，已停止读取";
+    EXPECT_EQ(rpc::ReadBlockBase(huge).error().message, tooLarge);
+    FakeStats server;
+    server.reply(200, huge);
+    const auto fetched = rpc::GetBlockBase(server.endpoint());
+    ASSERT_FALSE(fetched);
+    EXPECT_EQ(fetched.error().message, tooLarge);
+    // Within the cap: 1 MiB holds about 350,000 empty objects in lists of 9,999.
+    std::string withinCap = "[" + list;
+    while (withinCap.size() + list.size() + 2 <= rpc::MaxStatsReplyBytes) {
+        withinCap += "," + list;
+    }
+    withinCap += "]";
+    EXPECT_EQ(rpc::ReadBlockBase(withinCap).error().message,
+              fmt::format("GetBlockBaseRequest decoder.Decode Err: 回复格式错误：各列表合计超过 {} 项，已拒绝 \n",
+                          rpc::MaxReplyTotalEntries));
 }
 
 TEST(StatsClientTest, RepliesAndTheirTexts) {

@@ -202,6 +202,33 @@ TEST_F(StatusPollerTest, TotalBalanceIsTheExactSumOfTheBaseUnits) {
     EXPECT_EQ(peer->PeerData->TotalBalance, 0.3);
 }
 
+// Until an address is chosen the first one the node lists is the default; a default already set stays,
+// whether the node lists it first, elsewhere, or no more.
+TEST_F(StatusPollerTest, FirstAddressBecomesTheDefaultAndAChosenOneIsKept) {
+    ScriptedNode node;
+    auto fresh = test::InsertPeer("p", node.node.endpoint(), true);
+    ScriptedNode other;
+    auto chosen = test::InsertPeer("q", other.node.endpoint(), true);
+    const std::string info = other.info;  // read before the node answers from another thread
+    {
+        std::lock_guard lock(registryLock);
+        EXPECT_EQ(fresh->PeerData->DefaultAddress->Address, "") << "an empty record until one is chosen";
+        chosen->PeerData->DefaultAddress = std::make_shared<AddressInfo>(AddressInfo{1, "", "", "y", 0, 0, 0, 4});
+    }
+    startPoller();
+    ASSERT_TRUE(Eventually([&] { return node.count("getinfo") >= 2 && other.count("getinfo") >= 2; }));
+    other.set(R"({"code":2000,"result":[{"Name":"c","AddrCoin":"z","Value":1}]})", info);
+    const size_t before = other.count("getinfo");
+    ASSERT_TRUE(Eventually([&] { return other.count("getinfo") >= before + 2; }));
+    stopPoller();
+    std::lock_guard lock(registryLock);
+    ASSERT_FALSE(fresh->PeerData->Addresses.empty());
+    EXPECT_EQ(fresh->PeerData->DefaultAddress, fresh->PeerData->Addresses.front());
+    EXPECT_EQ(fresh->PeerData->DefaultAddress->Address, "x");
+    EXPECT_EQ(chosen->PeerData->DefaultAddress->Address, "y");
+    EXPECT_EQ(chosen->PeerData->Addresses.front()->Address, "z");
+}
+
 TEST_F(StatusPollerTest, RefusingNodeGoesOfflineWithOneLineAndIsTriedAgainOnTheEleventhTick) {
     // Accepts and closes at once: nothing arrives before a status, as with a refused connection, and each
     // attempt is counted.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,111 @@ TEST(StatusReplyTest, FailuresBeforeTheBodyAreTheTransportsAsBefore) {
         EXPECT_EQ(show(InterpretListAccounts(outcome)), treeListAccounts(outcome));
     }
     EXPECT_EQ(show(InterpretGetInfo(outcomes[0])), "error (unknown) Connection refusedOffline");
+}
+
+// Every upper- and lower-case spelling of `key` (2 to the power of its letters).
+std::vector<std::string> spellings(const std::string& key) {
+    std::vector<std::string> all{""};
+    for (const char c : key) {
+        std::vector<std::string> next;
+        for (const std::string& start : all) {
+            next.push_back(start + static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            if (std::isalpha(static_cast<unsigned char>(c))) {
+                next.push_back(start + static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+            }
+        }
+        all = std::move(next);
+    }
+    return all;
+}
+
+const std::vector<std::string> AccountKeys = {"Index",       "Name",        "AddrCoin", "Value",
+                                              "ValueFrozen", "ValueLockup", "Type",     "MainAddrCoin"};
+
+// One account carrying every spelling of every field (8,544 members), each with `value(key, n)` (a JSON
+// text, n counting the spellings of that field), in the order spelled.
+template <typename Value>
+std::string spelledAccount(Value value) {
+    std::string account = "{";
+    for (const std::string& key : AccountKeys) {
+        int n = 0;
+        for (const std::string& spelling : spellings(key)) {
+            account += (account.size() > 1 ? ",\"" : "\"") + spelling + "\":" + value(key, n++);
+        }
+    }
+    return account + "}";
+}
+
+std::string plainValue(const std::string& key, int n) {
+    const bool text = key == "Name" || key == "AddrCoin" || key == "MainAddrCoin";
+    return text ? fmt::format("\"{}{}\"", key, n) : std::to_string(n);
+}
+
+// Records carrying thousands of spellings of their keys, duplicates and values that fail among them: the
+// lookup by folded key must choose the member and the error the tree path chooses.
+TEST(StatusReplyTest, ManySpellingsReadAsTheTreePathDoes) {
+    const std::vector<std::string> accounts = {
+        spelledAccount(plainValue),
+        // every spelling twice: the second of each counts
+        spelledAccount([](const std::string& key, int n) { return plainValue(key, n) + ",\"" + key + "\":null"; }),
+        spelledAccount([](const std::string& key, int n) { return n % 2 == 0 ? plainValue(key, n) : "null"; }),
+        // one spelling in the middle of a field's spellings fails
+        spelledAccount([](const std::string& key, int n) {
+            return key == "ValueFrozen" && n == 700 ? "\"x\"" : plainValue(key, n);
+        }),
+        // failures in several fields: the one of the least key names the error
+        spelledAccount([](const std::string& key, int n) { return n == 3 ? "true" : plainValue(key, n); }),
+        spelledAccount(
+            [](const std::string& key, int n) { return key == "Name" && n == 15 ? "5" : plainValue(key, n); }),
+        // a container held under a field's spelling
+        spelledAccount(
+            [](const std::string& key, int n) { return key == "Type" && n == 1 ? "[1]" : plainValue(key, n); }),
+    };
+    for (const std::string& account : accounts) {
+        for (const std::string& body : {R"({"code":2000,"result":[)" + account + "," + Account + "]}",
+                                        R"({"code":2000,"result":)" + account + "}"}) {
+            const HttpOutcome outcome = ok(body);
+            EXPECT_EQ(show(InterpretListAccounts(outcome)), treeListAccounts(outcome)) << body.substr(0, 300);
+            EXPECT_EQ(show(InterpretGetInfo(outcome)), treeGetInfo(outcome)) << body.substr(0, 300);
+        }
+    }
+    // the envelope's own members in every spelling, the last in byte order counting
+    std::string envelope = "{";
+    for (const std::string& spelling : spellings("code")) {
+        envelope += "\"" + spelling + "\":" + (spelling == "code" ? "2000," : "1001,");
+    }
+    for (const std::string& spelling : spellings("message")) {
+        envelope += "\"" + spelling + "\":\"" + spelling + "\",";
+    }
+    const HttpOutcome outcome = ok(envelope + R"("result":[)" + Account + "]}");
+    EXPECT_EQ(show(InterpretListAccounts(outcome)), treeListAccounts(outcome));
+    EXPECT_EQ(show(InterpretGetInfo(outcome)), treeGetInfo(outcome));
+}
+
+// Accounts of all 8,544 spellings: 116 of them (16 MiB, nearly a million entries) and 12 (1.8 MB, 102,000
+// entries). Refused before anything is parsed instead of being read member by member: the status path by its
+// length first, either path by its entries in all.
+TEST(StatusReplyTest, LongRepliesAndEntriesInAllAreBounded) {
+    const std::string account = spelledAccount([](const std::string& key, int) {
+        return key == "Name" || key == "AddrCoin" || key == "MainAddrCoin" ? std::string("\"x\"") : std::string("1");
+    });
+    const std::string entries = fmt::format("error 回复格式错误：各列表合计超过 {} 项，已拒绝", MaxReplyTotalEntries);
+    const std::string length = "error 回复格式错误：状态回复超过 2 MiB，已拒绝";
+    struct Case {
+        int accounts;
+        std::string status;  // what the status path gives
+    };
+    for (const Case& c : {Case{116, length}, Case{12, entries}}) {
+        std::string body = R"({"code":2000,"result":[)";
+        for (int i = 0; i < c.accounts; ++i) {
+            body += (i == 0 ? "" : ",") + account;
+        }
+        body += "]}";
+        EXPECT_EQ(body.size() > MaxStatusReplyBytes, c.accounts == 116) << body.size();
+        EXPECT_EQ(show(InterpretListAccounts(ok(body))), c.status) << c.accounts;
+        EXPECT_EQ(show(InterpretGetInfo(ok(body))), c.status) << c.accounts;
+        EXPECT_EQ(treeListAccounts(ok(body)), entries) << c.accounts;
+    }
 }
 
 // A few texts spelled out, so that the comparison above cannot pass with both paths wrong alike.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ui/panels/community_panel.h"
 #include "ui/widgets/select.h"
 #include "wallet_fixture.h"
@@ -59,6 +61,22 @@ TEST_F(CommunityPanelTest, TheRoleDecidesTheFirstOperationAndWhatIsLookedUp) {
     ASSERT_TRUE(WaitUntil([&] { return settled(community) && !community->rewards()->text().isEmpty(); }));
     EXPECT_EQ(community->rewards()->text(), QStringLiteral("1.5"));
     EXPECT_EQ(community->form()->labels().at(3), QStringLiteral("可提取金额"));
+}
+
+// A node's name and address in the labels: cut to 60 characters however long the reply made them, and shown
+// as plain text.
+TEST_F(CommunityPanelTest, NodeTextInTheLabelsIsCutAndPlain) {
+    const std::string name = "<i>" + std::string(1 << 20, 'n');
+    const std::string witness(100, 'W');
+    test::WalletNode node;
+    node.setReply("getcommunitynodedetail",
+                  nlohmann::json{{"code", 2000}, {"result", {{"name", name}, {"witness_addr", witness}}}}.dump());
+    auto* community = panelFor<CommunityPanel>(node.endpoint(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return settled(community) && !community->communityName()->text().isEmpty(); }));
+    EXPECT_EQ(community->communityName()->text(), QString::fromStdString(name.substr(0, 60)) + QStringLiteral("..."));
+    EXPECT_EQ(community->witnessAddressLabel()->text(), QString(60, QLatin1Char('W')) + QStringLiteral("..."));
+    EXPECT_EQ(community->communityName()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(community->witnessAddressLabel()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(CommunityPanelTest, RefusedChoicesNameTheOperationAndGoOnWithTheAllowedOne) {

@@ -183,7 +183,7 @@ TEST_F(DetailPage, NewAddressDialogSendsNameAndPasswordAndShowsTheOutcome) {
 }
 
 // The new address's name and password refuse control characters (the empty password stays allowed), and a
-// node's refusal is cut as the panels' tips cut node text.
+// node's refusal of a megabyte is cut at the dialogs' bound.
 TEST_F(DetailPage, NewAddressRefusesControlCharactersAndCutsTheNodesRefusal) {
     test::WalletNode node;
     auto peer = walletPeer(node.endpoint(), {{"a", "A", 0, 4}});
@@ -209,7 +209,7 @@ TEST_F(DetailPage, NewAddressRefusesControlCharactersAndCutsTheNodesRefusal) {
     const std::string refusal = "<b>" + std::string(1 << 20, 'r') + "</b>";
     node.setReply("getnewaddress", nlohmann::json{{"code", 5006}, {"message", refusal}}.dump());
     dialog->confirmButton()->click();
-    test::ExpectInformation(QStringLiteral("错误"), QString::fromStdString(refusal.substr(0, 60) + "..."));
+    test::ExpectInformation(QStringLiteral("错误"), QString::fromStdString(refusal.substr(0, 4096) + "..."));
 }
 
 TEST_F(DetailPage, BackReturnsToTheNodePageAndReopeningBuildsAnew) {

@@ -132,6 +132,9 @@ TEST(Formatters, BalanceTextsOfTheDefaultAddress) {
     address->PeerType = 4;
     EXPECT_EQ(getBalanceDepositTextStr(*peer.PeerData, *address), QStringLiteral("质押金额: 0"));
     EXPECT_EQ(getMasterAddrStr(*address), QStringLiteral("所属主地址: VRNmain"));
+    address->MainAddrCoin = std::string(70, 'M') + "%1";  // a node's text: cut, never substituted into
+    EXPECT_EQ(getMasterAddrStr(*address),
+              QStringLiteral("所属主地址: ") + QString(60, QLatin1Char('M')) + QStringLiteral("..."));
     EXPECT_EQ(getSelectedPeerTextStr(peer), QStringLiteral("节点: 矿机1"));
     EXPECT_EQ(getSelectedPeerGroupTextStr(peer), QStringLiteral("分组: 默认分组"));
     EXPECT_EQ(getSelectedPeerAddrTextStr(peer), QStringLiteral("地址: 10.0.0.1:8080"));

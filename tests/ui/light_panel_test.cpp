@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ui/panels/light_panel.h"
 #include "ui/widgets/select.h"
 #include "wallet_fixture.h"
@@ -106,6 +108,39 @@ TEST_F(LightPanelTest, VotingOffersTheCommunityNodesOrTheOneVotedFor) {
     ASSERT_TRUE(WaitUntil([&] { return settled(voted) && !voted->communityAddrLabel()->text().isEmpty(); }));
     EXPECT_EQ(voted->communityAddrLabel()->text(), QStringLiteral("C1"));
     EXPECT_EQ(voted->form()->labels().at(1), QStringLiteral("社区点名称"));
+}
+
+// A node's names and addresses in the labels: cut to 60 characters however long the reply made them, and
+// shown as plain text.
+TEST_F(LightPanelTest, NodeTextInTheLabelsIsCutAndPlain) {
+    const std::string longName = "<b>" + std::string(1 << 20, 'c');
+    const std::string longAddress(100, 'A');
+    const QString cutName = QString::fromStdString(longName.substr(0, 60)) + QStringLiteral("...");
+    test::WalletNode node;
+    node.setReply(
+        "getlightnodedetail",
+        nlohmann::json{{"code", 2000},
+                       {"result", {{"community_addr", longAddress}, {"community_name", longName}, {"name", longName}}}}
+            .dump());
+    auto* light = panelFor<LightPanel>(node.endpoint(), 3);  // withdrawing: the light node's own name
+    ASSERT_TRUE(WaitUntil([&] { return settled(light) && !light->nameLabel()->text().isEmpty(); }));
+    EXPECT_EQ(light->nameLabel()->text(), cutName);
+    light->typeSelect()->setSelected(Unvote);  // the community node voted for
+    ASSERT_TRUE(WaitUntil([&] { return settled(light) && !light->communityAddrLabel()->text().isEmpty(); }));
+    EXPECT_EQ(light->nameLabel()->text(), cutName);
+    EXPECT_EQ(light->communityAddrLabel()->text(), QString(60, QLatin1Char('A')) + QStringLiteral("..."));
+    EXPECT_EQ(light->nameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(light->communityAddrLabel()->textFormat(), Qt::PlainText);
+
+    // A community node's name from the list, looked up as its address is typed.
+    node.setReply("getlightnodedetail", NotVoted);
+    node.setReply("getallcommunityaddr",
+                  nlohmann::json{{"code", 2000}, {"result", {{{"Name", longName}, {"Address", "C1"}}}}}.dump());
+    auto* voting = panelFor<LightPanel>(node.endpoint(), 3);
+    voting->typeSelect()->setSelected(Vote);
+    ASSERT_TRUE(WaitUntil([&] { return settled(voting) && !voting->addrEntry()->options().isEmpty(); }));
+    voting->addrEntry()->setText(QStringLiteral("C1"));
+    EXPECT_EQ(voting->nameLabel()->text(), cutName);
 }
 
 TEST_F(LightPanelTest, EachOperationSendsItsRequest) {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -98,6 +99,9 @@ TEST_F(MultSignPanelTest, SendsTheFilledKeysInRowOrderAndShowsTheNewAddress) {
     const Case cases[] = {
         {R"({"code":2000,"result":{"mult_address":"M"}})", "创建多签钱包地址成功,多签地址:M", true},
         {R"({"code":2000,"result":null})", "创建多签钱包地址成功", true},
+        // the node's address cut as node text in a panel is, and shown as it came
+        {R"({"code":2000,"result":{"mult_address":"<b>MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"}})",
+         "创建多签钱包地址成功,多签地址:<b>MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM...", true},
         {R"({"code":2000,"result":{"mult_address":5}})", "创建多签钱包地址成功", true},
         {R"({"code":5002,"message":"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"})",
          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...", false},
@@ -195,6 +199,27 @@ TEST_F(MultSignPanelTest, KeyIsShownAsTypedInTheLabelAndTheTooltip) {
         rendered.setHtml(tip);
         EXPECT_EQ(rendered.toPlainText(), shown);
         EXPECT_FALSE(rendered.toHtml().contains(QStringLiteral("<img"))) << "nothing is loaded";
+        delete panel;
+    }
+}
+
+// A screen reader hears the key itself as the label's description, never the tooltip's markup around it.
+TEST_F(MultSignPanelTest, KeyLabelDescribesItselfByThePlainKey) {
+    const QString keys[] = {
+        QStringLiteral("PUK0"),
+        QStringLiteral("<b>K</b> &amp;"),
+    };
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        test::WalletNode node;
+        node.setReply("getpublickey", nlohmann::json{{"code", 2000}, {"result", {{"puk", key.toStdString()}}}}.dump());
+        MultSignPanel* panel = openMultSign(node.endpoint());
+        ASSERT_TRUE(WaitUntil([&] { return panel->pukLabel()->text() == key; }));
+        QAccessibleInterface* described = QAccessible::queryAccessibleInterface(panel->pukLabel());
+        ASSERT_NE(described, nullptr);
+        EXPECT_EQ(described->text(QAccessible::Description), key);
+        EXPECT_EQ(panel->pukLabel()->accessibleDescription(), key);
+        EXPECT_NE(panel->pukLabel()->toolTip(), key) << "the tooltip keeps its own wrapping";
         delete panel;
     }
 }

@@ -72,10 +72,22 @@ TEST(OutsideText, CutCountsCharactersAndAddsDots) {
     EXPECT_EQ(CutText(smile.repeated(3), 3), smile.repeated(3)) << "a surrogate pair is one character";
     EXPECT_EQ(CutText(smile.repeated(4), 3), smile.repeated(3) + QStringLiteral("..."));
     EXPECT_EQ(CutText(QStringLiteral("abc"), 0), QStringLiteral("..."));
-    // Node text is cut as the panels' tips cut it.
-    EXPECT_EQ(NodeText(std::string(61, 'e')), QString(60, QLatin1Char('e')) + QStringLiteral("..."));
-    EXPECT_EQ(NodeText(std::string(60, 'e')), QString(60, QLatin1Char('e')));
-    EXPECT_EQ(NodeText(std::string(15 << 20, 'e')).size(), 63);
+    // Node text for a dialog is whole up to a bound no real message reaches; past it, cut.
+    EXPECT_EQ(NodeTextLimit, 4096);
+    EXPECT_EQ(NodeText(std::string(61, 'e')), QString(61, QLatin1Char('e')));
+    EXPECT_EQ(NodeText(std::string(4096, 'e')), QString(4096, QLatin1Char('e')));
+    EXPECT_EQ(NodeText(std::string(4097, 'e')), QString(4096, QLatin1Char('e')) + QStringLiteral("..."));
+    EXPECT_EQ(NodeText(std::string(15 << 20, 'e')), QString(4096, QLatin1Char('e')) + QStringLiteral("..."));
+    const std::string han = "节";  // three bytes: the cut counts characters, not bytes
+    QString hans;
+    for (int i = 0; i < 4096; ++i) {
+        hans += QStringLiteral("节");
+    }
+    std::string many;
+    for (int i = 0; i < 5000; ++i) {
+        many += han;
+    }
+    EXPECT_EQ(NodeText(many), hans + QStringLiteral("..."));
 }
 
 class OutsideTextDialogTest : public test::UiTest {};
@@ -91,7 +103,7 @@ TEST_F(OutsideTextDialogTest, MessageDialogsShowPlainTextAndCutARunawayMessage) 
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
         }
         const QString message = test::DialogMessage(info);
-        EXPECT_EQ(message, CutText(c.text, 2000));
+        EXPECT_EQ(message, CutText(c.text, NodeTextLimit));
         EXPECT_LE(info->windowTitle().size(), 203);
         info->close();
 
@@ -99,13 +111,13 @@ TEST_F(OutsideTextDialogTest, MessageDialogsShowPlainTextAndCutARunawayMessage) 
         QDialog* confirm = ShowConfirm(
             QStringLiteral("t"), c.text, QStringLiteral("确定"), QStringLiteral("取消"),
             [&answered](bool) { answered = true; }, &host);
-        EXPECT_EQ(test::DialogMessage(confirm), CutText(c.text, 2000));
+        EXPECT_EQ(test::DialogMessage(confirm), CutText(c.text, NodeTextLimit));
         confirm->close();
         EXPECT_TRUE(answered);
     }
     const QString huge(15 << 20, QLatin1Char('m'));  // the 15 MiB message that once froze the window
     QDialog* info = ShowInformation(QStringLiteral("错误"), huge, &host);
-    EXPECT_EQ(test::DialogMessage(info).size(), 2003);
+    EXPECT_EQ(test::DialogMessage(info).size(), NodeTextLimit + 3);
     info->close();
 }
 

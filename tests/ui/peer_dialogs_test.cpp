@@ -201,7 +201,7 @@ TEST_F(PeerDialogsTest, AddRefusedByTheCredentialTestAddsNothing) {
     const Status expected = rpc::CheckPeerRpcPass(dead, "user", "pwd");
     ASSERT_FALSE(expected);
     form.dialog->confirmButton()->click();
-    // Cut as the panels' tips cut node text.
+    // Whole, as the dialogs show node text.
     test::ExpectInformation(QStringLiteral("坏节点:连接异常"), NodeText(expected.error().message));
     EXPECT_TRUE(closed("addPeerDialog"));
     EXPECT_EQ(peerCount(), 0u);
@@ -428,6 +428,35 @@ TEST_F(PeerDialogsTest, NamesAreShownAsTypedOnCardsAndInDialogs) {
     }
 }
 
+// The transport's text names the cause and ends with the offline marker: the dialog shows all of it, plain
+// and wrapped, however far past the panels' 60 characters it runs.
+TEST_F(PeerDialogsTest, ConnectionErrorDialogShowsTheTransportTextWhole) {
+    build();
+    std::string dead;
+    {
+        test::FakeNode gone;
+        dead = gone.endpoint();
+    }
+    const Status expected = rpc::CheckPeerRpcPass(dead, "user", "pwd");
+    ASSERT_FALSE(expected);
+    const QString whole = QString::fromStdString(expected.error().message);
+    ASSERT_GT(whole.size(), 60) << whole.toStdString();
+    ASSERT_TRUE(whole.endsWith(QStringLiteral("Offline"))) << whole.toStdString();
+
+    Form form = openAdd();
+    ASSERT_TRUE(form.complete());
+    form.fill(QStringLiteral("坏节点"), QStringLiteral("127.0.0.1"),
+              QString::fromStdString(dead.substr(dead.find(':') + 1)));
+    form.dialog->confirmButton()->click();
+    QDialog* info = test::FindTopLevel<QDialog>(QStringLiteral("information"));
+    ASSERT_NE(info, nullptr);
+    auto* message = info->findChild<QLabel*>(QStringLiteral("message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->wordWrap());
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    test::ExpectInformation(QStringLiteral("坏节点:连接异常"), whole);
+}
+
 TEST_F(PeerDialogsTest, EditToADeadEndpointStaysInForceAndReportsTheConnection) {
     addPeer("p", "127.0.0.1:1001");
     build();
@@ -538,8 +567,8 @@ TEST_F(PeerDialogsTest, RemovalCancelledChangesNothingAndAFailedOneStillDropsThe
     EXPECT_EQ(table_->cardCount(), 0);
 }
 
-// A node's refusal reaches the connection dialog as the node wrote it, however it looks, but cut as the
-// panels' tips cut node text: a megabyte of it must not hold the window up.
+// A node's refusal reaches the connection dialog as the node wrote it, however it looks, whole up to the
+// dialogs' bound of 4,096 characters: a megabyte of it is cut there and must not hold the window up.
 TEST_F(PeerDialogsTest, NodeMessagesInTheConnectionDialogArePlainAndCut) {
     const std::string messages[] = {
         "<b>refused</b> <img src=\"/dev/zero\">",
@@ -558,7 +587,8 @@ TEST_F(PeerDialogsTest, NodeMessagesInTheConnectionDialogArePlainAndCut) {
         form.fill(QStringLiteral("n%1").arg(port++), QStringLiteral("127.0.0.1"), QString::number(node.port()));
         ASSERT_TRUE(form.dialog->confirmButton()->isEnabled());
         form.dialog->confirmButton()->click();
-        const QString expected = QString::fromStdString(message.size() > 60 ? message.substr(0, 60) + "..." : message);
+        const QString expected =
+            QString::fromStdString(message.size() > 4096 ? message.substr(0, 4096) + "..." : message);
         test::ExpectInformation(QStringLiteral("n%1:连接异常").arg(port - 1), expected);
     }
     EXPECT_EQ(peerCount(), 0u);

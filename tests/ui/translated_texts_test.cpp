@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QTranslator>
 
 #include <map>
@@ -168,6 +169,67 @@ TEST_F(TranslatedPeerPageTest, DefaultGroupIsShownTranslatedAndStoredByItsName) 
 
     // The other group by its position: shown and stored as typed.
     EXPECT_EQ(GroupNameText("默认分组x"), QStringLiteral("默认分组x"));
+}
+
+// A group of the operator's literally named "Default group" reads exactly like the translated default group:
+// the form still stores each by its own name, whether it is picked in the add dialog or kept by an edit.
+TEST_F(TranslatedPeerPageTest, AUserGroupReadingLikeTheDefaultGroupStoresItsOwnName) {
+    addGroup("Default group", true);
+    test::AnsweringNode node;
+    build();
+    auto* add = container_->page()->findChild<Button*>(QStringLiteral("addPeer"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    auto* dialog = test::FindTopLevel<FormDialog>(QStringLiteral("addPeerDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto* group = dialog->findChild<Select*>(QString::fromLatin1(peerui::GroupSelect));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->options(), (QStringList{QStringLiteral("Default group"), QStringLiteral("Default group")}));
+    EXPECT_EQ(group->selectedIndex(), 0);
+    // The operator steps from the first to the second option with the keyboard.
+    group->setFocus();
+    QTest::keyClick(group, Qt::Key_Down);
+    ASSERT_EQ(group->selectedIndex(), 1);
+    EXPECT_EQ(group->currentIndex(), 1);
+    const std::pair<const char*, QString> entries[] = {{peerui::NameEntry, QStringLiteral("n")},
+                                                       {peerui::IpEntry, QStringLiteral("127.0.0.1")},
+                                                       {peerui::PortEntry, QString::number(node.node.port())},
+                                                       {peerui::RpcUserEntry, QStringLiteral("u")},
+                                                       {peerui::RpcPasswordEntry, QStringLiteral("p")}};
+    for (const auto& [name, text] : entries) {
+        auto* entry = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr) << name;
+        entry->setText(text);
+    }
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(WaitUntil([] { return test::CountTopLevel(QStringLiteral("addPeerDialog")) == 0; }));
+    test::SettleSaves();
+    const auto added = peerAt(node.endpoint());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Group, "Default group");
+
+    // Editing the peer opens on its own group, and saving keeps it there.
+    build();
+    cardOf(node.endpoint()).edit->click();
+    dialog = test::FindTopLevel<FormDialog>(QStringLiteral("editPeerDialog"));
+    ASSERT_NE(dialog, nullptr);
+    group = dialog->findChild<Select*>(QString::fromLatin1(peerui::GroupSelect));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->selectedIndex(), 1);
+    EXPECT_EQ(group->currentIndex(), 1);
+    EXPECT_EQ(group->selectedValue(), QStringLiteral("Default group"));
+    dialog->findChild<QLineEdit*>(QString::fromLatin1(peerui::NameEntry))->setText(QStringLiteral("renamed"));
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(WaitUntil([] { return test::CountTopLevel(QStringLiteral("editPeerDialog")) == 0; }));
+    test::SettleSaves();
+    const auto edited = peerAt(node.endpoint());
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->Name, "renamed");
+    EXPECT_EQ(edited->Group, "Default group");
+    // The file holds it too.
+    ASSERT_TRUE(LoadNodeManagement());
+    ASSERT_NE(peerAt(node.endpoint()), nullptr);
+    EXPECT_EQ(peerAt(node.endpoint())->Group, "Default group");
 }
 
 }  // namespace

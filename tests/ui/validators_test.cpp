@@ -96,7 +96,7 @@ TEST(Validators, IpAddressShape) {
 }
 
 // Every entry that takes a name, a credential or an address refuses a control character: C0 (CR, LF and TAB
-// among them) and DEL. A pasted line break would otherwise end up in a request header or raw in the file.
+// among them), DEL and C1. A pasted line break would otherwise end up in a request header or raw in the file.
 TEST(Validators, ControlCharactersAreRefusedInNamesCredentialsAndAddresses) {
     const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     check(InputValidateName(30),
@@ -107,7 +107,9 @@ TEST(Validators, ControlCharactersAreRefusedInNamesCredentialsAndAddresses) {
               {QStringLiteral("ab\x7F"), "不能包含控制字符"},
               {nul, "不能包含控制字符"},
               {QStringLiteral("a\x1B[2J"), "不能包含控制字符"},
-              {QStringLiteral("a\u0085b"), nullptr},  // not C0: the name validator lets later characters be
+              {QStringLiteral("a\u0085b"), "不能包含控制字符"},  // C1: NEL, and CSI below
+              {QStringLiteral("a\u009B2J"), "不能包含控制字符"},
+              {QStringLiteral("a\u00A0b\u202E"), nullptr},  // a blank past C1, a bidirectional control
               {QStringLiteral("a~b"), nullptr},
           });
     check(InputValidateName(10), {{QStringLiteral("新地址\n1"), "不能包含控制字符"}});
@@ -120,6 +122,7 @@ TEST(Validators, ControlCharactersAreRefusedInNamesCredentialsAndAddresses) {
                                         {QStringLiteral("pwd\n"), "不能包含控制字符"},
                                         {QStringLiteral("\tpwd"), "不能包含控制字符"},
                                         {QStringLiteral("pwd\x7F"), "不能包含控制字符"},
+                                        {QStringLiteral("pwd\u0080"), "不能包含控制字符"},
                                         {nul, "不能包含控制字符"},
                                     });
     // The peer dialogs' RPC user and password: not empty, then no control character.

@@ -5,12 +5,16 @@
 
 namespace stakeboard::utils {
 
-JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t entryLimit) {
+JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t entryLimit, size_t totalLimit) {
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
     // separators[d]: commas met so far in the open container at depth d (entries = commas + 1).
     std::vector<size_t> separators(1, 0);
+    // Entries of all containers: a container's first entry is counted where it starts, each further one at
+    // the comma before it.
+    size_t total = 0;
+    bool awaitingFirst = false;  // the container just opened has met nothing but blanks
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -26,6 +30,13 @@ JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t e
             }
             continue;
         }
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (awaitingFirst && !blank) {
+            awaitingFirst = false;
+            if (c != ']' && c != '}' && ++total > totalLimit) {
+                return JsonShapeFault::TooManyEntriesInAll;
+            }
+        }
         if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -33,6 +44,7 @@ JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t e
                 return JsonShapeFault::TooDeep;
             }
             separators.push_back(0);
+            awaitingFirst = true;
         } else if (c == ']' || c == '}') {
             if (depth <= 1) {
                 return JsonShapeFault::None;  // the first value ends here, or the text is no JSON
@@ -42,7 +54,10 @@ JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t e
             if (++separators.back() >= entryLimit) {
                 return JsonShapeFault::TooManyEntries;
             }
-        } else if (depth == 0 && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            if (++total > totalLimit) {
+                return JsonShapeFault::TooManyEntriesInAll;
+            }
+        } else if (depth == 0 && !blank) {
             return JsonShapeFault::None;
         }
     }
@@ -50,7 +65,7 @@ JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t e
 }
 
 bool NestsDeeperThan(std::string_view text, size_t limit) {
-    return CheckJsonShape(text, limit, SIZE_MAX) == JsonShapeFault::TooDeep;
+    return CheckJsonShape(text, limit, SIZE_MAX, SIZE_MAX) == JsonShapeFault::TooDeep;
 }
 
 namespace {

@@ -14,14 +14,15 @@ namespace stakeboard::utils {
 // JSON gives false, for the parser to name.
 bool NestsDeeperThan(std::string_view text, size_t limit);
 
-enum class JsonShapeFault { None, TooDeep, TooManyEntries };
+enum class JsonShapeFault { None, TooDeep, TooManyEntries, TooManyEntriesInAll };
 
 // The same pass, which also counts the entries (elements of an array, members of an object) of every
 // container in the first value of `text`: TooDeep past `depthLimit` levels, TooManyEntries when one
-// container holds more than `entryLimit`, whichever the pass meets first. So a reply of millions of tiny
-// entries is refused before the parser builds a value for each. Text that is no JSON gives None, for the
-// parser to name.
-JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t entryLimit);
+// container holds more than `entryLimit`, TooManyEntriesInAll when all containers together hold more than
+// `totalLimit`, whichever the pass meets first. So a reply of millions of tiny entries, in one list or in
+// many short ones, is refused before the parser builds a value for each. Text that is no JSON gives None,
+// for the parser to name.
+JsonShapeFault CheckJsonShape(std::string_view text, size_t depthLimit, size_t entryLimit, size_t totalLimit);
 
 // `text` with every "\uXXXX" escape of a lone UTF-16 surrogate inside a string (a high one not followed by
 // a low one, or a low one alone) written as "\ufffd": nlohmann/json refuses the whole text over one such

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "core/utils/text.h"
+
 namespace stakeboard::utils {
 
 namespace {
@@ -50,10 +52,6 @@ bool isNoncharacter(uint32_t code) {
     return (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFEu) == 0xFFFEu;
 }
 
-bool isControl(unsigned char byte) {
-    return byte < 0x20 || byte == 0x7F;
-}
-
 }  // namespace
 
 bool IsStorableText(std::string_view text) {
@@ -96,9 +94,12 @@ std::string QuoteForMessage(std::string_view text) {
         }
         uint32_t code = 0;
         const size_t length = sequenceAt(text, code);
-        if (length == 0 || isControl(static_cast<unsigned char>(text.front()))) {
+        if (length == 0 || (length == 1 && IsControlCode(code))) {
             out += fmt::format("\\x{:02X}", static_cast<unsigned char>(text.front()));
             text.remove_prefix(1);
+        } else if (IsControlCode(code) || IsBidiControl(code)) {
+            out += fmt::format("\\u{:04X}", static_cast<unsigned>(code));
+            text.remove_prefix(length);
         } else {
             out.append(text.substr(0, length));
             text.remove_prefix(length);

@@ -16,8 +16,9 @@ bool IsStorableText(std::string_view text);
 // noncharacter, replaced by U+FFFD (what the window shows there too). Storable text comes back unchanged.
 std::string RepairText(std::string_view text);
 
-// `text` for an error message: control characters and bytes that are not well-formed UTF-8 written as
-// \xNN, and cut after 40 characters with "..." — an operator reads it, a terminal never interprets it.
+// `text` for an error message: C0 controls, DEL and bytes that are not well-formed UTF-8 written as \xNN,
+// C1 controls and bidirectional controls (utils::IsControlCode, IsBidiControl) as \uNNNN, and cut after 40
+// characters with "..." — an operator reads it, a terminal never interprets it or reorders it.
 std::string QuoteForMessage(std::string_view text);
 
 }  // namespace stakeboard::utils

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "core/utils/text.h"
+
 namespace stakeboard::utils {
 
 namespace {
@@ -14,30 +16,41 @@ bool inRange(unsigned char byte, unsigned char low, unsigned char high) {
     return byte >= low && byte <= high;
 }
 
-// The escape of a control character or a stray byte, or "" when the character stands as it is.
-std::string escapeOf(std::string_view character) {
+// The code point of the well-formed sequence `character`.
+char32_t codeOf(std::string_view character) {
     const auto first = static_cast<unsigned char>(character[0]);
     if (character.size() == 1) {
-        switch (first) {
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '\t':
-            return "\\t";
-        case '\\':
-            return "\\\\";
-        default:
-            break;
-        }
-        if (first < 0x20 || first == 0x7F) {
-            return fmt::format("\\x{:02x}", first);
-        }
-        return {};
+        return first;
     }
-    // C1 controls, U+0080 to U+009F: some terminals act on them as they do on ESC sequences.
-    if (character.size() == 2 && first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0) {
-        return fmt::format("\\u{:04x}", static_cast<unsigned char>(character[1]));
+    char32_t code = first & (character.size() == 2 ? 0x1Fu : character.size() == 3 ? 0x0Fu : 0x07u);
+    for (size_t i = 1; i < character.size(); ++i) {
+        code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
+    }
+    return code;
+}
+
+// The escape of a control character (C0, DEL, C1) or a bidirectional control, or "" when the character
+// stands as it is; a backslash doubled when `backslash` is set.
+std::string escapeOf(std::string_view character, bool backslash) {
+    const char32_t code = codeOf(character);
+    switch (code) {
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    case '\\':
+        return backslash ? "\\\\" : "";
+    default:
+        break;
+    }
+    if (code < 0x80 && IsControlCode(code)) {
+        return fmt::format("\\x{:02x}", static_cast<unsigned>(code));
+    }
+    // C1 controls (some terminals act on them as they do on ESC sequences) and the bidirectional controls.
+    if (IsControlCode(code) || IsBidiControl(code)) {
+        return fmt::format("\\u{:04x}", static_cast<unsigned>(code));
     }
     return {};
 }
@@ -134,7 +147,7 @@ std::string OutputLineText(std::string_view text, size_t limit) {
     while (i < text.size() && characters <= limit) {
         const size_t length = Utf8SequenceLength(text.substr(i));
         const std::string escape = length == 0 ? fmt::format("\\x{:02x}", static_cast<unsigned char>(text[i]))
-                                               : escapeOf(text.substr(i, length));
+                                               : escapeOf(text.substr(i, length), true);
         if (escape.empty()) {
             line.append(text.substr(i, length));
             characters += 1;
@@ -158,6 +171,28 @@ std::string OutputLineText(std::string_view text, size_t limit) {
     }
     line.resize(bytes);
     return line + "...";
+}
+
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t length = Utf8SequenceLength(text.substr(i));
+        if (length == 0) {
+            out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        const std::string escape = escapeOf(text.substr(i, length), false);
+        if (escape.empty()) {
+            out.append(text.substr(i, length));
+        } else {
+            out += escape;
+        }
+        i += length;
+    }
+    return out;
 }
 
 }  // namespace stakeboard::utils

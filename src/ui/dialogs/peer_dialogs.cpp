@@ -55,9 +55,9 @@ QSet<QString>& removing() {
 struct PeerForm {
     FormDialog* dialog = nullptr;
     QLineEdit* name = nullptr;
+    // Shows each group as GroupNameText and holds its stored name as the option's value: a group of the
+    // operator's that reads like the default group's translation is still a group of its own.
     Select* group = nullptr;
-    // The stored names of the group select's options, in their order (the select shows GroupNameText).
-    QStringList groupNames;
     QLineEdit* ip = nullptr;
     QLineEdit* port = nullptr;
     QLineEdit* rpcUser = nullptr;
@@ -94,9 +94,8 @@ struct PeerForm {
     };
 
     Values values() const {
-        return Values{name->text().toStdString(),    groupNames.value(group->selectedIndex()).toStdString(),
-                      ip->text().toStdString(),      port->text().toStdString(),
-                      rpcUser->text().toStdString(), rpcPwd->text().toStdString()};
+        return Values{name->text().toStdString(), group->selectedValue().toStdString(), ip->text().toStdString(),
+                      port->text().toStdString(), rpcUser->text().toStdString(),        rpcPwd->text().toStdString()};
     }
 
     // While the credential test runs, nothing in the form can change and it cannot be confirmed again.
@@ -129,18 +128,18 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
     const QString port = colon < 0 ? QString() : endpoint.mid(colon + 1).section(QLatin1Char(':'), 0, 0);
 
     QStringList groups;
+    QStringList groupNames;
     for (const std::string& group : PeerGroupNames()) {
-        form.groupNames << QString::fromStdString(group);
+        groupNames << QString::fromStdString(group);
         groups << GroupNameText(group);
     }
 
     form.name = entry(NameEntry, QString::fromStdString(initial.Name), form.dialog);
     form.group = new Select(
-        groups, [](const QString&) {}, form.dialog);
+        {}, [](const QString&) {}, form.dialog);
+    form.group->setOptions(groups, groupNames);
     form.group->setObjectName(QString::fromLatin1(GroupSelect));
-    if (const qsizetype chosen = form.groupNames.indexOf(chosenGroup); chosen >= 0) {
-        form.group->setSelected(groups.at(chosen));
-    }
+    form.group->setSelectedValue(chosenGroup);  // no choice when the group is gone
     form.ip = entry(IpEntry, ip, form.dialog);
     form.port = entry(PortEntry, port, form.dialog);
     form.rpcUser = entry(RpcUserEntry, QString::fromStdString(initial.RpcUser), form.dialog);

@@ -122,6 +122,8 @@ constexpr Entry Table[] = {
     {QT_TRANSLATE_NOOP("CoreText", "RPC密码含有控制字符，请求未发送"), ""},
     {QT_TRANSLATE_NOOP("CoreText", "回复嵌套超过 %1 层，已拒绝"), "n"},
     {QT_TRANSLATE_NOOP("CoreText", "回复格式错误：列表超过 %1 项，已拒绝"), "n"},
+    {QT_TRANSLATE_NOOP("CoreText", "回复格式错误：各列表合计超过 %1 项，已拒绝"), "n"},
+    {QT_TRANSLATE_NOOP("CoreText", "回复格式错误：状态回复超过 %1 MiB，已拒绝"), "n"},
     {QT_TRANSLATE_NOOP("CoreText", "节点的回复超过 %1 MiB，已停止读取"), "n"},
     // Transports and the statistics server (rpc).
     {QT_TRANSLATE_NOOP("CoreText", "RPC 传输已停止"), ""},

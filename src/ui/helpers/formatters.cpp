@@ -9,6 +9,7 @@
 #include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
+#include "ui/helpers/outside_text.h"
 
 namespace stakeboard::ui {
 
@@ -167,7 +168,7 @@ QString getBalanceDepositTextStr(const PeerData& data, const AddressInfo& chosen
 }
 
 QString getMasterAddrStr(const AddressInfo& chosen) {
-    return QCoreApplication::translate("Formatters", "所属主地址: %1").arg(qs(chosen.MainAddrCoin));
+    return QCoreApplication::translate("Formatters", "所属主地址: %1").arg(NodeLabelText(chosen.MainAddrCoin));
 }
 
 QString getSelectedPeerTextStr(const Peer& peer) {

@@ -25,11 +25,16 @@ QString CutText(const QString& text, int limit) {
 
 QString NodeText(const std::string& text) {
     // The message is shown in the window's language before it is cut, so that a known message is still
-    // whole when it is looked up. A runaway reply is cut far beyond any known message first.
-    if (text.size() > static_cast<size_t>(OutsideTextLimit) * 4) {
-        return CutText(CoreText(utils::TruncateRightString(text, OutsideTextLimit)), NodeTextLimit);
+    // whole when it is looked up. A runaway reply is cut past the dialogs' bound first (a character takes
+    // at most four bytes), so that the lookup never reads megabytes.
+    if (text.size() > static_cast<size_t>(NodeTextLimit) * 4) {
+        return CutText(CoreText(utils::TruncateRightString(text, NodeTextLimit)), NodeTextLimit);
     }
     return CutText(CoreText(text), NodeTextLimit);
+}
+
+QString NodeLabelText(const std::string& text) {
+    return QString::fromStdString(utils::TruncateRightString(text, LabelTextLimit));
 }
 
 QString PlainToolTip(const QString& text) {

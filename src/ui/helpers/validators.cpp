@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include "core/utils/text.h"
+
 namespace stakeboard::ui {
 
 namespace {
@@ -15,7 +17,7 @@ QString controlCharRefusal() {
 
 bool HasControlChar(const QString& text) {
     for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+        if (utils::IsControlCode(c.unicode())) {
             return true;
         }
     }

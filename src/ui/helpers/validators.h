@@ -23,7 +23,7 @@ Validator InputValidateNoControl();
 // The first rejection of `first`, then of `second`; accepted when both accept.
 Validator InputValidateBoth(Validator first, Validator second);
 
-// True when `text` holds a C0 control character or DEL.
+// True when `text` holds a control character: C0, DEL or C1 (utils::IsControlCode).
 bool HasControlChar(const QString& text);
 
 // Four groups of one to three decimal digits joined by dots (the shape only: 999.0.0.1 passes); else

@@ -12,6 +12,7 @@ PeerModel::PeerModel(FleetModel* fleet, std::shared_ptr<Peer> peer, QObject* par
     : QObject(parent), fleet_(fleet), peer_(std::move(peer)) {
     snapshot_.PeerData = std::make_shared<PeerData>();
     reload();
+    adoptDefault();
     if (fleet_ != nullptr) {
         fleet_->attach(this);
     }
@@ -47,6 +48,25 @@ void PeerModel::reload() {
     }
 }
 
+// The visit starts where the peer's default address stands: the address itself, with the figures the node
+// lists for it now, or the placeholder when the node lists it no more (the next tick then chooses afresh).
+void PeerModel::adoptDefault() {
+    const std::shared_ptr<AddressInfo>& stored = data().DefaultAddress;
+    if (!stored || stored->Address.empty()) {
+        return;
+    }
+    const auto& addresses = data().Addresses;
+    const auto listed = std::find_if(addresses.begin(), addresses.end(), [&stored](const auto& address) {
+        return address && address->Address == stored->Address;
+    });
+    if (listed != addresses.end()) {
+        chosen_ = **listed;
+        return;
+    }
+    chosen_ = *PlaceholderAddress();
+    lost_ = true;
+}
+
 void PeerModel::publish() {
     if (!fresh_) {
         return;
@@ -54,6 +74,7 @@ void PeerModel::publish() {
     fresh_ = false;
     const std::string before = chosen_.Address;
     resolveChoice();
+    storeChoice();
     // The choice first: a page rebuilds what depends on it before it shows the new figures.
     if (chosen_.Address != before) {
         emit chosenChanged();
@@ -86,11 +107,29 @@ void PeerModel::resolveChoice() {
     }
 }
 
+// The peer's default address follows the choice (the node's own record when it lists the address), so the
+// next visit starts from it. Nothing is written before a choice: the poller's first choice stays.
+void PeerModel::storeChoice() {
+    if (!peer_ || !hasChoice()) {
+        return;
+    }
+    const auto& addresses = data().Addresses;
+    const auto listed = std::find_if(addresses.begin(), addresses.end(), [this](const auto& address) {
+        return address && address->Address == chosen_.Address;
+    });
+    std::shared_ptr<AddressInfo> record = listed != addresses.end() ? *listed : std::make_shared<AddressInfo>(chosen_);
+    std::lock_guard lock(registryLock);
+    if (peer_->PeerData) {
+        peer_->PeerData->DefaultAddress = std::move(record);
+    }
+}
+
 void PeerModel::chooseLabel(const QString& label) {
     // The label is looked up in the peer's list as it stands now, not as of the last tick.
     reload();
     chosen_ = *getAddressInfoByLabel(snapshot_, label.toStdString());
     lost_ = false;
+    storeChoice();
 }
 
 QStringList PeerModel::addressLabels() const {

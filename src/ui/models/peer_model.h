@@ -18,10 +18,12 @@ class FleetModel;
 // One visit of a peer's detail page: the peer's identity, its live values as of the last tick, and the
 // address the operator works with. Lives as long as the page (or a test's panel); GUI thread only.
 //
-// The chosen address is owned here and kept by its address, never by its position: a node that lists its
-// accounts in another order keeps the choice. The first choice is the first address the node lists, made at
-// the first tick that sees one (of a switched-on peer); a chosen address the node no longer lists leaves
-// the lookups' placeholder for one tick, and the tick after it chooses the first address again.
+// The chosen address is the peer's: the visit starts with the peer's default address (the one the status
+// poller made the default, or the one chosen on an earlier visit) and writes every choice back to it, so a
+// choice outlives the page. It is held by its address, never by its position: a node that lists its
+// accounts in another order keeps the choice. Without any choice, the first tick that sees an address of a
+// switched-on peer chooses the first one. A chosen address the node no longer lists gives the lookups'
+// placeholder for one tick, and the tick after it chooses the first address again.
 class PeerModel : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +41,8 @@ public:
     const PeerData& data() const { return *snapshot_.PeerData; }
     bool actived() const { return snapshot_.Actived; }
 
-    // The chosen address as the node listed it at the last tick; a blank record before the first choice.
+    // The chosen address as the node listed it at the last tick; the placeholder when the node no longer
+    // lists it; a blank record before the first choice (a peer never polled).
     const AddressInfo& chosen() const { return chosen_; }
     bool hasChoice() const { return !chosen_.Address.empty(); }
     // The chosen address's role (None before the first choice).
@@ -50,9 +53,10 @@ public:
     // The picker label of the chosen address ("" before the first choice).
     QString chosenLabel() const;
 
-    // The operator picked `label` in the address select: its address becomes the choice. A label the node
-    // no longer lists gives the lookups' placeholder until the next tick chooses the first address again.
-    // Emits nothing: the picker's handler follows it itself.
+    // The operator picked `label` in the address select: its address becomes the choice, and the peer's
+    // default address. A label the node no longer lists gives the lookups' placeholder until the next tick
+    // chooses the first address again. Emits nothing: the picker's handler follows it itself. Takes the
+    // registry lock.
     void chooseLabel(const QString& label);
     // Reads the peer again right now (a test that wrote the registry, a page that just opened).
     void reload();
@@ -71,7 +75,9 @@ signals:
     void chosenChanged();
 
 private:
+    void adoptDefault();
     void resolveChoice();
+    void storeChoice();
 
     FleetModel* fleet_;
     std::shared_ptr<Peer> peer_;

@@ -164,10 +164,18 @@ DetailPage::DetailPage(FleetModel& fleet, std::shared_ptr<Peer> peer, QWidget* w
         }
     });
 
-    // The sections, all six until an address is chosen; none shown for a peer that is not polled.
+    // The sections: those of the peer's default address when it has one the node lists (chosen on an earlier
+    // visit, or made the default by the poller), else all six until an address is chosen; none shown for a
+    // peer that is not polled.
     accordion_->setObjectName(QStringLiteral("accordionItem"));
     auto* card = new Card(QString(), QString(), makeBody(), this);
-    showAllSections();
+    if (const QString label = model_->chosenLabel(); !label.isEmpty()) {
+        select_->setSelectedSilently(label);
+        addrText_->setText(addressCaption(model_->chosen().Index));
+        showSectionsOfChoice();
+    } else {
+        showAllSections();
+    }
     if (!model_->actived()) {
         accordion_->hide();
     }
@@ -253,7 +261,13 @@ QLayout* DetailPage::makeAddressRow(QWidget* body) {
     auto* createAddrBtn = new Button(tr("新建地址"), QString(), Importance::High, body);
     createAddrBtn->setObjectName(QStringLiteral("createAddrBtn"));
     connect(copyBtn, &QPushButton::clicked, this, [this] {
-        QGuiApplication::clipboard()->setText(QString::fromStdString(model_->chosen().Address));
+        // A peer never polled has no address yet: nothing is copied, and the operator is told so.
+        const QString address = QString::fromStdString(model_->chosen().Address);
+        if (address.isEmpty()) {
+            ShowInformation(tr("错误"), tr("复制失败：没有可复制的地址！"), window_);
+            return;
+        }
+        QGuiApplication::clipboard()->setText(address);
         ShowInformation(tr("提示"), tr("复制成功！"), window_);
     });
     connect(createAddrBtn, &QPushButton::clicked, this, [this] { showNewAddrDialog(window_, model_->peer()); });

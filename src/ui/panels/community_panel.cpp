@@ -4,6 +4,7 @@
 #include <QSlider>
 
 #include "core/utils/amount.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/select.h"
@@ -152,8 +153,8 @@ void CommunityPanel::lookUpDetail() {
                 return;
             }
             const rpc::RespCommunityInfo info = detail->value_or(rpc::RespCommunityInfo{});
-            communityName_->setText(QString::fromStdString(info.Name));
-            itemWitnessAddrLabel_->setText(QString::fromStdString(info.WitnessAddr));
+            communityName_->setText(NodeLabelText(info.Name));
+            itemWitnessAddrLabel_->setText(NodeLabelText(info.WitnessAddr));
             itemRewardsMount_->setText(coins(info.FrozenReward));
         });
 }

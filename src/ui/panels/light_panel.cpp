@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "core/utils/amount.h"
+#include "ui/helpers/outside_text.h"
 #include "ui/panels/panel_parts.h"
 #include "ui/panels/panels.h"
 #include "ui/widgets/select.h"
@@ -192,7 +193,7 @@ void LightPanel::detailArrived(const rpc::RespLightInfo& info) {
             // earlier vote installed one, would otherwise blank the name with the emptied table.
             addrEntry_->setOptions({});
             addrEntry_->setText(QString::fromStdString(info.CommunityAddr));
-            nameLabel_->setText(QString::fromStdString(info.CommunityName));
+            nameLabel_->setText(NodeLabelText(info.CommunityName));
             return;
         }
         listCommunityNodes();
@@ -203,11 +204,11 @@ void LightPanel::detailArrived(const rpc::RespLightInfo& info) {
             ShowRoleRefusal(tr("未投过票无法取消投票！"), mainWindow());
             return;
         }
-        nameLabel_->setText(QString::fromStdString(info.CommunityName));
-        communityAddrLabel_->setText(QString::fromStdString(info.CommunityAddr));
+        nameLabel_->setText(NodeLabelText(info.CommunityName));
+        communityAddrLabel_->setText(NodeLabelText(info.CommunityAddr));
         break;
     case Operation::LightWithdraw:
-        nameLabel_->setText(QString::fromStdString(info.Name));
+        nameLabel_->setText(NodeLabelText(info.Name));
         followThreshold(amountLabel_, lightDeposit);
         break;
     case Operation::LightReward:
@@ -236,8 +237,7 @@ void LightPanel::listCommunityNodes() {
                 nameLookupInstalled_ = true;
                 connect(addrEntry_, &QComboBox::editTextChanged, this, [this](const QString& typed) {
                     const auto found = communityNames_.find(typed.toStdString());
-                    nameLabel_->setText(found == communityNames_.end() ? QString()
-                                                                       : QString::fromStdString(found->second));
+                    nameLabel_->setText(found == communityNames_.end() ? QString() : NodeLabelText(found->second));
                 });
             }
         });

@@ -28,8 +28,7 @@ QString participantsLabel() {
 // The success line: the new address when the node named it.
 Outcome created(const QString& choice, const rpc::RespCreateMultsign& reply) {
     if (reply.MultAddress) {
-        return Outcome::Success(
-            MultSignPanel::tr("%1成功,多签地址:%2").arg(choice, QString::fromStdString(*reply.MultAddress)));
+        return Outcome::Success(MultSignPanel::tr("%1成功,多签地址:%2").arg(choice, NodeLabelText(*reply.MultAddress)));
     }
     return Outcome::Success(MultSignPanel::tr("%1成功").arg(choice));
 }
@@ -156,7 +155,7 @@ void MultSignPanel::deleteAddressRow(QWidget* row) {
 void MultSignPanel::choiceChanged() {
     newGeneration();
     nameEntry_->clear();
-    pukLabel_->clear();
+    showKey(QString());
     tip()->clear();
     const bool actived = readPeer([](const Peer& p) { return p.Actived; });
     if (!actived || table_.entryAt(typeSelect_->selectedIndex()) == nullptr) {
@@ -171,9 +170,17 @@ void MultSignPanel::choiceChanged() {
             } else if (const auto found = keys->find("puk"); found != keys->end()) {
                 puk = QString::fromStdString(found->second);
             }
-            pukLabel_->setText(CutText(puk, OutsideTextLimit));
-            pukLabel_->setToolTip(PlainToolTip(puk));  // a key that looks like markup is shown, not rendered
+            showKey(puk);
         });
+}
+
+void MultSignPanel::showKey(const QString& puk) {
+    const QString shown = CutText(puk, OutsideTextLimit);
+    pukLabel_->setText(shown);
+    pukLabel_->setToolTip(PlainToolTip(puk));  // a key that looks like markup is shown, not rendered
+    // A screen reader hears the key itself: without a description of its own, the label would describe
+    // itself by its tooltip, whose markup only keeps the key from being rendered.
+    pukLabel_->setAccessibleDescription(shown);
 }
 
 void MultSignPanel::confirm() {

@@ -64,6 +64,8 @@ private:
     void addAddressRow();
     void deleteAddressRow(QWidget* row);
     void choiceChanged();
+    // The initiator's key in `pukLabel` (cut as outside text), its tooltip and its accessible description.
+    void showKey(const QString& puk);
     void confirm();
 
     Select* typeSelect_;

@@ -105,7 +105,7 @@ public:
             return;
         }
         for (size_t i = 0; i < values.size(); ++i) {
-            add(i == 0 ? caption : QString(), QString::fromStdString(values[i]));
+            add(i == 0 ? caption : QString(), NodeLabelText(values[i]));
         }
         if (trailing != nullptr) {
             add(detailText(QString(), widget_), trailing);
@@ -122,7 +122,7 @@ private:
 QWidget* nameDetails(const NameFacts& facts, QWidget* expiryCaption, QWidget* expiryValue, QWidget* editRow,
                      QWidget* parent) {
     NameDetails details(parent);
-    details.add(QCoreApplication::translate("NamesDialogs", "拥有者:"), QString::fromStdString(facts.info.Owner));
+    details.add(QCoreApplication::translate("NamesDialogs", "拥有者:"), NodeLabelText(facts.info.Owner));
     details.add(QCoreApplication::translate("NamesDialogs", "注册块高度:"), QString::number(facts.info.Height));
     details.add(QCoreApplication::translate("NamesDialogs", "有效块数量:"), QString::number(facts.info.NameOfValidity));
     details.add(expiryCaption, expiryValue);
@@ -315,8 +315,8 @@ void showNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const Q
                 guardedOrigin->setEnabled(true);
             }
             if (!found) {
-                ShowInformation(QCoreApplication::translate("NamesDialogs", "错误"),
-                                CutText(CoreText(found.error().message), NodeTextLimit), guardedWindow);
+                ShowInformation(QCoreApplication::translate("NamesDialogs", "错误"), NodeText(found.error().message),
+                                guardedWindow);
                 return;
             }
             openNamesDialog(guardedWindow, peer, nameFacts(peer, name, *found), typeSelect);

@@ -1,6 +1,7 @@
 #include "ui/widgets/accordion.h"
 
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "ui/custom_theme.h"
@@ -28,7 +29,13 @@ int Accordion::append(const QString& title, QWidget* detail) {
     detail->setParent(this);
     layout_->addWidget(detail);
     items_.push_back(Item{header, detail, title});
-    connect(header, &QPushButton::clicked, this, [this, index](bool checked) { setOpen(index, checked); });
+    // The section follows its title's checked state, however it changed: a click, Enter or Space, or a
+    // screen reader's Toggle action (which toggles without a click).
+    connect(header, &QPushButton::toggled, this, [this, index](bool checked) {
+        if (!settingOpen_) {
+            setOpen(index, checked);
+        }
+    });
     setOpen(index, false);
     return index;
 }
@@ -69,6 +76,8 @@ void Accordion::setOpen(int index, bool open) {
     if (index < 0 || index >= count()) {
         return;
     }
+    // The titles set here report their toggles too: those are this call's own, not the operator's.
+    const QScopedValueRollback guard(settingOpen_, true);
     for (int i = 0; i < count(); ++i) {
         const bool on = open && i == index;
         if (i != index && !on && !items_[i].header->isChecked()) {

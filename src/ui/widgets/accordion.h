@@ -10,7 +10,9 @@ class QVBoxLayout;
 namespace stakeboard::ui {
 
 // A column of titled sections whose details fold open under their title. At most one section is open;
-// all start closed. Each title is a focusable button (Enter or Space toggles it).
+// all start closed. Each title is a focusable, checkable button (Enter or Space toggles it) whose checked
+// state is the section's: whatever checks it (a click, the keyboard, an accessibility Toggle action) opens
+// the section.
 class Accordion : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ private:
 
     QVBoxLayout* layout_;
     QVector<Item> items_;
+    bool settingOpen_ = false;  // setOpen is changing the titles' checked states
 };
 
 }  // namespace stakeboard::ui

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/custom_theme.h"
@@ -13,10 +14,12 @@ namespace stakeboard::ui {
 
 namespace {
 
-// Callers cut outside text themselves (node text to 60 characters); these bounds only keep a text that
-// slipped through from holding the window up while a label lays out megabytes.
+// Node text comes whole up to its own bound (NodeText); these bounds only keep a text that slipped through
+// from holding the window up while a label lays out megabytes.
 constexpr int TitleLimit = 200;
-constexpr int MessageLimit = 2000;
+constexpr int MessageLimit = NodeTextLimit;
+// Past this many UTF-16 units a message may not fit on the screen: it scrolls.
+constexpr int LongMessage = 300;
 
 QDialog* makeDialog(const QString& objectName, const QString& fullTitle, const QString& fullMessage, QWidget* parent,
                     QHBoxLayout*& buttons) {
@@ -43,7 +46,18 @@ QDialog* makeDialog(const QString& objectName, const QString& fullTitle, const Q
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
+    if (message.size() <= LongMessage) {
+        layout->addWidget(text);
+    } else {
+        // A long message scrolls inside the dialog rather than stretch it past the screen; a word longer than
+        // a line (a hostile text has no blanks to wrap at) scrolls sideways.
+        auto* scroll = new QScrollArea(dialog);
+        scroll->setObjectName(QStringLiteral("messageScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(text);
+        layout->addWidget(scroll);
+    }
     buttons = new QHBoxLayout;
     buttons->addStretch();
     layout->addLayout(buttons);

@@ -10,8 +10,8 @@ class QWidget;
 namespace stakeboard::ui {
 
 // A notice with one "OK" button, opened window-modal over `parent` and deleted when closed. Its object
-// name is "information". Title and message are shown as plain text; past 200 and 2,000 characters they are
-// cut (callers cut node text to 60 themselves, NodeText in ui/helpers/outside_text.h).
+// name is "information". Title and message are shown as plain text, the message wrapped; past 200 and
+// NodeTextLimit (4,096) characters they are cut (NodeText in ui/helpers/outside_text.h gives node text).
 QDialog* ShowInformation(const QString& title, const QString& message, QWidget* parent);
 
 // A question with a confirm and a dismiss button; `answered` gets true for confirm, false for dismiss

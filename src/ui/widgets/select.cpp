@@ -22,19 +22,21 @@ Select::Select(const QStringList& options, std::function<void(const QString&)> c
     setPlaceholderText(SelectPlaceholder);
     setFocusPolicy(Qt::StrongFocus);
     setOptions(options);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < options_.size()) {
-            setSelected(options_[index]);
-        }
-    });
+    connect(this, &QComboBox::activated, this, [this](int index) { choose(index); });
 }
 
 void Select::setOptions(const QStringList& options) {
-    if (options == options_) {
+    setOptions(options, QStringList());
+}
+
+void Select::setOptions(const QStringList& options, const QStringList& values) {
+    const QStringList kept = values.size() == options.size() ? values : QStringList();
+    if (options == options_ && kept == values_) {
         return;
     }
     options_ = options;
-    if (!selected_.isEmpty() && !options_.contains(selected_)) {
+    values_ = kept;
+    if (!selected_.isEmpty() && selectedIndex() < 0) {
         choiceLost_ = true;
     }
     const QSignalBlocker blocker(this);
@@ -44,11 +46,27 @@ void Select::setOptions(const QStringList& options) {
 }
 
 void Select::setSelected(const QString& text) {
-    if (text == selected_ && !choiceLost_) {
+    const qsizetype index = options_.indexOf(text);
+    choose(text, index >= 0 ? values_.value(index) : QString());
+}
+
+void Select::setSelectedValue(const QString& value) {
+    choose(static_cast<int>(values_.indexOf(value)));
+}
+
+void Select::choose(int index) {
+    if (index >= 0 && index < options_.size()) {
+        choose(options_[index], values_.value(index));
+    }
+}
+
+void Select::choose(const QString& text, const QString& value) {
+    if (text == selected_ && value == selectedValue_ && !choiceLost_) {
         showChoice();
         return;
     }
     selected_ = text;
+    selectedValue_ = value;
     choiceLost_ = false;
     showChoice();
     if (changed_) {
@@ -57,7 +75,9 @@ void Select::setSelected(const QString& text) {
 }
 
 void Select::setSelectedSilently(const QString& text) {
+    const qsizetype index = options_.indexOf(text);
     selected_ = text;
+    selectedValue_ = index >= 0 ? values_.value(index) : QString();
     choiceLost_ = false;
     showChoice();
 }

@@ -27,22 +27,37 @@ public:
 
     QStringList options() const { return options_; }
     void setOptions(const QStringList& options);
+    // Options that stand for values of their own (a stored name behind its translated text), one value per
+    // option: the choice is then held by its value, so two options that read alike stay two choices.
+    void setOptions(const QStringList& options, const QStringList& values);
     QString selected() const { return selected_; }
+    // The value of the choice ("" without values or without a choice).
+    QString selectedValue() const { return selectedValue_; }
+    // Chooses the first option reading `text` (its value with it, where options have values).
     void setSelected(const QString& text);
+    // Chooses the option whose value is `value`, as setSelected does; nothing happens when none has it.
+    void setSelectedValue(const QString& value);
     // Makes `text` the choice without running the change handler (a refused choice snapping back).
     void setSelectedSilently(const QString& text);
     void setChangeHandler(std::function<void(const QString&)> changed) { changed_ = std::move(changed); }
     // Position of the choice among the options, -1 when it is not there.
-    int selectedIndex() const { return options_.indexOf(selected_); }
+    int selectedIndex() const {
+        return values_.isEmpty() ? options_.indexOf(selected_) : values_.indexOf(selectedValue_);
+    }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
     void showChoice();
+    // Makes option `index` (its text and value) the choice.
+    void choose(int index);
+    void choose(const QString& text, const QString& value);
 
     QStringList options_;
+    QStringList values_;  // one per option, or none
     QString selected_;
+    QString selectedValue_;
     std::function<void(const QString&)> changed_;
     bool choiceLost_ = false;  // the options have left the choice out since it was made
 };
