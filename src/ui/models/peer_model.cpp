@@ -118,7 +118,7 @@ void PeerModel::storeChoice() {
         return address && address->Address == chosen_.Address;
     });
     std::shared_ptr<AddressInfo> record = listed != addresses.end() ? *listed : std::make_shared<AddressInfo>(chosen_);
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     if (peer_->PeerData) {
         peer_->PeerData->DefaultAddress = std::move(record);
     }
