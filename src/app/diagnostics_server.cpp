@@ -23,7 +23,7 @@ struct RegistryCounts {
 };
 
 RegistryCounts countRegistry() {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     RegistryCounts counts;
     counts.groups = nodeManagement.PeerGroup.size();
     counts.peers = nodeManagement.PeerList.size();

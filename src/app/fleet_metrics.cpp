@@ -93,7 +93,7 @@ size_t utf8Length(std::string_view text) {
 
 FleetFigures ReadFleetFigures() {
     FleetFigures fleet;
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     fleet.groups = nodeManagement.PeerGroup.size();
     fleet.peers.reserve(nodeManagement.PeerList.size());
     for (const auto& peer : nodeManagement.PeerList) {

@@ -36,7 +36,7 @@ int startFailed(std::string_view text) {
 
 // Sets up the shard with the registry lock held, as every change of the process-wide registry.
 Status selectShard(const std::vector<std::string>& groups) {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     return SelectShard(nodeManagement, groups);
 }
 

@@ -23,7 +23,7 @@ Status ServerUpdate(std::shared_ptr<AllNetworkData> allNetwork) {
     }
     Result<PendingSave> pending;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         nodeManagement.AllNetwork = std::move(allNetwork);
         pending = PrepareSave();
     }

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* MissingGroup = QT_TRANSLATE_NOOP("CoreText", "分组不存在");
 constexpr const char* ControlCharRefusal = QT_TRANSLATE_NOOP("CoreText", "分组名不能包含控制字符");
 
-bool groupNameTaken(const std::string& name, size_t except) {
+bool groupNameTaken(const std::string& name, size_t except) REQUIRES(registryLock) {
     for (size_t i = 0; i < nodeManagement.PeerGroup.size(); ++i) {
         if (i != except && nodeManagement.PeerGroup[i]->Name == name) {
             return true;
@@ -24,7 +24,7 @@ bool groupNameTaken(const std::string& name, size_t except) {
     return false;
 }
 
-void moveGroupPeers(const std::string& from, const std::string& to) {
+void moveGroupPeers(const std::string& from, const std::string& to) REQUIRES(registryLock) {
     for (auto& [index, peer] : nodeManagement.PeerMap) {
         if (peer->Group == from) {
             peer->Group = to;
@@ -33,7 +33,7 @@ void moveGroupPeers(const std::string& from, const std::string& to) {
 }
 
 // Where the group of this name stands now; past the end when there is none.
-size_t positionOf(const std::string& name) {
+size_t positionOf(const std::string& name) REQUIRES(registryLock) {
     for (size_t i = 0; i < nodeManagement.PeerGroup.size(); ++i) {
         if (nodeManagement.PeerGroup[i]->Name == name) {
             return i;
@@ -42,9 +42,9 @@ size_t positionOf(const std::string& name) {
     return nodeManagement.PeerGroup.size();
 }
 
-// The checks and the change of a deletion, and the text to save in `pending`; with registryLock held. A
+// The checks and the change of a deletion, and the save to write in `pending`. A
 // refusal changes nothing.
-Status deleteAt(size_t position, Result<PendingSave>& pending) {
+Status deleteAt(size_t position, Result<PendingSave>& pending) REQUIRES(registryLock) {
     if (position >= nodeManagement.PeerGroup.size()) {
         return Fail(MissingGroup);
     }
@@ -58,9 +58,9 @@ Status deleteAt(size_t position, Result<PendingSave>& pending) {
     return {};
 }
 
-// The checks and the change of a rename, and the text to save in `pending`; with registryLock held. A
+// The checks and the change of a rename, and the save to write in `pending`. A
 // refusal changes nothing.
-Status renameAt(size_t position, const std::string& name, Result<PendingSave>& pending) {
+Status renameAt(size_t position, const std::string& name, Result<PendingSave>& pending) REQUIRES(registryLock) {
     if (utils::HasControlChar(name)) {
         return Fail(ControlCharRefusal);
     }
@@ -85,7 +85,7 @@ Status renameAt(size_t position, const std::string& name, Result<PendingSave>& p
 }
 
 // Writes what a deletion or rename prepared, unless it was refused; without the lock.
-Status commitDelete(const Status& checked, const Result<PendingSave>& pending) {
+Status commitDelete(const Status& checked, Result<PendingSave>& pending) EXCLUDES(registryLock) {
     if (!checked) {
         return checked;
     }
@@ -95,7 +95,7 @@ Status commitDelete(const Status& checked, const Result<PendingSave>& pending) {
     return {};
 }
 
-Status commitRename(const Status& checked, const Result<PendingSave>& pending) {
+Status commitRename(const Status& checked, Result<PendingSave>& pending) EXCLUDES(registryLock) {
     if (!checked) {
         return checked;
     }
@@ -113,7 +113,7 @@ Status PeerGroupAdd(const std::string& name) {
     }
     Result<PendingSave> pending;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         if (groupNameTaken(name, nodeManagement.PeerGroup.size())) {
             return Fail(QT_TRANSLATE_NOOP("CoreText", "分组名重复！"));
         }
@@ -129,7 +129,7 @@ Status PeerGroupAdd(const std::string& name) {
 void PeerGroupIsShowSet(const std::string& name, bool show) {
     std::vector<Result<PendingSave>> pending;  // one save per group of that name, as there can only be one
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         for (const auto& group : nodeManagement.PeerGroup) {
             if (group->Name == name) {
                 group->Show = show;
@@ -137,7 +137,7 @@ void PeerGroupIsShowSet(const std::string& name, bool show) {
             }
         }
     }
-    for (const Result<PendingSave>& save : pending) {
+    for (Result<PendingSave>& save : pending) {
         if (Status saved = CommitSave(save); !saved) {
             fmt::print("PeerGroupIsShowSet Err:{}\n", saved.error().message);
             std::fflush(stdout);
@@ -149,7 +149,7 @@ Status PeerGroupDelete(size_t position) {
     Result<PendingSave> pending;
     Status checked;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         checked = deleteAt(position, pending);
     }
     return commitDelete(checked, pending);
@@ -159,7 +159,7 @@ Status PeerGroupDelete(const std::string& name) {
     Result<PendingSave> pending;
     Status checked;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         checked = deleteAt(positionOf(name), pending);
     }
     return commitDelete(checked, pending);
@@ -169,7 +169,7 @@ Status PeerGroupUpdate(size_t position, const std::string& name) {
     Result<PendingSave> pending;
     Status checked;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         checked = renameAt(position, name, pending);
     }
     return commitRename(checked, pending);
@@ -179,14 +179,14 @@ Status PeerGroupUpdate(const std::string& current, const std::string& name) {
     Result<PendingSave> pending;
     Status checked;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         checked = renameAt(positionOf(current), name, pending);
     }
     return commitRename(checked, pending);
 }
 
 std::vector<std::string> PeerGroupNames() {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     std::vector<std::string> names;
     names.reserve(nodeManagement.PeerGroup.size());
     for (const auto& group : nodeManagement.PeerGroup) {
@@ -196,7 +196,7 @@ std::vector<std::string> PeerGroupNames() {
 }
 
 bool PeerGroupIsShow(const std::string& name) {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     for (const auto& group : nodeManagement.PeerGroup) {
         if (group->Name == name) {
             return group->Show;

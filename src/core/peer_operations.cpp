@@ -16,7 +16,7 @@ namespace stakeboard {
 
 namespace {
 
-std::shared_ptr<Peer> findPeer(const std::string& index) {
+std::shared_ptr<Peer> findPeer(const std::string& index) REQUIRES(registryLock) {
     const auto found = nodeManagement.PeerMap.find(index);
     return found == nodeManagement.PeerMap.end() ? nullptr : found->second;
 }
@@ -34,8 +34,8 @@ bool hasControlChar(const Peer& peer) {
 }
 
 // Whether a peer other than `self` is at the address `endpoint` reaches, however its text is written
-// ("127.0.0.1:80" and "127.000.000.001:80" are one node). With registryLock held.
-bool addressTaken(const utils::Endpoint& endpoint, const Peer* self) {
+// ("127.0.0.1:80" and "127.000.000.001:80" are one node).
+bool addressTaken(const utils::Endpoint& endpoint, const Peer* self) REQUIRES(registryLock) {
     const std::string canonical = endpoint.Canonical();
     for (const auto& [index, peer] : nodeManagement.PeerMap) {
         if (peer.get() == self) {
@@ -79,7 +79,7 @@ Status PeerAdd(std::shared_ptr<Peer> peer) {
     }
     Result<PendingSave> pending;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         if (nodeManagement.PeerMap.contains(peer->Index)) {
             return Fail(QT_TRANSLATE_NOOP("CoreText", "节点已存在"));
         }
@@ -117,7 +117,7 @@ Status PeerUpdate(const std::string& id, const Peer& values) {
     }
     Result<PendingSave> pending;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         std::shared_ptr<Peer> existing = findPeer(id);
         if (!existing) {
             return Fail(QT_TRANSLATE_NOOP("CoreText", "节点不存在1！"));
@@ -160,7 +160,7 @@ Status PeerUpdate(const std::string& id, const Peer& values) {
 }
 
 Status PeerRemove(const std::string& id) {
-    std::unique_lock lock(registryLock);
+    MutexLock lock(registryLock);
     std::shared_ptr<Peer> peer = findPeer(id);
     if (!peer) {
         return Fail(QT_TRANSLATE_NOOP("CoreText", "节点不存在！"));
@@ -186,7 +186,7 @@ Status PeerRemove(const std::string& id) {
         follower = first + 1 != list.end() ? *(first + 1) : nullptr;
         list.erase(first);
     }
-    const Result<PendingSave> pending = PrepareSave();
+    Result<PendingSave> pending = PrepareSave();
     lock.unlock();
     if (Status saved = CommitSave(pending); !saved) {
         // The file still lists the peer: it goes back where it stood, as it was, so that the page shows it
@@ -207,7 +207,7 @@ Status PeerRemove(const std::string& id) {
 }
 
 std::vector<std::shared_ptr<Peer>> ListActived() {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     std::vector<std::shared_ptr<Peer>> active;
     for (const auto& [index, peer] : nodeManagement.PeerMap) {
         if (peer->Actived) {
@@ -218,7 +218,7 @@ std::vector<std::shared_ptr<Peer>> ListActived() {
 }
 
 void SetActived(const std::shared_ptr<Peer>& peer) {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     std::shared_ptr<Peer> current = findPeer(peer->Index);
     // Only the record the map still holds: a record removed (or re-keyed away) while its update ran must not
     // take the place of the peer that now stands at its endpoint.
@@ -229,14 +229,14 @@ void SetActived(const std::shared_ptr<Peer>& peer) {
 }
 
 void SetActivedOn(const std::string& index) {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     if (std::shared_ptr<Peer> peer = findPeer(index)) {
         peer->Actived = true;
     }
 }
 
 void SetActivedOff(const std::string& index) {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     if (std::shared_ptr<Peer> peer = findPeer(index)) {
         peer->Actived = false;
         peer->PeerData->Online = false;

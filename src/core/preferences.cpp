@@ -25,14 +25,14 @@ bool names(std::string_view tag, std::string_view code) {
 }  // namespace
 
 bool DesktopNotifyOn() {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     return nodeManagement.DesktopNotify.value_or(true);
 }
 
 Status SetDesktopNotify(bool on) {
     Result<PendingSave> pending;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         nodeManagement.DesktopNotify = on;
         pending = PrepareSave();
     }
@@ -61,7 +61,7 @@ UiLanguage ChooseUiLanguage(const std::optional<std::string>& choice, const std:
 }
 
 std::optional<std::string> LanguageChoice() {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     return nodeManagement.Language;
 }
 
@@ -69,13 +69,13 @@ Status SetLanguageChoice(const std::optional<std::string>& choice) {
     std::optional<std::string> before;
     Result<PendingSave> pending;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         before = nodeManagement.Language;
         nodeManagement.Language = choice;
         pending = PrepareSave();
     }
     if (Status saved = CommitSave(pending); !saved) {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         if (nodeManagement.Language == choice) {
             nodeManagement.Language = before;
         }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,9 @@
 // The registry's records. Everything here is guarded by the registry lock (core/registry.h); records
 // are shared so that pages and in-flight status updates may keep one alive after the registry let go.
 namespace stakeboard {
+
+// The group every registry has; it cannot be deleted.
+inline constexpr std::string_view DefaultGroupName = "默认分组";
 
 // One wallet address of a peer, as its node lists it.
 struct AddressInfo {

@@ -14,8 +14,8 @@
 
 namespace stakeboard {
 
+Mutex registryLock;
 NodeManagement nodeManagement;
-std::mutex registryLock;
 std::string PeerRecordFile = "configure.yaml";
 
 namespace {
@@ -262,41 +262,63 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
 
 }  // namespace
 
-Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
+StoredRegistry StoredFields(const NodeManagement& registry) {
+    StoredRegistry stored;
+    stored.groups.reserve(registry.PeerGroup.size());
+    for (const auto& group : registry.PeerGroup) {
+        if (group) {
+            stored.groups.push_back(*group);
+        }
+    }
+    stored.peers.reserve(registry.PeerList.size());
+    for (const auto& peer : registry.PeerList) {
+        if (peer) {
+            stored.peers.push_back({peer->Group, peer->Name, peer->Endpoint, peer->RpcUser, peer->RpcPwd});
+        }
+    }
+    if (registry.AllNetwork && registry.AllNetwork->L1) {
+        stored.statisticsEndpoint = registry.AllNetwork->L1->Endpoint;
+    }
+    stored.desktopNotify = registry.DesktopNotify;
+    stored.language = registry.Language;
+    return stored;
+}
+
+Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored) {
     YAML::Emitter out;
     out << YAML::BeginMap;
 
     out << YAML::Key << "peer_group" << YAML::Value;
-    if (registry.PeerGroup.empty()) {
+    if (stored.groups.empty()) {
         out << YAML::Flow;
     }
     out << YAML::BeginSeq;
-    for (const auto& group : registry.PeerGroup) {
+    for (const Group& group : stored.groups) {
         out << YAML::BeginMap;
         out << YAML::Key << "name" << YAML::Value;
-        emitText(out, group->Name);
-        out << YAML::Key << "show" << YAML::Value << group->Show;
+        emitText(out, group.Name);
+        out << YAML::Key << "show" << YAML::Value << group.Show;
         out << YAML::EndMap;
     }
     out << YAML::EndSeq;
 
     out << YAML::Key << "peer_list" << YAML::Value;
-    if (registry.PeerList.empty()) {
+    if (stored.peers.empty()) {
         out << YAML::Flow;
     }
     out << YAML::BeginSeq;
-    for (const auto& peer : registry.PeerList) {
+    for (const StoredRegistry::StoredPeer& peer : stored.peers) {
         out << YAML::BeginMap;
         out << YAML::Key << "group" << YAML::Value;
-        emitText(out, peer->Group);
+        emitText(out, peer.group);
         out << YAML::Key << "name" << YAML::Value;
-        emitText(out, peer->Name);
+        emitText(out, peer.name);
         out << YAML::Key << "endpoint" << YAML::Value;
-        emitText(out, peer->Endpoint);
+        emitText(out, peer.endpoint);
         out << YAML::Key << "rpcuser" << YAML::Value;
-        emitText(out, peer->RpcUser);
+        emitText(out, peer.rpcUser);
         out << YAML::Key << "rpcpwd" << YAML::Value;
-        emitText(out, peer->RpcPwd);
+        emitText(out, peer.rpcPwd);
         out << YAML::EndMap;
     }
     out << YAML::EndSeq;
@@ -304,15 +326,15 @@ Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
     out << YAML::Key << "all_network" << YAML::Value << YAML::BeginMap;
     out << YAML::Key << "l1" << YAML::Value << YAML::BeginMap;
     out << YAML::Key << "endpoint" << YAML::Value;
-    emitText(out, registry.AllNetwork->L1->Endpoint);
+    emitText(out, stored.statisticsEndpoint);
     out << YAML::EndMap << YAML::EndMap;
 
-    if (registry.DesktopNotify) {
-        out << YAML::Key << "desktop_notify" << YAML::Value << *registry.DesktopNotify;
+    if (stored.desktopNotify) {
+        out << YAML::Key << "desktop_notify" << YAML::Value << *stored.desktopNotify;
     }
-    if (registry.Language) {
+    if (stored.language) {
         out << YAML::Key << "language" << YAML::Value;
-        emitText(out, *registry.Language);
+        emitText(out, *stored.language);
     }
 
     out << YAML::EndMap;
@@ -322,6 +344,10 @@ Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
     std::string text = out.c_str();
     text += '\n';
     return text;
+}
+
+Result<std::string> EncodeNodeManagement(const NodeManagement& registry) {
+    return EncodeStoredRegistry(StoredFields(registry));
 }
 
 Result<NodeManagement> DecodeNodeManagement(const std::string& yaml) {
@@ -357,17 +383,17 @@ Result<NodeManagement> DecodeNodeManagement(const std::string& yaml) {
 }
 
 namespace {
-// The file whose load was refused: this process never writes over it (guarded by registryLock).
-std::string refusedFile;
+// The file whose load was refused: this process never writes over it.
+std::string refusedFile GUARDED_BY(registryLock);
 
-Status refuseAfterFailedLoad(const std::string& path) {
+Status refuseAfterFailedLoad(const std::string& path) REQUIRES(registryLock) {
     if (!refusedFile.empty() && path == refusedFile) {
         return Fail(QT_TRANSLATE_NOOP("CoreText", "配置文件读取失败，不会保存，以免覆盖原文件"));
     }
     return {};
 }
 
-Status loadFromFile() {
+Status loadFromFile() REQUIRES(registryLock) {
     Result<bool> exists = utils::PathExists(PeerRecordFile);
     if (!exists) {
         return std::unexpected(exists.error());
@@ -391,7 +417,7 @@ Status loadFromFile() {
 }  // namespace
 
 Status LoadNodeManagement() {
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     nodeManagement = NodeManagement{};
     Status loaded = loadFromFile();
     refusedFile = loaded ? std::string() : PeerRecordFile;
@@ -399,38 +425,54 @@ Status LoadNodeManagement() {
 }
 
 namespace {
-uint64_t lastPrepared = 0;  // guarded by registryLock
-std::mutex writeLock;       // taken without registryLock held
-uint64_t lastWritten = 0;   // guarded by writeLock
+uint64_t lastPrepared GUARDED_BY(registryLock) = 0;
+Mutex writeLock;  // taken without registryLock held
+uint64_t lastWritten GUARDED_BY(writeLock) = 0;
+
+// Whether a save numbered `sequence` or later is on disk already.
+bool overtaken(uint64_t sequence) EXCLUDES(writeLock) {
+    MutexLock lock(writeLock);
+    return sequence <= lastWritten;
+}
 }  // namespace
 
 Result<PendingSave> PrepareSave() {
     if (Status allowed = refuseAfterFailedLoad(PeerRecordFile); !allowed) {
         return std::unexpected(allowed.error());
     }
-    Result<std::string> text = EncodeNodeManagement(nodeManagement);
-    if (!text) {
-        return std::unexpected(text.error());
-    }
-    return PendingSave{PeerRecordFile, std::move(*text), ++lastPrepared};
+    return PendingSave{PeerRecordFile, StoredFields(nodeManagement), ++lastPrepared, {}};
 }
 
-Status CommitSave(const Result<PendingSave>& pending) {
+Status CommitSave(Result<PendingSave>& pending) {
     if (!pending) {
         return std::unexpected(pending.error());
     }
-    std::lock_guard lock(writeLock);
-    if (pending->sequence <= lastWritten) {
-        return {};  // a later text, holding this change too, is already on disk
+    if (overtaken(pending->sequence)) {
+        return {};  // a later registry, holding this change too, is already on disk
     }
-    if (Status saved = utils::SaveFile(pending->path, pending->text); !saved) {
+    // Encoded without either lock: a slow encoding delays nobody but its own writer.
+    Result<std::string> text = EncodeStoredRegistry(pending->stored);
+    if (!text) {
+        return std::unexpected(text.error());
+    }
+    MutexLock lock(writeLock);
+    if (pending->sequence <= lastWritten) {
+        return {};  // overtaken while encoding
+    }
+    if (Status saved = utils::SaveFile(pending->path, *text); !saved) {
         return saved;
     }
+    pending->text = std::move(*text);
     lastWritten = pending->sequence;
     return {};
 }
 
-Status NodeManagement::Save() const {
+Status CommitSave(Result<PendingSave>&& pending) {
+    return CommitSave(pending);
+}
+
+Status NodeManagement::Save() const NO_THREAD_SAFETY_ANALYSIS {
+    // Callers hold registryLock (the records have no way to name it to the analysis).
     if (Status allowed = refuseAfterFailedLoad(PeerRecordFile); !allowed) {
         return allowed;
     }

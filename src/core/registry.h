@@ -2,37 +2,59 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "core/error.h"
 #include "core/records.h"
+#include "core/thread_safety.h"
 
 namespace stakeboard {
 
-// The group every registry has; it cannot be deleted.
-inline constexpr std::string_view DefaultGroupName = "默认分组";
-
 // The process-wide registry. `registryLock` guards everything reachable from `nodeManagement`; it is
 // never held across a network call, a timer or a dialog, and no other lock is taken while it is held.
-extern NodeManagement nodeManagement;
-extern std::mutex registryLock;
+// The analysis (core/thread_safety.h) checks every use of `nodeManagement` itself; records reached through
+// it and kept past the lock's scope follow the same rule unchecked. In the window only ui/models holds it.
+extern Mutex registryLock;
+extern NodeManagement nodeManagement GUARDED_BY(registryLock);
 
 // Path of the configuration file: "configure.yaml" until start-up joins it into the storage directory.
 extern std::string PeerRecordFile;
 
-// A save in two steps, so that nobody waiting for the registry waits on the disk: the file's text is taken
-// while `registryLock` is held (PrepareSave), and written once it is released (CommitSave). Commits are
-// written one at a time; a commit that finds a later text already written has nothing left to do, so
-// the file always ends with the latest text whatever order the writers reach the disk in.
+// What a save writes: the registry's stored fields as plain values, without the live data.
+struct StoredRegistry {
+    struct StoredPeer {
+        std::string group;
+        std::string name;
+        std::string endpoint;
+        std::string rpcUser;
+        std::string rpcPwd;
+    };
+    std::vector<Group> groups;
+    std::vector<StoredPeer> peers;
+    std::string statisticsEndpoint;
+    std::optional<bool> desktopNotify;
+    std::optional<std::string> language;
+};
+
+// A copy of `registry`'s stored fields (null records are left out).
+StoredRegistry StoredFields(const NodeManagement& registry);
+
+// A save in two steps, so that nobody waiting for the registry waits on the encoder or the disk: the stored
+// fields are copied while `registryLock` is held (PrepareSave: five short texts per peer), then encoded into the
+// file's text and written once it is released (CommitSave). Each prepared save takes the next number; a
+// commit that finds a later save already written has nothing left to do, so the file always ends with the
+// latest registry whatever order the writers reach the disk in. Writes are one at a time; encoding is not.
 struct PendingSave {
     std::string path;
-    std::string text;
+    StoredRegistry stored;
     uint64_t sequence = 0;
+    std::string text;  // the file's text, filled by CommitSave when it writes (empty when it had nothing to do)
 };
-Result<PendingSave> PrepareSave();                      // with registryLock held
-Status CommitSave(const Result<PendingSave>& pending);  // without it
+Result<PendingSave> PrepareSave() REQUIRES(registryLock);
+Status CommitSave(Result<PendingSave>& pending) EXCLUDES(registryLock);
+Status CommitSave(Result<PendingSave>&& pending) EXCLUDES(registryLock);
 
 // The largest configuration file the console reads; a larger one is refused before it is parsed.
 inline constexpr size_t MaxConfigBytes = 16 * 1024 * 1024;
@@ -40,11 +62,12 @@ inline constexpr size_t MaxConfigBytes = 16 * 1024 * 1024;
 // Builds a fresh `nodeManagement` from the file at `PeerRecordFile`; a missing file gives the default
 // group alone. Takes the registry lock itself. After a refused file, no save of this process writes over
 // that file (PrepareSave and Save fail): the operator's file stays as it was for them to mend.
-Status LoadNodeManagement();
+Status LoadNodeManagement() EXCLUDES(registryLock);
 
 // The configuration file's text for `registry`: block style, every text double-quoted so that a standard
 // YAML reader gives back the same text, keys in the file's fixed order.
 Result<std::string> EncodeNodeManagement(const NodeManagement& registry);
+Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored);
 
 // Reads a configuration file's text into a fresh registry: groups, peers (with fresh live data, `Index`
 // set, the map filled) and the statistics endpoint, plus the default group when the file lacks it.

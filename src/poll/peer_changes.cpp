@@ -11,7 +11,7 @@ std::vector<PeerChange> PeerChangeWatch::Pass() {
     const uint32_t stamp = ++passes_;
     size_t followed = 0;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         for (const std::shared_ptr<Peer>& peer : nodeManagement.PeerList) {
             const std::shared_ptr<PeerData>& data = peer->PeerData;
             if (!peer->Actived || peer->IsDeleting || !data) {

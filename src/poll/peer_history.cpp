@@ -55,7 +55,7 @@ bool PeerHistory::Tick(SteadyClock::time_point now, WallClock::time_point wall) 
     const uint32_t at = saturate<uint32_t>(seconds);
     std::vector<Taken> taken;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         taken.reserve(nodeManagement.PeerList.size());
         for (const std::shared_ptr<Peer>& peer : nodeManagement.PeerList) {
             if (peer->Actived && !peer->IsDeleting && peer->PeerData) {

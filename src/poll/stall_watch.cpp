@@ -13,9 +13,9 @@ namespace stakeboard::peer {
 
 namespace {
 
-// Advances one peer's watch to `now`; gives the line a start or an end of a stall prints. Called with the
-// registry lock held.
-std::optional<std::string> watchPeer(const Peer& peer, PeerData& data, SteadyClock::time_point now) {
+// Advances one peer's watch to `now`; gives the line a start or an end of a stall prints.
+std::optional<std::string> watchPeer(const Peer& peer, PeerData& data, SteadyClock::time_point now)
+    REQUIRES(registryLock) {
     // UpdatedAt is set by the first chain state read: before it the height is not known at all.
     const bool watched = peer.Actived && data.Online && data.UpdatedAt > 0;
     if (!watched) {
@@ -58,7 +58,7 @@ std::chrono::nanoseconds StallAllowance(uint64_t blockTimeNs) {
 
 std::vector<std::string> DetectStalls(SteadyClock::time_point now) {
     std::vector<std::string> lines;
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     for (const std::shared_ptr<Peer>& peer : nodeManagement.PeerList) {
         if (std::optional<std::string> line = watchPeer(*peer, *peer->PeerData, now)) {
             lines.push_back(std::move(*line));

@@ -26,7 +26,7 @@ void fetch(const std::string& endpoint, std::stop_token stop) {
         PrintLine("GetBlockBase updata: " + figures.error().message);
         return;
     }
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     L1Data& l1 = *nodeManagement.AllNetwork->L1;
     l1.Balance = utils::AmountDivCV(figures->Balance);
     l1.WitnessNode = figures->WitnessNode;
@@ -54,7 +54,7 @@ void Run(std::stop_token stop) {
         wait = 1s;
         std::string endpoint;
         {
-            std::lock_guard lock(registryLock);
+            MutexLock lock(registryLock);
             endpoint = nodeManagement.AllNetwork->L1->Endpoint;
         }
         // A fetch still waiting on a slow server: this tick is skipped rather than piled on top.

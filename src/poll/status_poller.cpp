@@ -62,8 +62,9 @@ struct Origin {
     std::shared_ptr<PeerData> data;
 };
 
-// With registryLock held.
-bool stillCurrent(const Peer& peer, const Origin& origin) {
+// Whether `peer` is still the registry's record at the endpoint the call went to, with the live data the call
+// was for.
+bool stillCurrent(const Peer& peer, const Origin& origin) REQUIRES(registryLock) {
     if (peer.Endpoint != origin.endpoint || peer.PeerData != origin.data) {
         return false;
     }
@@ -79,8 +80,8 @@ std::string accountLabel(const rpc::RespListAccounts& account) {
     return account.Name.empty() ? account.AddrCoin : fmt::format("{}   {}", account.Name, account.AddrCoin);
 }
 
-// Whether the peer's addresses and labels are already what `accounts` makes of them. With registryLock held.
-bool holdsAccounts(const PeerData& data, const std::vector<rpc::RespListAccounts>& accounts) {
+// Whether the peer's addresses and labels are already what `accounts` makes of them.
+bool holdsAccounts(const PeerData& data, const std::vector<rpc::RespListAccounts>& accounts) REQUIRES(registryLock) {
     if (data.Addresses.size() != accounts.size() || data.AddressNameListOut.size() != accounts.size()) {
         return false;
     }
@@ -126,7 +127,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         reply ? rpc::InterpretListAccounts(*reply) : std::unexpected(reply.error());
     if (!accounts) {
         error = accounts.error().message;
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         if (!stillCurrent(peer, origin)) {
             return AccountsOutcome::Stale;
         }
@@ -137,7 +138,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         return AccountsOutcome::Failed;
     }
     if (accounts->empty()) {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         if (!stillCurrent(peer, origin)) {
             return AccountsOutcome::Stale;
         }
@@ -155,7 +156,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
     // A node polled twice a second mostly tells the same accounts again: then the records the peer holds
     // stay, and the update allocates nothing for them.
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         if (!stillCurrent(peer, origin)) {
             return AccountsOutcome::Stale;
         }
@@ -188,7 +189,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         addresses.push_back(std::move(address));
         labels.push_back(std::move(label));
     }
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     if (!stillCurrent(peer, origin)) {
         return AccountsOutcome::Stale;
     }
@@ -204,7 +205,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
 // Reads the chain state into the peer in one step; a failure only leaves its text in `Error`.
 void storeChainState(Peer& peer, const Origin& origin, const Result<rpc::HttpOutcome>& reply) {
     Result<rpc::RespGetInfo> info = reply ? rpc::InterpretGetInfo(*reply) : std::unexpected(reply.error());
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     if (!stillCurrent(peer, origin)) {
         return;
     }
@@ -238,7 +239,7 @@ public:
 
     void Start() {
         {
-            std::lock_guard lock(registryLock);
+            MutexLock lock(registryLock);
             origin_ = Origin{peer_->Endpoint, peer_->PeerData};
             user_ = peer_->RpcUser;
             password_ = peer_->RpcPwd;
@@ -299,7 +300,7 @@ private:
         // shows as "not measured" (blank).
         const auto used = std::chrono::ceil<std::chrono::milliseconds>(onWire_);
         {
-            std::lock_guard lock(registryLock);
+            MutexLock lock(registryLock);
             if (stillCurrent(*peer_, origin_)) {
                 peer_->POSTUsedTime = used.count();
             }
@@ -362,7 +363,7 @@ public:
         for (size_t i = from; i < to; ++i) {
             const std::shared_ptr<Peer>& peer = active[i];
             {
-                std::lock_guard lock(registryLock);
+                MutexLock lock(registryLock);
                 if (!peer->Actived) {
                     continue;
                 }

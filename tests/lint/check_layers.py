@@ -5,6 +5,8 @@ Fails on a new breach, and on an exception listed here that is no longer needed 
 - core, rpc and poll include no Qt header and nothing of ui/ or app/; core includes nothing of rpc/ or poll/,
   rpc nothing of poll/; ui nothing of app/;
 - ui/dialogs and ui/panels include nothing of ui/pages (a dialog tells its page through a callback);
+- ui/pages, ui/panels, ui/dialogs and ui/widgets do not include core/registry.h: the window reaches the
+  registry and its lock only through ui/models;
 - nlohmann/json and curl are included only by the files listed below, and no unit of ui/ or app/ reaches
   either through the project's own headers.
 
@@ -42,8 +44,10 @@ FORBIDDEN = {
     "src/rpc/": ("ui/", "app/", "poll/"),
     "src/poll/": ("ui/", "app/"),
     "src/ui/": ("app/",),
-    "src/ui/dialogs/": ("ui/pages/",),
-    "src/ui/panels/": ("ui/pages/",),
+    "src/ui/dialogs/": ("ui/pages/", "core/registry.h"),
+    "src/ui/panels/": ("ui/pages/", "core/registry.h"),
+    "src/ui/pages/": ("core/registry.h",),
+    "src/ui/widgets/": ("core/registry.h",),
 }
 WITHOUT_QT = ("src/core/", "src/rpc/", "src/poll/")
 

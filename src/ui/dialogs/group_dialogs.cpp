@@ -4,15 +4,15 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/group_operations.h"
-#include "core/registry.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
+#include "ui/models/registry_reads.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/message_dialogs.h"
 
@@ -40,12 +40,7 @@ void groupChanged(const Status& status, QWidget* window, const PageReport& saved
 }
 
 std::string groupNameAt(int position) {
-    std::lock_guard lock(registryLock);
-    if (position < 0 || static_cast<size_t>(position) >= nodeManagement.PeerGroup.size() ||
-        !nodeManagement.PeerGroup[static_cast<size_t>(position)]) {
-        return {};
-    }
-    return nodeManagement.PeerGroup[static_cast<size_t>(position)]->Name;
+    return GroupNameAt(position).value_or(std::string());
 }
 
 }  // namespace

@@ -9,12 +9,10 @@
 #include <QSet>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 #include "core/group_operations.h"
 #include "core/peer_operations.h"
-#include "core/registry.h"
 #include "rpc/client.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
@@ -23,6 +21,7 @@
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
+#include "ui/models/registry_reads.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/message_dialogs.h"
@@ -228,16 +227,16 @@ FormDialog* showAddPeerDialog(QWidget* window, QObject* receiver, std::function<
 
 FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& peer, QObject* receiver,
                                std::function<void()> saved) {
-    Peer initial;
-    {
-        std::lock_guard lock(registryLock);
-        initial.Index = peer->Index;
-        initial.Name = peer->Name;
-        initial.Group = peer->Group;
-        initial.Endpoint = peer->Endpoint;
-        initial.RpcUser = peer->RpcUser;
-        initial.RpcPwd = peer->RpcPwd;
-    }
+    const Peer initial = ReadPeer(*peer, [](const Peer& stored) {
+        Peer values;
+        values.Index = stored.Index;
+        values.Name = stored.Name;
+        values.Group = stored.Group;
+        values.Endpoint = stored.Endpoint;
+        values.RpcUser = stored.RpcUser;
+        values.RpcPwd = stored.RpcPwd;
+        return values;
+    });
     PeerForm form = makeForm(QCoreApplication::translate("PeerDialogs", "编辑节点"),
                              QCoreApplication::translate("PeerDialogs", "保存"), "editPeerDialog", window, initial,
                              QString::fromStdString(initial.Group));
@@ -250,11 +249,7 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
             ShowInformation(errorTitle(), incomplete(), guardedWindow);
             return;
         }
-        std::string current;
-        {
-            std::lock_guard lock(registryLock);
-            current = peer->Index;
-        }
+        const std::string current = ReadPeer(*peer, [](const Peer& stored) { return stored.Index; });
         // While the edit is being saved the dialog can neither be confirmed again nor cancelled; once it is
         // in force the dialog closes at once, as nothing is left to undo, and the cards show the edit.
         form.setBusy(true);
@@ -287,13 +282,8 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
 
 QDialog* showRemovePeerDialog(QWidget* window, const std::shared_ptr<Peer>& peer, QObject* receiver,
                               std::function<void()> started, std::function<void()> done) {
-    std::string index;
-    QString name;
-    {
-        std::lock_guard lock(registryLock);
-        index = peer->Index;
-        name = QString::fromStdString(peer->Name);
-    }
+    const auto [index, name] = ReadPeer(
+        *peer, [](const Peer& stored) { return std::make_pair(stored.Index, QString::fromStdString(stored.Name)); });
     QPointer<QWidget> guardedWindow(window);
     const PageReport reportStart{receiver, std::move(started)};
     const PageReport reportDone{receiver, std::move(done)};

@@ -2,14 +2,11 @@
 
 #include <QLineEdit>
 
-#include <mutex>
-
-#include "core/all_network.h"
-#include "core/registry.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/validators.h"
+#include "ui/models/settings_model.h"
 #include "ui/widgets/message_dialogs.h"
 #include "ui/widgets/select.h"
 
@@ -21,11 +18,7 @@ namespace {
 constexpr int L1Choice = 0;
 
 QString storedEndpoint() {
-    std::lock_guard lock(registryLock);
-    if (!nodeManagement.AllNetwork || !nodeManagement.AllNetwork->L1) {
-        return {};
-    }
-    return QString::fromStdString(nodeManagement.AllNetwork->L1->Endpoint);
+    return QString::fromStdString(SettingsModel().statisticsEndpoint());
 }
 
 }  // namespace
@@ -106,27 +99,14 @@ void ServerDialog::finishTest(const QString& endpoint, const Result<rpc::L1Block
 }
 
 void ServerDialog::store(const QString& endpoint) {
-    std::shared_ptr<AllNetworkData> allNetwork;
-    {
-        std::lock_guard lock(registryLock);
-        if (!nodeManagement.AllNetwork) {
-            nodeManagement.AllNetwork = std::make_shared<AllNetworkData>();
-        }
-        if (!nodeManagement.AllNetwork->L1) {
-            nodeManagement.AllNetwork->L1 = std::make_shared<L1Data>();
-        }
-        nodeManagement.AllNetwork->L1->Endpoint = endpoint.toStdString();
-        allNetwork = nodeManagement.AllNetwork;
-    }
+    SettingsModel().setStatisticsEndpoint(endpoint.toStdString(),
+                                          [window = window_, report = saved_](const Status& saved) {
+                                              if (!saved) {
+                                                  ShowInformation(tr("错误"), CoreText(saved.error()), window);
+                                              }
+                                              report();
+                                          });
     accept();
-    SaveThen(
-        qApp, [allNetwork] { return ServerUpdate(allNetwork); },
-        [window = window_, report = saved_](const Status& saved) {
-            if (!saved) {
-                ShowInformation(tr("错误"), CoreText(saved.error()), window);
-            }
-            report();
-        });
 }
 
 ServerDialog* showEditServerDialog(QWidget* window, QObject* receiver, std::function<void()> saved) {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "core/registry.h"
+#include "core/records.h"
 #include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"

@@ -1,8 +1,6 @@
 #include "ui/helpers/lookups.h"
 
-#include <mutex>
-
-#include "core/registry.h"
+#include "ui/models/registry_reads.h"
 
 namespace stakeboard::ui {
 
@@ -96,16 +94,7 @@ rpc::Nameinfo getNameinfoWithName(const std::string& name, const std::vector<rpc
 }
 
 std::map<std::string, int> groupPeelCount() {
-    std::map<std::string, int> counts;
-    {
-        std::lock_guard lock(registryLock);
-        for (const auto& peer : nodeManagement.PeerList) {
-            if (peer) {
-                ++counts[peer->Group];
-            }
-        }
-    }
-    return counts;
+    return GroupPeerCounts();
 }
 
 }  // namespace stakeboard::ui

@@ -35,8 +35,8 @@ QStringList getNamesTextStrs(const std::vector<rpc::Nameinfo>& names);
 // The first entry named `name`; an empty record when none is.
 rpc::Nameinfo getNameinfoWithName(const std::string& name, const std::vector<rpc::Nameinfo>& names);
 
-// Group name → number of peers in that group, counted over the registry's peer list. Takes the registry
-// lock itself.
+// Group name → number of peers in that group, counted over the registry's peer list (GroupPeerCounts of
+// ui/models, which takes the registry lock).
 std::map<std::string, int> groupPeelCount();
 
 }  // namespace stakeboard::ui

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
+#include "core/peer_operations.h"
 #include "core/registry.h"
 #include "ui/models/peer_model.h"
+#include "ui/models/registry_reads.h"
 
 namespace stakeboard::ui {
 
 namespace {
 
 // Copies the shown values of `peer` into `state`; whether any differed.
-bool readShown(const Peer& peer, PeerState& state) {
+bool readShown(const Peer& peer, PeerState& state) REQUIRES(registryLock) {
     PeerState shown;
     shown.actived = peer.Actived;
     shown.latencyMs = peer.POSTUsedTime;
@@ -40,7 +43,7 @@ bool readShown(const Peer& peer, PeerState& state) {
 // Copies the identity of `peer` (the record, its key, name, group and endpoint) into `state`; whether any
 // differed. Strings are compared before they are copied, so that a tick of an unchanged fleet allocates
 // nothing.
-bool readIdentity(const std::shared_ptr<Peer>& peer, PeerState& state) {
+bool readIdentity(const std::shared_ptr<Peer>& peer, PeerState& state) REQUIRES(registryLock) {
     if (state.peer == peer && state.index == peer->Index && state.name == peer->Name && state.group == peer->Group &&
         state.endpoint == peer->Endpoint) {
         return false;
@@ -67,12 +70,17 @@ FleetModel::~FleetModel() = default;
 
 // The snapshot is updated in place: a peer keeps its entry while it keeps its position, and only values that
 // differ are written, so a tick at a thousand peers costs a walk over them under the lock and no allocation.
-bool FleetModel::snapshot() {
+std::optional<bool> FleetModel::snapshot(bool wait) {
+    if (wait) {
+        registryLock.lock();
+    } else if (!registryLock.try_lock()) {
+        return std::nullopt;  // a writer holds it: the next tick reads what it wrote
+    }
     changed_.clear();
     bool listMoved = !announced_;
     size_t active = 0;
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock, std::adopt_lock);
         size_t count = 0;
         for (const auto& peer : nodeManagement.PeerList) {
             if (!peer) {
@@ -138,10 +146,15 @@ void FleetModel::announce(bool listMoved) {
 
 void FleetModel::tick() {
     ++ticks_;
-    const bool listMoved = snapshot();
+    const std::optional<bool> listMoved = snapshot(false);
+    if (!listMoved) {
+        ++skipped_;
+        emit ticked();
+        return;
+    }
     // Copied first: a handler may attach or detach a model.
     const std::vector<PeerModel*> attached = attached_;
-    announce(listMoved);
+    announce(*listMoved);
     for (PeerModel* model : attached) {
         if (std::find(attached_.begin(), attached_.end(), model) != attached_.end()) {
             model->publish();
@@ -151,7 +164,7 @@ void FleetModel::tick() {
 }
 
 void FleetModel::reload() {
-    announce(snapshot());
+    announce(*snapshot(true));
 }
 
 const PeerState* FleetModel::find(const std::string& index) const {
@@ -162,6 +175,18 @@ const PeerState* FleetModel::find(const std::string& index) const {
 bool FleetModel::groupShown(const std::string& name) const {
     const auto group = std::find_if(groups_.begin(), groups_.end(), [&name](const auto& g) { return g.name == name; });
     return group != groups_.end() && group->show;
+}
+
+void FleetModel::setSwitched(const std::shared_ptr<Peer>& peer, bool on) {
+    const std::optional<std::string> current = CurrentIndex(peer);
+    if (!current) {
+        return;
+    }
+    if (on) {
+        SetActivedOn(*current);
+    } else {
+        SetActivedOff(*current);
+    }
 }
 
 void FleetModel::attach(PeerModel* model) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,17 +50,20 @@ struct GroupState {
 // (about 1 µs per peer), then tells the pages what changed, once per tick: `peersChanged` with the peers
 // whose shown values differ from the last tick, or `listChanged` when peers or groups came, went, moved or
 // were renamed (a new list is announced whole, not peer by peer). Detail pages' peer models are fed in the
-// same hold of the lock.
+// same hold of the lock. The tick never waits for the lock: when another thread holds it, the tick reads
+// nothing, announces nothing and the next tick tries again.
 class FleetModel : public QObject {
     Q_OBJECT
 public:
     explicit FleetModel(QObject* parent = nullptr);
     ~FleetModel() override;
 
-    // One refresh: snapshot, then the signals. The first tick after construction announces the list.
+    // One refresh: snapshot, then the signals. The first tick after construction announces the list. Takes
+    // the registry lock only if it is free at once (skipping the snapshot otherwise); `ticked` either way.
     void tick();
     // Reads the snapshot again and announces what changed, as a tick does, without feeding the detail
-    // models or counting a tick. Pages call it after a change of their own (a save, the bulk switch).
+    // models or counting a tick. Pages call it after a change of their own (a save, the bulk switch). Waits
+    // for the lock: no holder keeps it longer than a copy of the registry's values.
     void reload();
 
     // Peers in the registry's order, as of the last tick.
@@ -72,8 +76,14 @@ public:
     bool groupShown(const std::string& name) const;
     // Peers switched on, over the whole registry.
     size_t activeCount() const { return active_; }
-    // Ticks so far.
+    // Ticks so far, and how many of them found the registry lock taken and read nothing.
     long ticks() const { return ticks_; }
+    long skippedTicks() const { return skipped_; }
+
+    // Switches the polling of `peer` on or off, as it stands now: an edit may have moved it to a new endpoint
+    // since a card took it, and a removed peer's index may belong to another peer by now (then nothing
+    // happens). Nothing is saved; the next tick shows it.
+    void setSwitched(const std::shared_ptr<Peer>& peer, bool on);
 
     // A detail page's model is fed at every tick while it lives.
     void attach(PeerModel* model);
@@ -89,7 +99,8 @@ signals:
     void ticked();
 
 private:
-    bool snapshot();
+    // Whether the list moved; empty when `wait` is false and the lock was taken.
+    std::optional<bool> snapshot(bool wait);
     void announce(bool listMoved);
 
     std::vector<PeerState> peers_;
@@ -99,6 +110,7 @@ private:
     std::vector<PeerModel*> attached_;
     size_t active_ = 0;
     long ticks_ = 0;
+    long skipped_ = 0;
     bool announced_ = false;
 };
 

@@ -1,7 +1,6 @@
 #include "ui/models/peer_model.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "core/registry.h"
 #include "ui/helpers/lookups.h"
@@ -40,7 +39,7 @@ void PeerModel::readLocked() {
 
 void PeerModel::reload() {
     {
-        std::lock_guard lock(registryLock);
+        MutexLock lock(registryLock);
         readLocked();
     }
     // The choice keeps its address; its figures follow the node's newest list.
@@ -119,7 +118,7 @@ void PeerModel::storeChoice() {
         return address && address->Address == chosen_.Address;
     });
     std::shared_ptr<AddressInfo> record = listed != addresses.end() ? *listed : std::make_shared<AddressInfo>(chosen_);
-    std::lock_guard lock(registryLock);
+    MutexLock lock(registryLock);
     if (peer_->PeerData) {
         peer_->PeerData->DefaultAddress = std::move(record);
     }

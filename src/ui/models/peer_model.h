@@ -31,7 +31,7 @@ public:
     PeerModel(FleetModel* fleet, std::shared_ptr<Peer> peer, QObject* parent = nullptr);
     ~PeerModel() override;
 
-    // The registry's record, for node calls and saves: read it under the registry lock only.
+    // The registry's record, for node calls and saves: read it under the registry lock only (ReadPeer).
     const std::shared_ptr<Peer>& peer() const { return peer_; }
     // The record's key when the visit began.
     const std::string& index() const { return snapshot_.Index; }
@@ -61,7 +61,8 @@ public:
     // Reads the peer again right now (a test that wrote the registry, a page that just opened).
     void reload();
 
-    // Called by the fleet model with the registry lock held: copies the peer's live values.
+    // Called by the fleet model with the registry lock held (REQUIRES(registryLock), which the window's build
+    // does not check): copies the peer's live values.
     void readLocked();
     // Called by the fleet model after the lock is released: resolves the choice, emits the signals.
     void publish();

@@ -10,16 +10,15 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-#include <mutex>
 #include <vector>
 
-#include "core/registry.h"
 #include "rpc/client.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/validators.h"
+#include "ui/models/registry_reads.h"
 #include "ui/models/peer_model.h"
 #include "ui/panels/operation_panel.h"
 #include "ui/panels/panels.h"
@@ -391,11 +390,8 @@ void DetailPage::showAddressFigures() {
 }
 
 FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer) {
-    size_t addresses = 0;
-    {
-        std::lock_guard lock(registryLock);
-        addresses = peer->PeerData ? peer->PeerData->Addresses.size() : 0;
-    }
+    const size_t addresses =
+        ReadPeer(*peer, [](const Peer& stored) { return stored.PeerData ? stored.PeerData->Addresses.size() : 0; });
     auto* dialog = new FormDialog(DetailPage::tr("新建地址") + TitlePadding, DetailPage::tr("添加"),
                                   DetailPage::tr("取消"), window);
     dialog->setObjectName(QStringLiteral("newAddrDialog"));
@@ -417,11 +413,7 @@ FormDialog* showNewAddrDialog(QWidget* window, const std::shared_ptr<Peer>& peer
         name->setEnabled(false);
         password->setEnabled(false);
         dialog->setBusy(true, DetailPage::tr("正在新建地址..."));
-        rpc::peerHTTPPolling node;
-        {
-            std::lock_guard lock(registryLock);
-            node = rpc::NewClient(peer->Endpoint, peer->RpcUser, peer->RpcPwd);
-        }
+        const rpc::peerHTTPPolling node = PeerClient(*peer);
         // The wallet changes whether or not the dialog is still open: the result is always shown.
         RunThen(
             QCoreApplication::instance(),

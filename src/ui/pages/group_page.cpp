@@ -6,44 +6,20 @@
 #include <QVBoxLayout>
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/registry.h"
+#include "core/records.h"
 #include "ui/dialogs/group_dialogs.h"
 #include "ui/helpers/formatters.h"
-#include "ui/helpers/lookups.h"
+#include "ui/models/registry_reads.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/message_dialogs.h"
 
 namespace stakeboard::ui {
-
-namespace {
-
-std::vector<std::string> groupNames() {
-    std::lock_guard lock(registryLock);
-    std::vector<std::string> names;
-    names.reserve(nodeManagement.PeerGroup.size());
-    for (const auto& group : nodeManagement.PeerGroup) {
-        names.push_back(group ? group->Name : std::string());
-    }
-    return names;
-}
-
-std::optional<std::string> groupNameAt(int position) {
-    std::lock_guard lock(registryLock);
-    if (position < 0 || static_cast<size_t>(position) >= nodeManagement.PeerGroup.size() ||
-        !nodeManagement.PeerGroup[static_cast<size_t>(position)]) {
-        return std::nullopt;
-    }
-    return nodeManagement.PeerGroup[static_cast<size_t>(position)]->Name;
-}
-
-}  // namespace
 
 GroupList::GroupList(QWidget* window, QWidget* parent)
     : QWidget(parent), window_(window), layout_(new QVBoxLayout(this)) {
@@ -73,8 +49,8 @@ GroupList::Row GroupList::makeRow(int position) {
 }
 
 void GroupList::Refresh() {
-    const std::vector<std::string> names = groupNames();
-    const std::map<std::string, int> counts = groupPeelCount();
+    const std::vector<std::string> names = GroupNames();
+    const std::map<std::string, int> counts = GroupPeerCounts();
     const int wanted = static_cast<int>(names.size());
     while (rowCount() > wanted) {
         Row last = rows_.takeLast();
@@ -106,7 +82,7 @@ Button* GroupList::deleteButton(int row) const {
 }
 
 void GroupList::onEdit(int position) {
-    const std::optional<std::string> name = groupNameAt(position);
+    const std::optional<std::string> name = GroupNameAt(position);
     if (!name) {
         return;
     }
@@ -118,7 +94,7 @@ void GroupList::onEdit(int position) {
 }
 
 void GroupList::onDelete(int position) {
-    const std::optional<std::string> name = groupNameAt(position);
+    const std::optional<std::string> name = GroupNameAt(position);
     if (!name) {
         return;
     }

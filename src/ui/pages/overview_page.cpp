@@ -5,13 +5,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <mutex>
-
-#include "core/registry.h"
 #include "ui/custom_theme.h"
 #include "ui/dialogs/server_dialog.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/text_style.h"
+#include "ui/models/settings_model.h"
 #include "ui/pages/page_container.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
@@ -21,13 +19,9 @@ namespace stakeboard::ui {
 
 namespace {
 
-// A copy of the chain-wide figures, taken under the registry lock.
+// A copy of the chain-wide figures.
 L1Data currentFigures() {
-    std::lock_guard lock(registryLock);
-    if (nodeManagement.AllNetwork && nodeManagement.AllNetwork->L1) {
-        return *nodeManagement.AllNetwork->L1;
-    }
-    return L1Data{};
+    return SettingsModel().chainFigures();
 }
 
 TextObject* valueText(const QString& text) {

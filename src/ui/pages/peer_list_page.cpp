@@ -16,13 +16,11 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/group_operations.h"
 #include "core/open_files.h"
 #include "core/peer_operations.h"
-#include "core/registry.h"
 #include "ui/custom_theme.h"
 #include "ui/dialogs/peer_dialogs.h"
 #include "ui/helpers/background.h"
@@ -392,22 +390,7 @@ void PeerListPage::connectCard(const PeerCard& card, const std::shared_ptr<Peer>
     });
     // The switch acts on the peer as it stands now: an edit may have moved it to a new endpoint (a new index)
     // since the card was built, and a removed peer's index may belong to another peer by now.
-    connect(card.actived, &QCheckBox::toggled, body, [peer](bool checked) {
-        std::string current;
-        {
-            std::lock_guard lock(registryLock);
-            const auto found = nodeManagement.PeerMap.find(peer->Index);
-            if (found == nodeManagement.PeerMap.end() || found->second != peer) {
-                return;
-            }
-            current = peer->Index;
-        }
-        if (checked) {
-            SetActivedOn(current);
-        } else {
-            SetActivedOff(current);
-        }
-    });
+    connect(card.actived, &QCheckBox::toggled, body, [this, peer](bool checked) { fleet_.setSwitched(peer, checked); });
 }
 
 void PeerListPage::updateCards(const std::vector<size_t>& positions) {

@@ -9,9 +9,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include <mutex>
-
-#include "core/registry.h"
 #include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
@@ -19,6 +16,7 @@
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/outside_text.h"
+#include "ui/models/registry_reads.h"
 #include "ui/panels/names_panel.h"
 #include "ui/panels/operation_panel.h"
 #include "ui/panels/panel_parts.h"
@@ -49,17 +47,16 @@ struct NameFacts {
 };
 
 NameFacts nameFacts(const std::shared_ptr<Peer>& peer, const QString& name, const rpc::Nameinfo& info) {
-    uint64_t highest = 0;
-    uint64_t blockTime = 0;
-    uint64_t deposit = 0;
-    {
-        std::lock_guard lock(registryLock);
-        if (peer->PeerData) {
-            highest = peer->PeerData->HighestBlock;
-            blockTime = peer->PeerData->BlockTime;
-            deposit = peer->PeerData->NameDepositMin;
-        }
-    }
+    struct Figures {
+        uint64_t highest = 0;
+        uint64_t blockTime = 0;
+        uint64_t deposit = 0;
+    };
+    const auto [highest, blockTime, deposit] = ReadPeer(*peer, [](const Peer& stored) {
+        return stored.PeerData
+                   ? Figures{stored.PeerData->HighestBlock, stored.PeerData->BlockTime, stored.PeerData->NameDepositMin}
+                   : Figures{};
+    });
     return NameFacts{name, info, deposit,
                      calculateDomainExpirationTime(highest, info.NameOfValidity, info.Height, blockTime)};
 }
@@ -305,11 +302,7 @@ QDialog* openNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, con
 
 void showNamesDialog(QWidget* window, const std::shared_ptr<Peer>& peer, const QString& name,
                      QPointer<Select> typeSelect, QWidget* origin) {
-    rpc::peerHTTPPolling node;
-    {
-        std::lock_guard lock(registryLock);
-        node = rpc::NewClient(peer->Endpoint, peer->RpcUser, peer->RpcPwd);
-    }
+    const rpc::peerHTTPPolling node = PeerClient(*peer);
     QPointer<QWidget> guardedWindow(window);
     QPointer<QWidget> guardedOrigin(origin);
     if (origin != nullptr) {

@@ -9,9 +9,6 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include <mutex>
-
-#include "core/registry.h"
 #include "core/utils/amount.h"
 #include "core/utils/text.h"
 #include "ui/custom_theme.h"
@@ -263,13 +260,8 @@ void OperationCalls::setOperationSelect(QWidget* select) {
     operationSelect_ = select;
 }
 
-void OperationCalls::visitPeer(const std::function<void(const Peer&)>& visit) const {
-    std::lock_guard lock(registryLock);
-    visit(*peer_);
-}
-
 rpc::peerHTTPPolling OperationCalls::client() const {
-    return readPeer([](const Peer& peer) { return rpc::NewClient(peer.Endpoint, peer.RpcUser, peer.RpcPwd); });
+    return PeerClient(*peer_);
 }
 
 void OperationCalls::newGeneration() {

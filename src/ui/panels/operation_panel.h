@@ -12,13 +12,13 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
-#include <type_traits>
 #include <utility>
 
 #include "core/error.h"
 #include "core/records.h"
 #include "rpc/client.h"
 #include "ui/helpers/background.h"
+#include "ui/models/registry_reads.h"
 #include "ui/panels/operations.h"
 #include "ui/widgets/card.h"
 
@@ -157,15 +157,11 @@ public:
     // The rows are about to be replaced: lookups still out for the old ones are dropped.
     void newGeneration();
 
-    // Reads `read` of the peer under the registry lock.
+    // Reads `read` of the peer under the registry lock (ReadPeer).
     template <typename Read>
     auto readPeer(Read read) const {
-        std::optional<std::decay_t<std::invoke_result_t<Read&, const Peer&>>> result;
-        visitPeer([&read, &result](const Peer& peer) { result.emplace(read(peer)); });
-        return std::move(*result);
+        return ReadPeer(*peer_, std::move(read));
     }
-    // Runs `visit` on the peer under the registry lock (the lock stays out of this header).
-    void visitPeer(const std::function<void(const Peer&)>& visit) const;
     // A connection record made from the peer's current endpoint and credentials.
     rpc::peerHTTPPolling client() const;
 
