@@ -37,8 +37,8 @@ Result<rpc::PostResult> clientReads(const std::string& bytes, int status) {
     rpc::HttpReplyReader reader;
     FUZZ_CHECK(reader.Feed(bytes) == rpc::HttpReplyReader::State::Done, "the client reads the whole reply");
     FUZZ_CHECK(reader.Status() == status, "the client reads the status sent");
-    return rpc::InterpretOutcome(rpc::HttpOutcome{rpc::HttpOutcome::Kind::Status, true, "", reader.Status(),
-                                                  reader.StatusLine(), std::move(reader.Body())});
+    return rpc::InterpretOutcome(rpc::HttpOutcome{rpc::HttpOutcome::Kind::Status, true, std::string(""),
+                                                  reader.Status(), reader.StatusLine(), std::move(reader.Body())});
 }
 
 void checkCall(const std::string& body) {

@@ -186,8 +186,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     shortLists += "]}";
     for (const Result<rpc::PostResult>& refused :
-         {rpc::ReadPostResult(shortLists), rpc::InterpretOutcome(rpc::HttpOutcome{rpc::HttpOutcome::Kind::Status, true,
-                                                                                  "", 200, "200 OK", shortLists})}) {
+         {rpc::ReadPostResult(shortLists),
+          rpc::InterpretOutcome(
+              rpc::HttpOutcome{rpc::HttpOutcome::Kind::Status, true, std::string(""), 200, "200 OK", shortLists})}) {
         FUZZ_CHECK(!refused && refused.error().message == TotalRefused, "entries in all past the cap are refused");
     }
     const size_t deep = 300000;
@@ -205,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<json> value = checkFirstValue(body);
 
     Result<rpc::PostResult> envelope = rpc::ReadPostResult(body);
-    const rpc::HttpOutcome http{rpc::HttpOutcome::Kind::Status, true, "", 200, "200 OK", body};
+    const rpc::HttpOutcome http{rpc::HttpOutcome::Kind::Status, true, std::string(""), 200, "200 OK", body};
     const Result<rpc::PostResult> outcome = rpc::InterpretOutcome(http);
     checkStatusReplies(http, outcome);
     if (!value) {
