@@ -763,7 +763,8 @@ private:
 template <typename Target>
 Result<Target> readStatusReply(const std::string& body) {
     if (body.size() > MaxStatusReplyBytes) {
-        return Fail(QT_TRANSLATE_NOOP("CoreText", "回复格式错误：状态回复超过 %1 MiB，已拒绝"), MaxStatusReplyBytes / (1024 * 1024));
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "回复格式错误：状态回复超过 %1 MiB，已拒绝"),
+                    MaxStatusReplyBytes / (1024 * 1024));
     }
     std::string repaired;
     Result<std::string_view> text = PrepareReplyText(body, repaired);

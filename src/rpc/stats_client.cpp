@@ -46,7 +46,8 @@ int onProgress(void* userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 Text StatsReplyTooLarge() {
     // Whole MiB, as the text has always been written (and translated).
-    return Text(QT_TRANSLATE_NOOP("CoreText", "统计服务器的回复超过 %1 MiB，已停止读取"), MaxStatsReplyBytes / (1024 * 1024));
+    return Text(QT_TRANSLATE_NOOP("CoreText", "统计服务器的回复超过 %1 MiB，已停止读取"),
+                MaxStatsReplyBytes / (1024 * 1024));
 }
 
 std::string StatsReplyTooLargeText() {
