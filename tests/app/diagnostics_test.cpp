@@ -23,6 +23,7 @@
 #include "app/process_figures.h"
 #include "core/registry.h"
 #include "support/fake_node.h"
+#include "support/port_range.h"
 
 namespace stakeboard::app {
 namespace {
@@ -318,24 +319,6 @@ TEST_F(DiagnosticsServerTest, AttacksNeitherStarveNorGrowTheListener) {
     server.Stop();
 }
 
-// A TCP connection to 127.0.0.1:port from `source` of 127.0.0.0/8, or -1.
-int connectFrom(const char* source, int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &from.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-                    ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Whether the server has closed `fd` (its end of file or a reset has come), waiting up to `limit`.
 bool closedByServer(int fd, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -359,16 +342,16 @@ TEST_F(DiagnosticsServerTest, OneAddressHoldsAQuarterOfThePlacesAndGivesWayToIts
     DiagnosticsServer server;
     ASSERT_TRUE(server.Listen("127.0.0.1", port));
     server.Start(nullptr);
-    const int other = connectFrom("127.0.0.4", port);
+    const int other = test::ConnectFrom("127.0.0.4", port);
     ASSERT_GE(other, 0);
     std::vector<int> own;
     for (size_t i = 0; i < PageListener::MaxConnectionsPerSource; ++i) {
-        own.push_back(connectFrom("127.0.0.3", port));
+        own.push_back(test::ConnectFrom("127.0.0.3", port));
         ASSERT_GE(own.back(), 0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all accepted, in order
     EXPECT_FALSE(closedByServer(own.front(), std::chrono::milliseconds(100))) << "room for 16 of one address";
-    const int next = connectFrom("127.0.0.3", port);
+    const int next = test::ConnectFrom("127.0.0.3", port);
     ASSERT_GE(next, 0);
     EXPECT_TRUE(closedByServer(own.front(), std::chrono::seconds(2))) << "the address's oldest gives way";
     for (size_t i = 1; i < own.size(); ++i) {

@@ -30,24 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace exporter_test;
 
-// A TCP connection to 127.0.0.1:port from `source` (any address of 127.0.0.0/8), or -1.
-int connectFrom(const char* source, int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &from.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-                    ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 void sendText(int fd, const std::string& text) {
     [[maybe_unused]] const ssize_t sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
 }
@@ -85,7 +67,7 @@ double cpuSecondsOf(pid_t pid) {
 // One scrape on a connection of its own from 127.0.0.1, its request sent once `ready()` (the page's text
 // and status line), or "" when the connection is cut.
 std::string scrape(int port, const std::string& authorization, const std::function<bool()>& ready) {
-    const int fd = connectFrom("127.0.0.1", port);
+    const int fd = test::ConnectFrom("127.0.0.1", port);
     if (fd < 0) {
         return "";
     }
@@ -142,7 +124,7 @@ TEST_F(HeadlessTest, ChurnOfConnectsWithoutTheTokenFailsNoScrapeWithIt) {
             flood.emplace_back([&, kind] {
                 std::deque<int> held;
                 while (!stop) {
-                    const int fd = connectFrom(c.flooder, port);
+                    const int fd = test::ConnectFrom(c.flooder, port);
                     if (fd < 0) {
                         continue;
                     }
@@ -217,7 +199,7 @@ TEST_F(HeadlessTest, SlowReadersOfABigPageShareOneCopy) {
     std::vector<int> clients;
     for (int i = 0; i < 64; ++i) {
         const std::string source = "127.0.0." + std::to_string(2 + i % 8);
-        const int fd = connectFrom(source.c_str(), port);
+        const int fd = test::ConnectFrom(source.c_str(), port);
         ASSERT_GE(fd, 0);
         const int small = 4096;  // the kernel holds little of the page on the client's side
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -259,7 +241,7 @@ TEST_F(HeadlessTest, OutOfDescriptorsTheListenerRestsAndServesAgainAfter) {
     std::vector<int> idle;
     for (int i = 0; i < 60; ++i) {
         const std::string source = "127.0.0." + std::to_string(2 + i % 8);
-        const int fd = connectFrom(source.c_str(), port);
+        const int fd = test::ConnectFrom(source.c_str(), port);
         ASSERT_GE(fd, 0);
         idle.push_back(fd);
     }
