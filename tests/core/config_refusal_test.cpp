@@ -223,6 +223,14 @@ int64_t residentGrowthDuring(const std::function<void()>& work) {
     return std::max(peak.load(), resident()) - before;
 }
 
+// Under AddressSanitizer freed blocks wait in its quarantine (256 MB by default) and stay resident, so the
+// growth there says nothing of what the reading keeps; the build without sanitizers checks the bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ResidentGrowthIsMeaningful = false;
+#else
+constexpr bool ResidentGrowthIsMeaningful = true;
+#endif
+
 // Files that pack their 16 MiB into millions of nodes are refused by the structure pass, before yaml-cpp
 // builds a tree of them (a flow sequence of 16 MiB took 3.9 GB and 25 s), naming where the bound was
 // passed; while the largest fleet the console is built for, 10,000 peers each in a group of its own, loads.
@@ -255,7 +263,9 @@ TEST(ConfigNodeBoundTest, FilesOfMillionsOfNodesAreRefusedBeforeTheyAreBuilt) {
         ASSERT_FALSE(loaded) << c.what;
         EXPECT_TRUE(loaded.error().message.starts_with(c.where)) << c.what << ": " << loaded.error().message;
         EXPECT_TRUE(loaded.error().message.ends_with("：YAML 节点超过 640000 个")) << loaded.error().message;
-        EXPECT_LT(growth, 64 * 1024 * 1024) << c.what;
+        if (ResidentGrowthIsMeaningful) {
+            EXPECT_LT(growth, 64 * 1024 * 1024) << c.what;
+        }
         std::printf("%s: refused, resident growth %.1f MiB\n", c.what, static_cast<double>(growth) / (1024 * 1024));
     }
 
