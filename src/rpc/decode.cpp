@@ -137,15 +137,6 @@ Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out
 // The longest field key of any record, with room to spare; a longer member key names no field.
 constexpr size_t MaxFieldKey = 32;
 
-// A record's field keys folded to lower case and sorted, for a lookup by the member key folded once.
-template <size_t N>
-struct FoldedFields {
-    const void* source = nullptr;  // the field table it was built from
-    std::array<std::array<char, MaxFieldKey>, N> keys{};
-    std::array<std::string_view, N> sorted{};  // views into `keys`
-    std::array<size_t, N> field{};             // the field of sorted[i]
-};
-
 // `key` folded to ASCII lower case into `out`, or nothing when it is longer than any field key.
 std::optional<std::string_view> foldKey(std::string_view key, std::array<char, MaxFieldKey>& out) {
     if (key.size() > out.size()) {
@@ -158,25 +149,37 @@ std::optional<std::string_view> foldKey(std::string_view key, std::array<char, M
     return std::string_view(out.data(), key.size());
 }
 
+// A record's field keys folded to lower case and sorted, for a lookup by the member key folded once. Built in
+// place and never copied: `sorted` views its own `keys`.
+template <size_t N>
+struct FoldedFields {
+    template <typename R>
+    explicit FoldedFields(const std::array<Field<R>, N>& fields) : source(&fields) {
+        std::array<std::string_view, N> views{};
+        std::array<size_t, N> order{};
+        for (size_t i = 0; i < N; ++i) {
+            views[i] = *foldKey(fields[i].key, keys[i]);
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return views[a] < views[b]; });
+        for (size_t i = 0; i < N; ++i) {
+            sorted[i] = views[order[i]];
+            field[i] = order[i];
+        }
+    }
+    FoldedFields(const FoldedFields&) = delete;
+    FoldedFields& operator=(const FoldedFields&) = delete;
+
+    const void* source = nullptr;  // the field table it was built from
+    std::array<std::array<char, MaxFieldKey>, N> keys{};
+    std::array<std::string_view, N> sorted{};  // views into `keys`
+    std::array<size_t, N> field{};             // the field of sorted[i]
+};
+
 // The folded table of `fields`, built once. Each record type has one field table.
 template <typename R, size_t N>
 const FoldedFields<N>& foldedFields(const std::array<Field<R>, N>& fields) {
-    static const FoldedFields<N> table = [&fields] {
-        FoldedFields<N> built;
-        built.source = &fields;
-        std::array<size_t, N> order{};
-        for (size_t i = 0; i < N; ++i) {
-            built.sorted[i] = *foldKey(fields[i].key, built.keys[i]);
-            order[i] = i;
-        }
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return built.sorted[a] < built.sorted[b]; });
-        std::array<std::string_view, N> views = built.sorted;
-        for (size_t i = 0; i < N; ++i) {
-            built.sorted[i] = views[order[i]];
-            built.field[i] = order[i];
-        }
-        return built;
-    }();
+    static const FoldedFields<N> table(fields);
     assert(table.source == &fields);
     return table;
 }
