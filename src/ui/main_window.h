@@ -70,6 +70,7 @@ protected:
 
 private:
     void updateUI();
+    void deliverNotices();
     void retranslate();
     bool menuShown() const;
 
