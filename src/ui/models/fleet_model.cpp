@@ -122,7 +122,7 @@ std::optional<bool> FleetModel::snapshot(bool wait) {
     {
         MutexLock lock(registryLock, std::adopt_lock);
         const GroupMarksByName marks = groupMarks();
-        const int64_t now = NowUnixSeconds();
+        const int64_t wallNow = NowUnixSeconds();
         size_t count = 0;
         for (const auto& peer : nodeManagement.PeerList) {
             if (!peer) {
@@ -133,7 +133,7 @@ std::optional<bool> FleetModel::snapshot(bool wait) {
             }
             PeerState& state = peers_[count];
             listMoved = readIdentity(peer, state) || listMoved;
-            if (readShown(*peer, marks, now, state)) {
+            if (readShown(*peer, marks, wallNow, state)) {
                 changed_.push_back(count);
             }
             active += peer->Actived ? 1 : 0;

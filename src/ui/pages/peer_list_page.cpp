@@ -60,7 +60,7 @@ struct CardValues {
     bool actived = false;
     ColouredText latency;
     bool stalled = false;
-    std::optional<Silence> silence;
+    std::optional<Silence> silence{};
     bool belowFloor = false;
 };
 
