@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "ui/pages/page_titles.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/page_container.h"
+#include "ui/tray_icon.h"
 #include "ui/pages/peer_pages.h"
 #include "ui/models/fleet_model.h"
 #include "ui/models/notice_reads.h"
@@ -49,6 +51,11 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
       menuButton_(MakeIconButton(QStringLiteral("menu"), Importance::High, tr("菜单"), this)),
       notifier_(new notifications::DesktopNotifier({}, {}, this)),
       usedTime_(NewAvg(10)) {
+    tray_ = new TrayIcon(this, *notifier_, QSystemTrayIcon::isSystemTrayAvailable(), this);
+    connect(tray_, &TrayIcon::quitRequested, this, [this] {
+        quitting_ = true;
+        close();
+    });
     const ReminderIntervals reminders = ReminderSettings();
     notifier_->setReminders(reminders.first, reminders.repeat);
     setWindowTitle(tr("管理工具"));
@@ -117,6 +124,11 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!quitting_ && !context_.stop_requested() && tray_->shown() && CloseToTrayOn()) {
+        hide();  // kept in the tray: polling and notices go on
+        event->ignore();
+        return;
+    }
     refreshTimer_.stop();
     housekeepingTimer_.stop();
     QWidget::closeEvent(event);
@@ -180,6 +192,7 @@ void MainWindow::updateUI() {
     spent.start();
     refreshPage();
     deliverNotices();
+    tray_->refresh(peer::LatestFleetCounts());
     container_->update();
     ++ticks_;
     UIUsedTime.store(usedTime_.Set(std::floor(static_cast<double>(spent.elapsed()))));

@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "notify_fixture.h"
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
 #include "ui/models/notice_reads.h"
+#include "ui/tray_icon.h"
 
 namespace stakeboard::ui::notifications {
 namespace {
@@ -246,12 +251,19 @@ TEST_F(NoticeRulesTest, BalanceFloorCrossedDownUpDownGivesTwo) {
     EXPECT_EQ(service.calls[1].body, QStringLiteral("余额 2.25，低于下限 10"));
 }
 
-TEST_F(NoticeRulesTest, PauseQuietsEveryPeerAndEndsByItself) {
+// The tray's "暂停通知 1 小时", as its menu gives it.
+TEST_F(NoticeRulesTest, TrayPauseQuietsEveryPeerAndEndsByItself) {
     registerService();
+    QWidget window;
+    TrayIcon tray(&window, notifier, false);
+    QAction* pause = tray.menu()->findChild<QAction*>(QStringLiteral("pause1h"));
+    ASSERT_NE(pause, nullptr);
     const auto peers = fleet(6);
     tick();
-    notifier.pause(60min);
+    pause->trigger();
     EXPECT_TRUE(notifier.pausedUntil().has_value());
+    EXPECT_TRUE(tray.resumeAction()->isEnabled());
+    EXPECT_TRUE(tray.toolTip().contains(QStringLiteral("通知暂停至"))) << tray.toolTip().toStdString();
     setOnline(peers[0], false);
     setOnline(peers[1], true, 9);
     tick();
@@ -265,17 +277,53 @@ TEST_F(NoticeRulesTest, PauseQuietsEveryPeerAndEndsByItself) {
     tick();
     expectCalls(1);
     EXPECT_EQ(service.calls[0].summary, QStringLiteral("静默结束: 2 个节点"));
-    // Lifted by hand: what fails in the pause stays unsaid, its recovery is told.
-    notifier.pause(4h);
+    tray.refresh(watch.Counts());
+    EXPECT_FALSE(tray.resumeAction()->isEnabled());
+    // Lifted by hand ("恢复通知"): what fails in the pause stays unsaid, its recovery is told.
+    tray.menu()->findChild<QAction*>(QStringLiteral("pause4h"))->trigger();
     setOnline(peers[2], false);
     tick();
-    notifier.resume();
+    tray.resumeAction()->trigger();
+    EXPECT_FALSE(notifier.pausedUntil().has_value());
     tick();
     expectCalls(1);
     setOnline(peers[2], true);
     tick();
     expectCalls(2);
     EXPECT_EQ(service.calls[1].summary, QStringLiteral("恢复: n2 高度 7"));
+}
+
+TEST(TrayTest, ToolTipCountsIconShowsFailuresAndTheMenuOpensPausesAndQuits) {
+    EXPECT_EQ(TrayToolTip(peer::FleetCounts{10, 2, 1, 3}, std::nullopt),
+              QStringLiteral("管理工具 · 离线 2 · 停滞 1 · 静默 3"));
+    EXPECT_EQ(TrayToolTip(peer::FleetCounts{}, QStringLiteral("14:05")),
+              QStringLiteral("管理工具 · 离线 0 · 停滞 0 · 静默 0 · 通知暂停至 14:05"));
+    QWidget window;
+    DesktopNotifier notifier({}, {});
+    TrayIcon tray(&window, notifier, false);
+    EXPECT_FALSE(tray.shown());  // no tray asked for: no icon
+    tray.refresh(peer::FleetCounts{4, 0, 1, 0});
+    EXPECT_TRUE(tray.failing());
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("管理工具 · 离线 0 · 停滞 1 · 静默 0"));
+    tray.refresh(peer::FleetCounts{4, 0, 0, 4});
+    EXPECT_FALSE(tray.failing());
+    QStringList texts;
+    for (QAction* action : tray.menu()->actions()) {
+        if (!action->isSeparator()) {
+            texts.push_back(action->text());
+        }
+    }
+    EXPECT_EQ(texts,
+              (QStringList{"打开窗口", "暂停通知 1 小时", "暂停通知 4 小时", "暂停通知 8 小时", "恢复通知", "退出"}));
+    tray.menu()->actions().front()->trigger();
+    EXPECT_TRUE(window.isVisible());
+    bool quit = false;
+    QObject::connect(&tray, &TrayIcon::quitRequested, [&quit] { quit = true; });
+    tray.menu()->findChild<QAction*>(QStringLiteral("quitConsole"))->trigger();
+    EXPECT_TRUE(quit);
+    tray.menu()->findChild<QAction*>(QStringLiteral("pause8h"))->trigger();
+    ASSERT_TRUE(notifier.pausedUntil().has_value());
+    EXPECT_GT(*notifier.pausedUntil() - SteadyClock::now(), 7h + 59min);
 }
 
 TEST(ComposeRulesNoticeTest, TextsOfTheNewKinds) {
