@@ -96,10 +96,12 @@ QString kindText(NoticeKind kind) {
     return {};
 }
 
-// The names of the announcements `take` picks: their count and the first NamesShown, "等" when more.
+// The names of the announcements `take` picks: their count, the first NamesShown joined, and whether there are
+// more (for "等").
 struct Names {
     int count = 0;
     QString text;
+    bool more = false;
 };
 
 template <typename Take>
@@ -111,8 +113,7 @@ Names namesOf(const std::vector<Announcement>& announcements, Take take) {
             names.push_back(nameOf(one));
         }
     }
-    const QString joined = names.join(QCoreApplication::translate("DesktopNotifier", "、"));
-    return {count, count > NamesShown ? QCoreApplication::translate("DesktopNotifier", "%1 等").arg(joined) : joined};
+    return {count, names.join(QCoreApplication::translate("DesktopNotifier", "、")), count > NamesShown};
 }
 
 // "3 个节点仍然离线：a、b、c" and the stalled ones' line; empty lines left out.
@@ -126,7 +127,10 @@ QStringList reminderLines(const std::vector<Announcement>& announcements) {
             lines.push_back((failure == NoticeKind::Stalled
                                  ? QCoreApplication::translate("DesktopNotifier", "%1 个节点仍然停滞：%2")
                                  : QCoreApplication::translate("DesktopNotifier", "%1 个节点仍然离线：%2"))
-                                .arg(QString::number(names.count), names.text));
+                                .arg(QString::number(names.count),
+                                     names.more
+                                         ? QCoreApplication::translate("DesktopNotifier", "%1 等").arg(names.text)
+                                         : names.text));
         }
     }
     return lines;
@@ -141,7 +145,9 @@ QStringList kindLines(const std::vector<Announcement>& announcements) {
     for (const NoticeKind kind : order) {
         const Names names = namesOf(announcements, [kind](const Announcement& one) { return one.kind == kind; });
         if (names.count > 0) {
-            lines.push_back(QCoreApplication::translate("DesktopNotifier", "%1 %2 个：%3")
+            // The kind, the count and the first names; "等" when there are more.
+            lines.push_back((names.more ? QCoreApplication::translate("DesktopNotifier", "%1 %2 个：%3 等")
+                                        : QCoreApplication::translate("DesktopNotifier", "%1 %2 个：%3"))
                                 .arg(kindText(kind), QString::number(names.count), names.text));
         }
     }
