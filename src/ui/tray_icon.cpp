@@ -70,6 +70,7 @@ TrayIcon::TrayIcon(QWidget* window, notifications::DesktopNotifier& notifier, bo
     resume_ = menu_->addAction(tr("恢复通知"));
     resume_->setObjectName(QStringLiteral("resumeNotices"));
     resume_->setEnabled(false);
+    resume_->setVisible(false);
     connect(resume_, &QAction::triggered, this, [this] {
         notifier_.resume();
         refresh(peer::LatestFleetCounts());
@@ -78,7 +79,12 @@ TrayIcon::TrayIcon(QWidget* window, notifications::DesktopNotifier& notifier, bo
     QAction* quit = menu_->addAction(tr("退出"));
     quit->setObjectName(QStringLiteral("quitConsole"));
     connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
-    connect(menu_, &QMenu::aboutToShow, this, [this] { resume_->setEnabled(notifier_.pausedUntil().has_value()); });
+    // Offered only while a pause holds (the palette draws a disabled entry like the others).
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        const bool paused = notifier_.pausedUntil().has_value();
+        resume_->setEnabled(paused);
+        resume_->setVisible(paused);
+    });
 
     normal_ = QApplication::windowIcon();
     alarmed_ = withDot(normal_);
@@ -108,6 +114,7 @@ void TrayIcon::refresh(const peer::FleetCounts& counts) {
     const QString tip =
         TrayToolTip(counts, paused ? std::optional(steadyEndText(*paused, notifier_.now().steady)) : std::nullopt);
     resume_->setEnabled(paused.has_value());
+    resume_->setVisible(paused.has_value());
     const bool failing = counts.offline + counts.stalled > 0;
     if (tip != toolTip_) {
         toolTip_ = tip;

@@ -98,6 +98,7 @@ void showSilence(TextObject* mark, const std::optional<Silence>& silence) {
     const QString text = silence ? SilenceMarkText(*silence) : QString();
     if (mark->text() != text) {
         mark->setText(text);
+        mark->setToolTip(text);
     }
     mark->setVisible(silence.has_value());
 }
@@ -144,7 +145,6 @@ void layOutCard(const PeerCard& card, const std::string& index, QWidget* body) {
     left->addLayout(heightRow);
     left->addLayout(MakeRow({fieldLabel(PeerListPage::tr("余额:"), body), card.totalBalance}));
     left->addLayout(MakeRow({fieldLabel(PeerListPage::tr("角色:"), body), card.role}));
-    left->addWidget(card.silence);
 
     auto* middle = new QVBoxLayout;
     middle->addLayout(MakeRow({fieldLabel(PeerListPage::tr("是否开启:"), body), card.actived}));
@@ -157,6 +157,8 @@ void layOutCard(const PeerCard& card, const std::string& index, QWidget* body) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addLayout(left, 0, 0);
     grid->addLayout(middle, 0, 1);
+    // The silence's mark below both columns: a long note neither moves the middle column nor widens the card.
+    grid->addWidget(card.silence, 1, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
@@ -379,6 +381,7 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     card.stalled->setVisible(values.stalled);
     card.silence = new TextObject(QString(), CustomTheme::Color(QStringLiteral("disabled")), body);
     card.silence->setObjectName(QStringLiteral("silenceMark"));
+    card.silence->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // a long note is cut, whole in the tip
     showSilence(card.silence, values.silence);
     card.silenceMenu = MakeIconButton(QStringLiteral("bell"), Importance::Low, tr("静默"), body);
     card.silenceMenu->setObjectName(QStringLiteral("silenceButton"));
