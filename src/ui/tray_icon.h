@@ -28,8 +28,8 @@ QString TrayToolTip(const peer::FleetCounts& counts, const std::optional<QString
 
 // The console in the desktop's system tray (QSystemTrayIcon), where the desktop offers one: an icon that shows
 // at a glance whether a switched-on peer fails (a red dot on the console's icon), its tooltip with the counts,
-// and a menu: "打开窗口", "暂停通知 1 小时" / "4 小时" / "8 小时", "恢复通知" (shown only while paused), "退出". Clicking the
-// icon opens the window too. GUI thread only.
+// and a menu: "打开窗口", "暂停通知 1 小时" / "4 小时" / "8 小时", "恢复通知" (shown only while paused), "退出".
+// Clicking the icon opens the window too. GUI thread only.
 //
 // Without a tray (`available` false, as on a bare X server) no icon is made and the menu is never shown; the
 // object still keeps its menu and texts (tests read them).
