@@ -424,6 +424,45 @@
         <source>YAML 节点超过 %1 个</source>
         <translation>More than %1 YAML nodes</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; 应为 0 到 %2 之间的整数分钟</source>
+        <extracomment>%1: the key in the configuration file; %2: the largest number of minutes it takes</extracomment>
+        <translation>&quot;%1&quot; should be a whole number of minutes from 0 to %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 应为映射</source>
+        <translation>&quot;%1&quot; should be a mapping</translation>
+    </message>
+    <message>
+        <source>静默的结束时间应为 UTC 时间，如 2027-01-04T08:00:00Z：%1</source>
+        <extracomment>%1: the text found in the file</extracomment>
+        <translation>The end of a silence should be a UTC time such as 2027-01-04T08:00:00Z: %1</translation>
+    </message>
+    <message>
+        <source>静默的备注含有控制字符</source>
+        <translation>The note of a silence contains a control character</translation>
+    </message>
+    <message>
+        <source>余额下限</source>
+        <translation>The balance floor</translation>
+    </message>
+    <message>
+        <source>%1已更改，但保存失败：%2</source>
+        <extracomment>%1: what was changed (&quot;静默&quot;, &quot;余额下限&quot; …); %2: why the file could not be written</extracomment>
+        <translation>%1 changed, but saving failed: %2</translation>
+    </message>
+    <message>
+        <source>节点不存在</source>
+        <translation>The node does not exist</translation>
+    </message>
+    <message>
+        <source>静默</source>
+        <translation>The silence</translation>
+    </message>
+    <message>
+        <source>关闭到托盘</source>
+        <translation>Close to tray</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -490,6 +529,63 @@
     <message>
         <source>状态变化</source>
         <translation>Status changes</translation>
+    </message>
+    <message>
+        <source>静默结束，仍然停滞: %1</source>
+        <translation>Silence ended, still stalled: %1</translation>
+    </message>
+    <message>
+        <source>静默结束，仍然离线: %1</source>
+        <translation>Silence ended, still offline: %1</translation>
+    </message>
+    <message>
+        <source>%1 个节点仍然停滞：%2</source>
+        <translation>%1 nodes still stalled: %2</translation>
+    </message>
+    <message>
+        <source>%1 个节点仍然离线：%2</source>
+        <translation>%1 nodes still offline: %2</translation>
+    </message>
+    <message>
+        <source>统计服务器也无法连接</source>
+        <translation>The statistics server cannot be reached either</translation>
+    </message>
+    <message>
+        <source>余额不足：%1</source>
+        <extracomment>%1: the balance in coins; %2: the group&apos;s floor in coins</extracomment>
+        <translation>Balance low: %1</translation>
+    </message>
+    <message>
+        <source>余额 %1，低于下限 %2</source>
+        <translation>Balance %1, below the floor of %2</translation>
+    </message>
+    <message>
+        <source>静默结束</source>
+        <translation>Silence ended</translation>
+    </message>
+    <message>
+        <source>仍然故障</source>
+        <translation>Still failing</translation>
+    </message>
+    <message>
+        <source>统计服务器</source>
+        <translation>Statistics server</translation>
+    </message>
+    <message>
+        <source>余额不足</source>
+        <translation>Balance low</translation>
+    </message>
+    <message>
+        <source>%1 等</source>
+        <translation>%1 and more</translation>
+    </message>
+    <message>
+        <source>本机网络可能中断：%1 个节点同时离线</source>
+        <translation>This machine&apos;s network may be down: %1 nodes offline at once</translation>
+    </message>
+    <message>
+        <source>本机网络已恢复：%1 个节点重新在线</source>
+        <translation>This machine&apos;s network is back: %1 nodes online again</translation>
     </message>
 </context>
 <context>
@@ -592,6 +688,18 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>不设下限</source>
+        <translation>No floor</translation>
+    </message>
+    <message>
+        <source>开启的节点总余额低于此值（币）时发送通知，余额显示为警告色</source>
+        <translation>A switched-on node whose total balance falls below this (in coins) is announced, and its balance shown in the warning colour</translation>
+    </message>
+    <message>
+        <source>余额下限（币）</source>
+        <translation>Balance floor (coins)</translation>
     </message>
 </context>
 <context>
@@ -828,6 +936,69 @@
     </message>
 </context>
 <context>
+    <name>SilenceDialogs</name>
+    <message>
+        <source>静默 1 小时</source>
+        <translation>Silence for 1 hour</translation>
+    </message>
+    <message>
+        <source>静默 4 小时</source>
+        <translation>Silence for 4 hours</translation>
+    </message>
+    <message>
+        <source>静默到明天 08:00</source>
+        <translation>Silence until 08:00 tomorrow</translation>
+    </message>
+    <message>
+        <source>静默直到解除</source>
+        <translation>Silence until lifted</translation>
+    </message>
+    <message>
+        <source>直到解除</source>
+        <translation>Until lifted</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>静默至 %1</source>
+        <translation>Silenced until %1</translation>
+    </message>
+    <message>
+        <source>静默中，直到解除</source>
+        <translation>Silenced until lifted</translation>
+    </message>
+    <message>
+        <source>静默：%1</source>
+        <translation>Silence: %1</translation>
+    </message>
+    <message>
+        <source>解除静默</source>
+        <translation>Lift silence</translation>
+    </message>
+    <message>
+        <source>静默</source>
+        <translation>Silence</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>结束时间</source>
+        <translation>Ends</translation>
+    </message>
+    <message>
+        <source>可选，如：升级中</source>
+        <translation>Optional, e.g. upgrading</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
     <name>Validators</name>
     <message>
         <source>不能包含控制字符</source>
@@ -882,6 +1053,18 @@
     <message>
         <source>默认分组无法删除</source>
         <translation>The default group cannot be deleted</translation>
+    </message>
+    <message>
+        <source>静默</source>
+        <translation>Silence</translation>
+    </message>
+    <message>
+        <source>静默：%1</source>
+        <translation>Silence: %1</translation>
+    </message>
+    <message>
+        <source>余额下限 %1</source>
+        <translation>Balance floor %1</translation>
     </message>
 </context>
 <context>
@@ -1012,6 +1195,45 @@
     <message>
         <source>最近30分钟延迟</source>
         <translation>Latency over the last 30 minutes</translation>
+    </message>
+</context>
+<context>
+    <name>stakeboard::ui::TrayIcon</name>
+    <message>
+        <source>管理工具 · 离线 %1 · 停滞 %2 · 静默 %3</source>
+        <translation>Management tool · offline %1 · stalled %2 · silenced %3</translation>
+    </message>
+    <message>
+        <source> · 通知暂停至 %1</source>
+        <translation> · notifications paused until %1</translation>
+    </message>
+    <message>
+        <source>打开窗口</source>
+        <translation>Open window</translation>
+    </message>
+    <message>
+        <source>暂停通知 %1 小时</source>
+        <translation>Pause notifications for %1 hours</translation>
+    </message>
+    <message>
+        <source>恢复通知</source>
+        <translation>Resume notifications</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>关闭窗口时保留在托盘</source>
+        <translation>Keep in the tray when the window is closed</translation>
+    </message>
+    <message>
+        <source>关闭窗口后控制台继续在系统托盘中运行和通知</source>
+        <translation>After the window is closed the console keeps running and notifying from the system tray</translation>
+    </message>
+    <message>
+        <source>桌面没有系统托盘：关闭窗口即退出</source>
+        <translation>The desktop has no system tray: closing the window quits</translation>
     </message>
 </context>
 <context>
@@ -1542,6 +1764,10 @@
     <message>
         <source>显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6</source>
         <translation>Shown %1 · On %2 · Online %3 · Behind %4 · Stalled %5 · Total balance %6</translation>
+    </message>
+    <message>
+        <source>静默</source>
+        <translation>Silence</translation>
     </message>
 </context>
 </TS>

@@ -31,8 +31,10 @@ struct PeerState {
     int64_t latencyMs = 0;
     uint64_t height = 0;
     uint64_t highest = 0;
-    double totalBalance = 0;  // coins
-    RoleCounts roles{};       // addresses that are a witness, a community node, a light node (CountedRoles)
+    double totalBalance = 0;         // coins
+    RoleCounts roles{};              // addresses that are a witness, a community node, a light node (CountedRoles)
+    std::optional<Silence> silence;  // the silence holding the peer at the tick (its own or its group's)
+    bool belowFloor = false;         // online with a balance below its group's floor
 
     // Equal when a card would show the same: the peer record's identity is left out.
     bool sameShownValues(const PeerState& other) const;

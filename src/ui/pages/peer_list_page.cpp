@@ -1,5 +1,6 @@
 #include "ui/pages/peer_list_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -23,6 +25,7 @@
 #include "core/peer_operations.h"
 #include "ui/custom_theme.h"
 #include "ui/dialogs/peer_dialogs.h"
+#include "ui/dialogs/silence_dialogs.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/formatters.h"
@@ -57,6 +60,8 @@ struct CardValues {
     bool actived = false;
     ColouredText latency;
     bool stalled = false;
+    std::optional<Silence> silence{};
+    bool belowFloor = false;
 };
 
 CardValues cardValues(const PeerState& state) {
@@ -71,7 +76,31 @@ CardValues cardValues(const PeerState& state) {
     values.roles = roleCountText(state.roles);
     values.latency = NetworkTextStr(state.latencyMs, state.actived, state.online);
     values.stalled = state.stalled;
+    values.silence = state.silence;
+    values.belowFloor = state.belowFloor;
     return values;
+}
+
+// The balance in the warning colour while it is below the group's floor; the palette is touched only when
+// that changes.
+void showBalanceLow(QLabel* balance, bool low) {
+    if (balance->property("belowFloor").toBool() == low) {
+        return;
+    }
+    balance->setProperty("belowFloor", low);
+    QPalette palette = balance->palette();
+    palette.setColor(QPalette::WindowText, low ? CustomTheme::Color(QStringLiteral("warning"))
+                                               : QApplication::palette().color(QPalette::WindowText));
+    balance->setPalette(palette);
+}
+
+void showSilence(TextObject* mark, const std::optional<Silence>& silence) {
+    const QString text = silence ? SilenceMarkText(*silence) : QString();
+    if (mark->text() != text) {
+        mark->setText(text);
+        mark->setToolTip(text);
+    }
+    mark->setVisible(silence.has_value());
 }
 
 // A removal under way keeps the card's actions off until the cards are rebuilt without it.
@@ -128,11 +157,14 @@ void layOutCard(const PeerCard& card, const std::string& index, QWidget* body) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addLayout(left, 0, 0);
     grid->addLayout(middle, 0, 1);
+    // The silence's mark below both columns: a long note neither moves the middle column nor widens the card.
+    grid->addWidget(card.silence, 1, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(card.silenceMenu);
     bottom->addWidget(card.edit);
     bottom->addWidget(card.remove);
     auto* actions = new QVBoxLayout;
@@ -336,6 +368,7 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     card.blockHeight = new TextObject(values.blockHeight.text, values.blockHeight.colour, body);
     card.highestBlock = new TextObject(values.highestBlock.text, values.highestBlock.colour, body);
     card.totalBalance = new QLabel(values.totalBalance, body);
+    showBalanceLow(card.totalBalance, values.belowFloor);
     card.role = new TextObject(values.roles, body);
     card.actived = new QCheckBox(body);
     card.actived->setChecked(values.actived);
@@ -346,6 +379,13 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     card.stalled = new TextObject(tr("停滞"), CustomTheme::Color(QStringLiteral("warning")), body);
     card.stalled->setObjectName(QStringLiteral("stalled"));
     card.stalled->setVisible(values.stalled);
+    card.silence = new TextObject(QString(), CustomTheme::Color(QStringLiteral("disabled")), body);
+    card.silence->setObjectName(QStringLiteral("silenceMark"));
+    card.silence->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // a long note is cut, whole in the tip
+    showSilence(card.silence, values.silence);
+    card.silenceMenu = MakeIconButton(QStringLiteral("bell"), Importance::Low, tr("静默"), body);
+    card.silenceMenu->setObjectName(QStringLiteral("silenceButton"));
+    card.silenceMenu->setAccessibleName(forPeer(tr("静默")));
     card.detail = MakeIconButton(QStringLiteral("arrowForward"), Importance::Low, tr("详情"), body);
     card.edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::High, tr("编辑"), body);
     card.remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, tr("删除"), body);
@@ -388,6 +428,25 @@ void PeerListPage::connectCard(const PeerCard& card, const std::shared_ptr<Peer>
                 [this] { rebuild(); });
         }
     });
+    // The silence menu, made when first asked for: from the card's button or a right click on the card.
+    card.card->setContextMenuPolicy(Qt::CustomContextMenu);
+    const auto menu = [this, peer, index, body, name = card.name->text()]() {
+        auto* made = body->findChild<QMenu*>(QStringLiteral("silenceMenu"));
+        if (made == nullptr) {
+            const auto silenced = [this, index] {
+                const PeerState* state = fleet_.find(index);
+                return state != nullptr && state->silence.has_value();
+            };
+            made = MakeSilenceMenu(
+                window_, SilenceTarget{peer, {}, QString(name).replace(QStringLiteral("&&"), QStringLiteral("&"))},
+                silenced, this, [this] { fleet_.reload(); }, body);
+        }
+        return made;
+    };
+    connect(card.card, &QWidget::customContextMenuRequested, body,
+            [menu, body](const QPoint& at) { menu()->popup(body->mapToGlobal(at)); });
+    connect(card.silenceMenu, &QPushButton::clicked, body,
+            [menu, button = card.silenceMenu] { menu()->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     // The switch acts on the peer as it stands now: an edit may have moved it to a new endpoint (a new index)
     // since the card was built, and a removed peer's index may belong to another peer by now.
     connect(card.actived, &QCheckBox::toggled, body, [this, peer](bool checked) { fleet_.setSwitched(peer, checked); });
@@ -408,12 +467,14 @@ void PeerListPage::updateCard(const PeerState& state) {
     }
     setColoured(card->latency, NetworkTextStr(state.latencyMs, state.actived, state.online));
     card->stalled->setVisible(state.stalled);
+    showSilence(card->silence, state.silence);
     setColoured(card->blockHeight, BlockHeightText(state.height, state.highest, state.actived));
     setColoured(card->highestBlock, HighestBlockText(state.highest, state.actived));
     // A switched-off peer keeps the balance and roles it last showed.
     if (!state.actived) {
         return;
     }
+    showBalanceLow(card->totalBalance, state.belowFloor);
     const QString balance = AmountText(state.totalBalance);
     if (card->totalBalance->text() != balance) {
         card->totalBalance->setText(balance);

@@ -38,9 +38,11 @@ struct PeerCard {
     QCheckBox* actived = nullptr;
     TextObject* latency = nullptr;
     TextObject* stalled = nullptr;  // "停滞" while the poller finds the height standing still
+    TextObject* silence = nullptr;  // the muted mark of a silence: its end and its note; hidden without one
     Button* detail = nullptr;
     Button* edit = nullptr;
     Button* remove = nullptr;
+    Button* silenceMenu = nullptr;  // opens the silence menu (as a right click on the card does)
 };
 
 // The column of peer cards, in PeerList order, above a closing stretch.
