@@ -428,6 +428,7 @@ namespace {
 uint64_t lastPrepared GUARDED_BY(registryLock) = 0;
 Mutex writeLock;  // taken without registryLock held
 uint64_t lastWritten GUARDED_BY(writeLock) = 0;
+uint64_t committed GUARDED_BY(writeLock) = 0;
 
 // Whether a save numbered `sequence` or later is on disk already.
 bool overtaken(uint64_t sequence) EXCLUDES(writeLock) {
@@ -464,7 +465,13 @@ Status CommitSave(Result<PendingSave>& pending) {
     }
     pending->text = std::move(*text);
     lastWritten = pending->sequence;
+    ++committed;
     return {};
+}
+
+uint64_t CommittedSaves() {
+    MutexLock lock(writeLock);
+    return committed;
 }
 
 Status CommitSave(Result<PendingSave>&& pending) {

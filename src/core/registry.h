@@ -55,6 +55,9 @@ struct PendingSave {
 Result<PendingSave> PrepareSave() REQUIRES(registryLock);
 Status CommitSave(Result<PendingSave>& pending) EXCLUDES(registryLock);
 Status CommitSave(Result<PendingSave>&& pending) EXCLUDES(registryLock);
+// Saves written to disk by CommitSave so far in this process (a commit overtaken by a later one writes nothing
+// and is not counted). Any thread; takes the writers' lock, never the registry's.
+uint64_t CommittedSaves();
 
 // The largest configuration file the console reads; a larger one is refused before it is parsed.
 inline constexpr size_t MaxConfigBytes = 16 * 1024 * 1024;
