@@ -111,6 +111,11 @@ struct NodeManagement {
     // means the window follows the system's preferred languages, and a save writes the key only once set.
     // A value this version does not know is kept as it was read (and followed like an absent key).
     std::optional<std::string> Language;
+    // The node page's view ("node_view" in the file: "cards" or "table") and the window's place and size
+    // ("window_geometry": Qt's saved geometry in base64). Older files lack the keys: empty means the cards
+    // and the window's first size, and a save writes a key only once it is set.
+    std::optional<std::string> NodeView;
+    std::optional<std::string> WindowGeometry;
 
     // Writes the whole registry to `PeerRecordFile` at once. The process-wide registry saves through
     // PrepareSave and CommitSave instead (registry.h), so that its lock is not held while the disk works.

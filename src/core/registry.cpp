@@ -257,6 +257,16 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
         }
         registry.Language = std::move(language);
     }
+    for (const auto& [key, field] :
+         {std::pair{"node_view", &registry.NodeView}, std::pair{"window_geometry", &registry.WindowGeometry}}) {
+        if (root[key].IsDefined() && !root[key].IsNull()) {
+            std::string value;
+            if (Status s = readText(root, key, value); !s) {
+                return s;
+            }
+            *field = std::move(value);
+        }
+    }
     return {};
 }
 
@@ -281,6 +291,8 @@ StoredRegistry StoredFields(const NodeManagement& registry) {
     }
     stored.desktopNotify = registry.DesktopNotify;
     stored.language = registry.Language;
+    stored.nodeView = registry.NodeView;
+    stored.windowGeometry = registry.WindowGeometry;
     return stored;
 }
 
@@ -335,6 +347,14 @@ Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored) {
     if (stored.language) {
         out << YAML::Key << "language" << YAML::Value;
         emitText(out, *stored.language);
+    }
+    if (stored.nodeView) {
+        out << YAML::Key << "node_view" << YAML::Value;
+        emitText(out, *stored.nodeView);
+    }
+    if (stored.windowGeometry) {
+        out << YAML::Key << "window_geometry" << YAML::Value;
+        emitText(out, *stored.windowGeometry);
     }
 
     out << YAML::EndMap;

@@ -36,6 +36,8 @@ struct StoredRegistry {
     std::string statisticsEndpoint;
     std::optional<bool> desktopNotify;
     std::optional<std::string> language;
+    std::optional<std::string> nodeView;
+    std::optional<std::string> windowGeometry;
 };
 
 // A copy of `registry`'s stored fields (null records are left out).
