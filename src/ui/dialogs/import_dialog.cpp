@@ -139,6 +139,8 @@ struct ImportForm {
     QLabel* summary = nullptr;
     PreviewModel* preview = nullptr;
     QPushButton* confirm = nullptr;
+    QPushButton* browse = nullptr;
+    QPushButton* show = nullptr;
     std::shared_ptr<std::vector<ImportRow>> rows = std::make_shared<std::vector<ImportRow>>();
     std::shared_ptr<int> generation = std::make_shared<int>(0);  // the newest preview asked for
 
@@ -220,14 +222,25 @@ void runImport(const ImportForm& form, QWidget* window, const PageReport& report
         });
 }
 
+// The file row: the entry, "浏览..." and "预览"; connected once the whole form is made.
 QHBoxLayout* pathRow(ImportForm& form) {
     form.path = new QLineEdit(form.dialog);
     form.path->setObjectName(QString::fromLatin1(ImportPathEntry));
     form.path->setAccessibleName(tx("导入文件"));
     form.path->setPlaceholderText(tx("CSV 表或 configure.yaml"));
-    auto* browse = new Button(tx("浏览..."), QString(), Importance::Medium, form.dialog);
-    browse->setAccessibleName(tx("选择导入文件"));
-    QObject::connect(browse, &QPushButton::clicked, form.dialog, [form] {
+    form.browse = new Button(tx("浏览..."), QString(), Importance::Medium, form.dialog);
+    form.browse->setAccessibleName(tx("选择导入文件"));
+    form.show = new Button(tx("预览"), QString(), Importance::Medium, form.dialog);
+    form.show->setObjectName(QStringLiteral("importShowPreview"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(form.path, 1);
+    row->addWidget(form.browse);
+    row->addWidget(form.show);
+    return row;
+}
+
+void connectForm(const ImportForm& form, QWidget* window, const PageReport& report) {
+    QObject::connect(form.browse, &QPushButton::clicked, form.dialog, [form] {
         auto* chooser = new QFileDialog(form.dialog, tx("选择导入文件"), QString(),
                                         tx("节点表 (*.csv *.tsv *.txt);;配置文件 (*.yaml *.yml);;全部文件 (*)"));
         chooser->setAttribute(Qt::WA_DeleteOnClose);
@@ -239,15 +252,12 @@ QHBoxLayout* pathRow(ImportForm& form) {
         });
         chooser->open();
     });
-    auto* show = new Button(tx("预览"), QString(), Importance::Medium, form.dialog);
-    show->setObjectName(QStringLiteral("importShowPreview"));
-    QObject::connect(show, &QPushButton::clicked, form.dialog, [form] { preview(form); });
+    QObject::connect(form.show, &QPushButton::clicked, form.dialog, [form] { preview(form); });
     QObject::connect(form.path, &QLineEdit::returnPressed, form.dialog, [form] { preview(form); });
-    auto* row = new QHBoxLayout;
-    row->addWidget(form.path, 1);
-    row->addWidget(browse);
-    row->addWidget(show);
-    return row;
+    QObject::connect(form.update, &QCheckBox::toggled, form.dialog, [form] { preview(form); });
+    QPointer<QWidget> guardedWindow(window);
+    QObject::connect(form.confirm, &QPushButton::clicked, form.dialog,
+                     [form, guardedWindow, report] { runImport(form, guardedWindow, report); });
 }
 
 }  // namespace
@@ -272,7 +282,6 @@ QDialog* showImportDialog(QWidget* window, QObject* receiver, std::function<void
     choices->addWidget(form.switchOn);
     choices->addStretch();
     layout->addLayout(choices);
-    QObject::connect(form.update, &QCheckBox::toggled, form.dialog, [form] { preview(form); });
 
     form.preview = new PreviewModel(form.dialog);
     auto* table = new QTableView(form.dialog);
@@ -304,10 +313,7 @@ QDialog* showImportDialog(QWidget* window, QObject* receiver, std::function<void
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     QObject::connect(cancel, &QPushButton::clicked, form.dialog, &QDialog::reject);
-    const PageReport report{receiver, std::move(done)};
-    QPointer<QWidget> guardedWindow(window);
-    QObject::connect(form.confirm, &QPushButton::clicked, form.dialog,
-                     [form, guardedWindow, report] { runImport(form, guardedWindow, report); });
+    connectForm(form, window, PageReport{receiver, std::move(done)});
     form.dialog->open();
     form.path->setFocus();
     return form.dialog;

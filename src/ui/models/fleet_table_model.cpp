@@ -312,7 +312,8 @@ bool ListedTableProxy::lessThan(const QModelIndex& left, const QModelIndex& righ
         }
         return order == QPartialOrdering::Less;
     }
-    return left.row() < right.row();  // the registry's order among equals
+    // The registry's order among equals, whichever way the column sorts.
+    return sortOrder() == Qt::AscendingOrder ? left.row() < right.row() : left.row() > right.row();
 }
 
 }  // namespace stakeboard::ui

@@ -67,8 +67,6 @@ public:
     PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* window,
                  std::function<void(const std::shared_ptr<Peer>&)> openDetail, QWidget* parent = nullptr);
 
-    ~PeerListPage() override;
-
     PeerTable* table() const { return table_; }
     QLabel* summaryLabel() const { return summary_; }
     FleetTablePane* tablePane() const { return tablePane_; }
@@ -86,6 +84,10 @@ public:
     void switchListed(bool on);
     // Brings the summary line (and its open-files tooltip) up to date with the fleet model. Run by each tick.
     void updateSummary();
+
+protected:
+    // Leaving the page (for a detail page, another page of the menu) keeps the table's place in the state.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* makeToolbar();

@@ -112,8 +112,9 @@ void PeerListPage::keepTableState() {
     state_.tableScroll = view->verticalScrollBar()->value();
 }
 
-PeerListPage::~PeerListPage() {
+void PeerListPage::hideEvent(QHideEvent* event) {
     keepTableState();
+    QWidget::hideEvent(event);
 }
 
 }  // namespace stakeboard::ui::peerui
