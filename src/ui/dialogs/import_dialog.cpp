@@ -232,6 +232,9 @@ QHBoxLayout* pathRow(ImportForm& form) {
     form.browse->setAccessibleName(tx("选择导入文件"));
     form.show = new Button(tx("预览"), QString(), Importance::Medium, form.dialog);
     form.show->setObjectName(QStringLiteral("importShowPreview"));
+    // Enter in the entry previews; it must not press a button of the dialog as well.
+    form.browse->setAutoDefault(false);
+    form.show->setAutoDefault(false);
     auto* row = new QHBoxLayout;
     row->addWidget(form.path, 1);
     row->addWidget(form.browse);
@@ -307,6 +310,8 @@ QDialog* showImportDialog(QWidget* window, QObject* receiver, std::function<void
     form.confirm->setObjectName(QString::fromLatin1(ImportConfirm));
     form.confirm->setEnabled(false);
     auto* cancel = new Button(tx("取消"), QString(), Importance::Medium, form.dialog);
+    form.confirm->setAutoDefault(false);
+    cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(form.confirm);
