@@ -21,27 +21,23 @@
 
 namespace stakeboard::ui::peerui {
 
-namespace {
-
-QString tx(const char* text) {
-    return QCoreApplication::translate("ExportDialog", text);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 QDialog* showExportDialog(QWidget* window, std::vector<std::string> listed, std::vector<std::string> selected) {
     auto* dialog = new QDialog(window);
     dialog->setObjectName(QStringLiteral("exportDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(tx("导出节点"));
+    dialog->setWindowTitle(QCoreApplication::translate("ExportDialog", "导出节点"));
     dialog->setModal(true);
     dialog->setMinimumWidth(520);
     auto* layout = new QVBoxLayout(dialog);
 
     //: %1: how many nodes are listed on the node page
-    auto* all = new QRadioButton(tx("列出的节点（%1 个）").arg(listed.size()), dialog);
+    auto* all =
+        new QRadioButton(QCoreApplication::translate("ExportDialog", "列出的节点（%1 个）").arg(listed.size()), dialog);
     //: %1: how many rows of the node table are selected
-    auto* some = new QRadioButton(tx("选中的节点（%1 个）").arg(selected.size()), dialog);
+    auto* some = new QRadioButton(
+        QCoreApplication::translate("ExportDialog", "选中的节点（%1 个）").arg(selected.size()), dialog);
     some->setObjectName(QString::fromLatin1(ExportSelectedOnly));
     some->setEnabled(!selected.empty());
     (selected.empty() ? all : some)->setChecked(true);
@@ -66,9 +62,10 @@ QDialog* showExportDialog(QWidget* window, std::vector<std::string> listed, std:
 
     auto* path = new QLineEdit(QDir::home().filePath(QStringLiteral("stakeboard-nodes.csv")), dialog);
     path->setObjectName(QString::fromLatin1(ExportPathEntry));
-    path->setAccessibleName(tx("导出文件"));
-    auto* browse = new Button(tx("浏览..."), QString(), Importance::Medium, dialog);
-    browse->setAccessibleName(tx("选择导出文件"));
+    path->setAccessibleName(QCoreApplication::translate("ExportDialog", "导出文件"));
+    auto* browse =
+        new Button(QCoreApplication::translate("ExportDialog", "浏览..."), QString(), Importance::Medium, dialog);
+    browse->setAccessibleName(QCoreApplication::translate("ExportDialog", "选择导出文件"));
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(path, 1);
     pathRow->addWidget(browse);
@@ -82,7 +79,8 @@ QDialog* showExportDialog(QWidget* window, std::vector<std::string> listed, std:
         }
     });
     QObject::connect(browse, &QPushButton::clicked, dialog, [dialog, path] {
-        auto* chooser = new QFileDialog(dialog, tx("选择导出文件"), path->text());
+        auto* chooser =
+            new QFileDialog(dialog, QCoreApplication::translate("ExportDialog", "选择导出文件"), path->text());
         chooser->setAttribute(Qt::WA_DeleteOnClose);
         chooser->setAcceptMode(QFileDialog::AcceptSave);
         chooser->setOption(QFileDialog::DontUseNativeDialog);
@@ -90,9 +88,11 @@ QDialog* showExportDialog(QWidget* window, std::vector<std::string> listed, std:
         chooser->open();
     });
 
-    auto* passwords = new QCheckBox(tx("包含密码"), dialog);
+    auto* passwords = new QCheckBox(QCoreApplication::translate("ExportDialog", "包含密码"), dialog);
     passwords->setObjectName(QString::fromLatin1(ExportPasswords));
-    auto* note = new QLabel(tx("文件将含有 RPC 密码，以 0600 权限创建，只有您本人可以读写。"), dialog);
+    auto* note = new QLabel(
+        QCoreApplication::translate("ExportDialog", "文件将含有 RPC 密码，以 0600 权限创建，只有您本人可以读写。"),
+        dialog);
     note->setObjectName(QString::fromLatin1(ExportModeNote));
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
@@ -101,9 +101,11 @@ QDialog* showExportDialog(QWidget* window, std::vector<std::string> listed, std:
     layout->addWidget(passwords);
     layout->addWidget(note);
 
-    auto* confirm = new Button(tx("导出"), QString(), Importance::High, dialog);
+    auto* confirm =
+        new Button(QCoreApplication::translate("ExportDialog", "导出"), QString(), Importance::High, dialog);
     confirm->setObjectName(QString::fromLatin1(ExportConfirm));
-    auto* cancel = new Button(tx("取消"), QString(), Importance::Medium, dialog);
+    auto* cancel =
+        new Button(QCoreApplication::translate("ExportDialog", "取消"), QString(), Importance::Medium, dialog);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(confirm);
@@ -128,16 +130,20 @@ QDialog* showExportDialog(QWidget* window, std::vector<std::string> listed, std:
                     guardedDialog->accept();
                 }
                 if (!written) {
-                    ShowInformation(tx("错误"), tx("导出失败：%1").arg(CoreText(written.error())), guardedWindow);
+                    ShowInformation(
+                        QCoreApplication::translate("ExportDialog", "错误"),
+                        QCoreApplication::translate("ExportDialog", "导出失败：%1").arg(CoreText(written.error())),
+                        guardedWindow);
                     return;
                 }
                 //: %1: how many nodes were written; %2: the file
-                QString text =
-                    tx("已导出 %1 个节点到 %2。").arg(QString::number(*written), QString::fromStdString(file));
+                QString text = QCoreApplication::translate("ExportDialog", "已导出 %1 个节点到 %2。")
+                                   .arg(QString::number(*written), QString::fromStdString(file));
                 if (withPasswords) {
-                    text += tx("文件含有密码，权限为 0600，只有您本人可以读写。");
+                    text +=
+                        QCoreApplication::translate("ExportDialog", "文件含有密码，权限为 0600，只有您本人可以读写。");
                 }
-                ShowInformation(tx("导出节点"), text, guardedWindow);
+                ShowInformation(QCoreApplication::translate("ExportDialog", "导出节点"), text, guardedWindow);
             });
     });
     dialog->open();

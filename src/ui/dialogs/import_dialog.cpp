@@ -30,10 +30,6 @@ namespace stakeboard::ui::peerui {
 
 namespace {
 
-QString tx(const char* text) {
-    return QCoreApplication::translate("ImportDialog", text);
-}
-
 // The preview's rows: line, name, group, address, verdict.
 class PreviewModel : public QAbstractTableModel {
 public:
@@ -76,7 +72,8 @@ public:
         }
         if (role == Qt::AccessibleTextRole) {
             //: how a screen reader reads a preview cell: %1 the column's heading, %2 the cell's value
-            return tx("%1：%2").arg(heading(index.column()), text(row, index.column()));
+            return QCoreApplication::translate("ImportDialog", "%1：%2")
+                .arg(heading(index.column()), text(row, index.column()));
         }
         return role == Qt::DisplayRole ? QVariant(text(row, index.column())) : QVariant();
     }
@@ -85,15 +82,15 @@ private:
     static QString heading(int column) {
         switch (column) {
         case 0:
-            return tx("行");
+            return QCoreApplication::translate("ImportDialog", "行");
         case 1:
-            return tx("名称");
+            return QCoreApplication::translate("ImportDialog", "名称");
         case 2:
-            return tx("分组");
+            return QCoreApplication::translate("ImportDialog", "分组");
         case 3:
-            return tx("地址");
+            return QCoreApplication::translate("ImportDialog", "地址");
         default:
-            return tx("结果");
+            return QCoreApplication::translate("ImportDialog", "结果");
         }
     }
 
@@ -115,14 +112,15 @@ private:
     QString verdictText(const JudgedRow& row) const {
         switch (row.verdict) {
         case ImportVerdict::New:
-            return tx("新增");
+            return QCoreApplication::translate("ImportDialog", "新增");
         case ImportVerdict::Duplicate:
             //: %1: the name of the node already at the row's address
-            return (update_ ? tx("重复，将更新“%1”") : tx("重复，跳过（已有“%1”）"))
+            return (update_ ? QCoreApplication::translate("ImportDialog", "重复，将更新“%1”")
+                            : QCoreApplication::translate("ImportDialog", "重复，跳过（已有“%1”）"))
                 .arg(QString::fromStdString(row.existingName));
         case ImportVerdict::Refused:
             //: %1: why the row is refused (the add form's words)
-            return tx("拒绝：%1").arg(CoreText(row.reason));
+            return QCoreApplication::translate("ImportDialog", "拒绝：%1").arg(CoreText(row.reason));
         }
         return {};
     }
@@ -156,7 +154,7 @@ void showCounts(const ImportForm& form) {
         duplicates += row.verdict == ImportVerdict::Duplicate ? 1 : 0;
         refused += row.verdict == ImportVerdict::Refused ? 1 : 0;
     }
-    form.summary->setText(tx("新增 %1 · 重复 %2 · 拒绝 %3")
+    form.summary->setText(QCoreApplication::translate("ImportDialog", "新增 %1 · 重复 %2 · 拒绝 %3")
                               .arg(QString::number(added), QString::number(duplicates), QString::number(refused)));
     form.confirm->setEnabled(added > 0 || (duplicates > 0 && form.update->isChecked()));
 }
@@ -165,7 +163,7 @@ void showCounts(const ImportForm& form) {
 void preview(const ImportForm& form) {
     const int generation = ++*form.generation;
     form.confirm->setEnabled(false);
-    form.summary->setText(tx("正在读取..."));
+    form.summary->setText(QCoreApplication::translate("ImportDialog", "正在读取..."));
     const std::string path = form.path->text().toStdString();
     const ImportChoices choices = form.choices();
     struct Read {
@@ -210,13 +208,17 @@ void runImport(const ImportForm& form, QWidget* window, const PageReport& report
                 dialog->accept();
             }
             if (!outcome) {
-                ShowInformation(tx("错误"), tx("导入未保存：%1").arg(CoreText(outcome.error())), guardedWindow);
+                ShowInformation(
+                    QCoreApplication::translate("ImportDialog", "错误"),
+                    QCoreApplication::translate("ImportDialog", "导入未保存：%1").arg(CoreText(outcome.error())),
+                    guardedWindow);
             } else {
-                ShowInformation(tx("导入节点"),
-                                tx("已导入：新增 %1，更新 %2，跳过 %3，拒绝 %4")
-                                    .arg(QString::number(outcome->added), QString::number(outcome->updated),
-                                         QString::number(outcome->skipped), QString::number(outcome->refused)),
-                                guardedWindow);
+                ShowInformation(
+                    QCoreApplication::translate("ImportDialog", "导入节点"),
+                    QCoreApplication::translate("ImportDialog", "已导入：新增 %1，更新 %2，跳过 %3，拒绝 %4")
+                        .arg(QString::number(outcome->added), QString::number(outcome->updated),
+                             QString::number(outcome->skipped), QString::number(outcome->refused)),
+                    guardedWindow);
             }
             report();
         });
@@ -226,11 +228,13 @@ void runImport(const ImportForm& form, QWidget* window, const PageReport& report
 QHBoxLayout* pathRow(ImportForm& form) {
     form.path = new QLineEdit(form.dialog);
     form.path->setObjectName(QString::fromLatin1(ImportPathEntry));
-    form.path->setAccessibleName(tx("导入文件"));
-    form.path->setPlaceholderText(tx("CSV 表或 configure.yaml"));
-    form.browse = new Button(tx("浏览..."), QString(), Importance::Medium, form.dialog);
-    form.browse->setAccessibleName(tx("选择导入文件"));
-    form.show = new Button(tx("预览"), QString(), Importance::Medium, form.dialog);
+    form.path->setAccessibleName(QCoreApplication::translate("ImportDialog", "导入文件"));
+    form.path->setPlaceholderText(QCoreApplication::translate("ImportDialog", "CSV 表或 configure.yaml"));
+    form.browse =
+        new Button(QCoreApplication::translate("ImportDialog", "浏览..."), QString(), Importance::Medium, form.dialog);
+    form.browse->setAccessibleName(QCoreApplication::translate("ImportDialog", "选择导入文件"));
+    form.show =
+        new Button(QCoreApplication::translate("ImportDialog", "预览"), QString(), Importance::Medium, form.dialog);
     form.show->setObjectName(QStringLiteral("importShowPreview"));
     // Enter in the entry previews; it must not press a button of the dialog as well.
     form.browse->setAutoDefault(false);
@@ -244,8 +248,10 @@ QHBoxLayout* pathRow(ImportForm& form) {
 
 void connectForm(const ImportForm& form, QWidget* window, const PageReport& report) {
     QObject::connect(form.browse, &QPushButton::clicked, form.dialog, [form] {
-        auto* chooser = new QFileDialog(form.dialog, tx("选择导入文件"), QString(),
-                                        tx("节点表 (*.csv *.tsv *.txt);;配置文件 (*.yaml *.yml);;全部文件 (*)"));
+        auto* chooser =
+            new QFileDialog(form.dialog, QCoreApplication::translate("ImportDialog", "选择导入文件"), QString(),
+                            QCoreApplication::translate(
+                                "ImportDialog", "节点表 (*.csv *.tsv *.txt);;配置文件 (*.yaml *.yml);;全部文件 (*)"));
         chooser->setAttribute(Qt::WA_DeleteOnClose);
         chooser->setFileMode(QFileDialog::ExistingFile);
         chooser->setOption(QFileDialog::DontUseNativeDialog);
@@ -270,15 +276,15 @@ QDialog* showImportDialog(QWidget* window, QObject* receiver, std::function<void
     form.dialog = new QDialog(window);
     form.dialog->setObjectName(QStringLiteral("importDialog"));
     form.dialog->setAttribute(Qt::WA_DeleteOnClose);
-    form.dialog->setWindowTitle(tx("导入节点"));
+    form.dialog->setWindowTitle(QCoreApplication::translate("ImportDialog", "导入节点"));
     form.dialog->setModal(true);
     form.dialog->resize(760, 520);
 
     auto* layout = new QVBoxLayout(form.dialog);
     layout->addLayout(pathRow(form));
-    form.update = new QCheckBox(tx("更新重复的节点（否则跳过）"), form.dialog);
+    form.update = new QCheckBox(QCoreApplication::translate("ImportDialog", "更新重复的节点（否则跳过）"), form.dialog);
     form.update->setObjectName(QString::fromLatin1(ImportUpdateDuplicates));
-    form.switchOn = new QCheckBox(tx("导入后开启"), form.dialog);
+    form.switchOn = new QCheckBox(QCoreApplication::translate("ImportDialog", "导入后开启"), form.dialog);
     form.switchOn->setObjectName(QString::fromLatin1(ImportSwitchOn));
     auto* choices = new QHBoxLayout;
     choices->addWidget(form.update);
@@ -289,7 +295,7 @@ QDialog* showImportDialog(QWidget* window, QObject* receiver, std::function<void
     form.preview = new PreviewModel(form.dialog);
     auto* table = new QTableView(form.dialog);
     table->setObjectName(QString::fromLatin1(ImportPreviewTable));
-    table->setAccessibleName(tx("导入预览"));
+    table->setAccessibleName(QCoreApplication::translate("ImportDialog", "导入预览"));
     table->setModel(form.preview);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -300,16 +306,20 @@ QDialog* showImportDialog(QWidget* window, QObject* receiver, std::function<void
     table->setColumnWidth(3, 160);
     layout->addWidget(table, 1);
 
-    form.summary = new QLabel(tx("选择文件后显示每一行的结果，确认前不会写入任何内容。"), form.dialog);
+    form.summary =
+        new QLabel(QCoreApplication::translate("ImportDialog", "选择文件后显示每一行的结果，确认前不会写入任何内容。"),
+                   form.dialog);
     form.summary->setObjectName(QString::fromLatin1(ImportSummary));
     form.summary->setTextFormat(Qt::PlainText);
     form.summary->setWordWrap(true);
     layout->addWidget(form.summary);
 
-    form.confirm = new Button(tx("导入"), QString(), Importance::High, form.dialog);
+    form.confirm =
+        new Button(QCoreApplication::translate("ImportDialog", "导入"), QString(), Importance::High, form.dialog);
     form.confirm->setObjectName(QString::fromLatin1(ImportConfirm));
     form.confirm->setEnabled(false);
-    auto* cancel = new Button(tx("取消"), QString(), Importance::Medium, form.dialog);
+    auto* cancel =
+        new Button(QCoreApplication::translate("ImportDialog", "取消"), QString(), Importance::Medium, form.dialog);
     form.confirm->setAutoDefault(false);
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
