@@ -84,9 +84,9 @@ PeerState shownOf(const PeerState& state) {
 
 }  // namespace
 
-FleetTableModel::FleetTableModel(FleetModel& fleet, QObject* parent) : QAbstractTableModel(parent), fleet_(fleet) {
-    connect(&fleet_, &FleetModel::peersChanged, this, &FleetTableModel::peersChanged);
-    connect(&fleet_, &FleetModel::listChanged, this, &FleetTableModel::listChanged);
+FleetTableModel::FleetTableModel(FleetModel& fleet, QObject* parent) : QAbstractTableModel(parent), fleet_(&fleet) {
+    connect(fleet_, &FleetModel::peersChanged, this, &FleetTableModel::peersChanged);
+    connect(fleet_, &FleetModel::listChanged, this, &FleetTableModel::listChanged);
     listChanged();
 }
 
@@ -99,10 +99,11 @@ int FleetTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 const PeerState* FleetTableModel::stateAt(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= announced_.size() || static_cast<size_t>(row) >= fleet_.peers().size()) {
+    if (!fleet_ || row < 0 || static_cast<size_t>(row) >= announced_.size() ||
+        static_cast<size_t>(row) >= fleet_->peers().size()) {
         return nullptr;
     }
-    return &fleet_.peers()[static_cast<size_t>(row)];
+    return &fleet_->peers()[static_cast<size_t>(row)];
 }
 
 QString FleetTableModel::columnTitle(Column column) {
@@ -254,38 +255,60 @@ bool FleetTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (state == nullptr || index.column() != Switch || role != Qt::CheckStateRole) {
         return false;
     }
-    fleet_.setSwitched(state->peer, value.toInt() == Qt::Checked);
-    fleet_.reload();  // the row follows at once, through the announcement
+    fleet_->setSwitched(state->peer, value.toInt() == Qt::Checked);
+    fleet_->reload();  // the row follows at once, through the announcement
     return true;
 }
 
 void FleetTableModel::peersChanged(const std::vector<size_t>& positions) {
-    const std::vector<PeerState>& peers = fleet_.peers();
+    const std::vector<PeerState>& peers = fleet_->peers();
+    // Neighbouring rows whose same columns moved go out as one rectangle: every cell in it changed, and the
+    // sort proxy re-sorts a rectangle in one pass where it would re-sort row by row, each pass over all rows
+    // (a thousand peers switched at once, or an outage, would cost a thousand passes).
+    int runFirst = -1;
+    int runLast = -1;
+    int runFrom = 0;
+    int runTo = -1;
+    const auto flush = [&] {
+        if (runFirst >= 0) {
+            emit dataChanged(index(runFirst, runFrom), index(runLast, runTo));
+        }
+        runFirst = -1;
+    };
     for (const size_t position : positions) {
         if (position >= announced_.size() || position >= peers.size()) {
             continue;
         }
-        int first = ColumnCount;
-        int last = -1;
+        int from = ColumnCount;
+        int to = -1;
         for (int column = 0; column < ColumnCount; ++column) {
             if (columnMoved(static_cast<Column>(column), announced_[position], peers[position])) {
-                first = std::min(first, column);
-                last = column;
+                from = std::min(from, column);
+                to = column;
             }
         }
         announced_[position] = shownOf(peers[position]);
-        if (last >= 0) {
-            const int row = static_cast<int>(position);
-            emit dataChanged(index(row, first), index(row, last));
+        if (to < 0) {
+            continue;
         }
+        const int row = static_cast<int>(position);
+        if (runFirst >= 0 && row == runLast + 1 && from == runFrom && to == runTo) {
+            runLast = row;
+            continue;
+        }
+        flush();
+        runFirst = runLast = row;
+        runFrom = from;
+        runTo = to;
     }
+    flush();
 }
 
 void FleetTableModel::listChanged() {
     beginResetModel();
     announced_.clear();
-    announced_.reserve(fleet_.peers().size());
-    for (const PeerState& state : fleet_.peers()) {
+    announced_.reserve(fleet_->peers().size());
+    for (const PeerState& state : fleet_->peers()) {
         announced_.push_back(shownOf(state));
     }
     endResetModel();

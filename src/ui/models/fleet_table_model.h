@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 
 #include <string>
@@ -14,9 +15,10 @@ class ListedPeers;
 
 // The node page's table: one row per peer of the fleet model, in its order, one column per shown value. It
 // follows the fleet model's announcements: a tick's changed peers become `dataChanged` for exactly the
-// columns whose values differ (a row whose latency alone moved repaints its latency cell, nothing else), a
-// new list a model reset. The snapshot itself stays the fleet model's; this model keeps only the last values
-// it announced per row, to tell which columns moved. GUI thread only; must not outlive the fleet model.
+// columns whose values differ (a row whose latency alone moved repaints its latency cell, nothing else; next
+// rows whose same columns moved share one signal), a new list a model reset. The snapshot itself stays the fleet
+// model's; this model keeps only the last values it announced per row, to tell which columns moved. GUI thread only;
+// must not outlive the fleet model.
 class FleetTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -48,7 +50,9 @@ private:
     QVariant display(const PeerState& state, Column column) const;
     QVariant sortValue(const PeerState& state, Column column) const;
 
-    FleetModel& fleet_;
+    // Held weakly: a page torn down after the window's fleet model (a hidden table asked for its selection on
+    // the way) finds no rows rather than a dangling model.
+    QPointer<FleetModel> fleet_;
     std::vector<PeerState> announced_;  // the shown values of each row as last announced (no identity kept)
 };
 

@@ -90,7 +90,7 @@ QWidget* FleetTablePane::makeBar() {
 }
 
 void FleetTablePane::selectionChanged() {
-    const auto selected = static_cast<int>(view_->selectionModel()->selectedRows().size());
+    const auto selected = static_cast<int>(view_->selectedRows().size());
     //: the count of selected rows of the node table
     const QString text = tr("已选 %1 个").arg(selected);
     if (count_->text() != text) {

@@ -88,10 +88,26 @@ void FleetTableView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+std::vector<int> FleetTableView::selectedRows() const {
+    std::vector<char> chosen(static_cast<size_t>(std::max(proxy_->rowCount(), 0)), 0);
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < proxy_->rowCount(); ++row) {
+            chosen[static_cast<size_t>(row)] = 1;
+        }
+    }
+    std::vector<int> rows;
+    for (size_t row = 0; row < chosen.size(); ++row) {
+        if (chosen[row] != 0) {
+            rows.push_back(static_cast<int>(row));
+        }
+    }
+    return rows;
+}
+
 std::vector<std::shared_ptr<Peer>> FleetTableView::selectedPeers() const {
     std::vector<std::shared_ptr<Peer>> peers;
-    for (const QModelIndex& row : selectionModel()->selectedRows()) {
-        if (const PeerState* state = model_->stateAt(proxy_->mapToSource(row).row())) {
+    for (const int row : selectedRows()) {
+        if (const PeerState* state = model_->stateAt(proxy_->mapToSource(proxy_->index(row, 0)).row())) {
             peers.push_back(state->peer);
         }
     }
@@ -100,10 +116,8 @@ std::vector<std::shared_ptr<Peer>> FleetTableView::selectedPeers() const {
 
 std::vector<std::string> FleetTableView::selectedPeerIndexes() const {
     std::vector<std::string> indexes;
-    QModelIndexList rows = selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    for (const QModelIndex& row : rows) {
-        indexes.push_back(row.data(FleetTableModel::IndexRole).toString().toStdString());
+    for (const int row : selectedRows()) {
+        indexes.push_back(proxy_->index(row, 0).data(FleetTableModel::IndexRole).toString().toStdString());
     }
     return indexes;
 }
@@ -121,16 +135,26 @@ void FleetTableView::selectIndexes(const std::vector<std::string>& indexes, cons
     const std::unordered_set<std::string> wanted(indexes.begin(), indexes.end());
     QItemSelection selection;
     QModelIndex currentRow;
+    int runStart = -1;  // neighbouring rows go in as one range
+    const auto close = [&](int end) {
+        if (runStart >= 0) {
+            selection.select(proxy_->index(runStart, 0), proxy_->index(end, FleetTableModel::ColumnCount - 1));
+            runStart = -1;
+        }
+    };
     for (int row = 0; row < proxy_->rowCount(); ++row) {
         const QModelIndex first = proxy_->index(row, 0);
         const std::string index = first.data(FleetTableModel::IndexRole).toString().toStdString();
         if (wanted.contains(index)) {
-            selection.select(first, proxy_->index(row, FleetTableModel::ColumnCount - 1));
+            runStart = runStart < 0 ? row : runStart;
+        } else {
+            close(row - 1);
         }
         if (!current.empty() && index == current) {
             currentRow = first;
         }
     }
+    close(proxy_->rowCount() - 1);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     if (currentRow.isValid()) {
         selectionModel()->setCurrentIndex(currentRow, QItemSelectionModel::NoUpdate);

@@ -45,6 +45,9 @@ public:
     // The peers of the selected rows (their records and indexes), in the shown order.
     std::vector<std::shared_ptr<Peer>> selectedPeers() const;
     std::vector<std::string> selectedPeerIndexes() const;
+    // The shown rows that are selected, ascending: one pass over the selection's ranges (QItemSelectionModel's
+    // selectedRows asks every range about every row, quadratic for a selection of thousands of rows).
+    std::vector<int> selectedRows() const;
     // The indexes of every row shown, in the shown order.
     std::vector<std::string> shownIndexes() const;
     // Selects the rows of the peers under `indexes` that are shown (the others are passed over); `current`
