@@ -183,6 +183,8 @@ PeerListPage::PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* win
     tablePane_ = new FleetTablePane(
         fleet_, listed_, window_, [this] { rebuild(); },
         [this](const std::shared_ptr<Peer>& peer) {
+            // The table's place is kept as the page is left for the detail page, for 返回 to find again.
+            keepTableState();
             if (openDetail_) {
                 openDetail_(peer);
             }

@@ -85,10 +85,6 @@ public:
     // Brings the summary line (and its open-files tooltip) up to date with the fleet model. Run by each tick.
     void updateSummary();
 
-protected:
-    // Leaving the page (for a detail page, another page of the menu) keeps the table's place in the state.
-    void hideEvent(QHideEvent* event) override;
-
 private:
     QWidget* makeToolbar();
     QWidget* makeViewBar();

@@ -112,9 +112,5 @@ void PeerListPage::keepTableState() {
     state_.tableScroll = view->verticalScrollBar()->value();
 }
 
-void PeerListPage::hideEvent(QHideEvent* event) {
-    keepTableState();
-    QWidget::hideEvent(event);
-}
 
 }  // namespace stakeboard::ui::peerui
