@@ -112,5 +112,4 @@ void PeerListPage::keepTableState() {
     state_.tableScroll = view->verticalScrollBar()->value();
 }
 
-
 }  // namespace stakeboard::ui::peerui
