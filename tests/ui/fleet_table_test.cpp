@@ -25,6 +25,7 @@
 #include "ui/pages/fleet_table_pane.h"
 #include "ui/pages/fleet_table_view.h"
 #include "ui/pages/status_links.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/select.h"
 
 namespace stakeboard::ui {
@@ -264,6 +265,28 @@ TEST_F(TablePageTest, TheViewSwitchIsKeptAndTheStatusLinksFilterBothViews) {
     EXPECT_EQ(table_->cardCount(), 9);
     EXPECT_FALSE(offline->isChecked());
     EXPECT_EQ(filter->text(), QString());
+}
+
+// The cards fill as many columns as the width holds, whole rows per chunk, and go back to one column.
+TEST_F(TablePageTest, CardsFlowIntoAsManyColumnsAsTheWidthHolds) {
+    fill(30);
+    host_.resize(1700, 900);
+    container_->resize(1700, 900);  // the page area, which the page fills
+    build();
+    tick();
+    ASSERT_TRUE(test::WaitUntil([this] { return table_->columns() == 3; })) << table_->columns();
+    const QPoint first = cardOf("10.1.0.0:80").card->pos();
+    const QPoint second = cardOf("10.1.0.1:80").card->pos();
+    const QPoint fourth = cardOf("10.1.0.3:80").card->pos();
+    EXPECT_EQ(first.y(), second.y()) << "side by side";
+    EXPECT_GT(second.x(), first.x());
+    EXPECT_EQ(fourth.x(), first.x()) << "the fourth card starts the second row";
+    EXPECT_GT(fourth.y(), first.y());
+    container_->resize(700, 900);
+    ASSERT_TRUE(test::WaitUntil([this] { return table_->columns() == 1; })) << table_->columns();
+    ASSERT_TRUE(test::WaitUntil(
+        [this] { return cardOf("10.1.0.1:80").card->pos().y() > cardOf("10.1.0.0:80").card->pos().y(); }));
+    EXPECT_EQ(cardOf("10.1.0.1:80").card->pos().x(), cardOf("10.1.0.0:80").card->pos().x());
 }
 
 TEST_F(TablePageTest, EnterOpensTheDetailPageAndBackComesToTheSameSortSelectionAndRow) {
