@@ -131,6 +131,11 @@ struct NodeManagement {
     std::optional<int64_t> ReminderRepeatMinutes;
     // Whether closing the window keeps the console in the system tray ("close_to_tray"); empty means no.
     std::optional<bool> CloseToTray;
+    // The node page's view ("node_view" in the file: "cards" or "table") and the window's place and size
+    // ("window_geometry": Qt's saved geometry in base64). Older files lack the keys: empty means the cards
+    // and the window's first size, and a save writes a key only once it is set.
+    std::optional<std::string> NodeView;
+    std::optional<std::string> WindowGeometry;
 
     // Writes the whole registry to `PeerRecordFile` at once. The process-wide registry saves through
     // PrepareSave and CommitSave instead (registry.h), so that its lock is not held while the disk works.

@@ -230,6 +230,16 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
     registry.ReminderFirstMinutes = keys.reminderFirstMinutes;
     registry.ReminderRepeatMinutes = keys.reminderRepeatMinutes;
     registry.CloseToTray = keys.closeToTray;
+    for (const auto& [key, field] :
+         {std::pair{"node_view", &registry.NodeView}, std::pair{"window_geometry", &registry.WindowGeometry}}) {
+        if (root[key].IsDefined() && !root[key].IsNull()) {
+            std::string value;
+            if (Status s = ReadText(root, key, value); !s) {
+                return s;
+            }
+            *field = std::move(value);
+        }
+    }
     return {};
 }
 
@@ -258,6 +268,8 @@ StoredRegistry StoredFields(const NodeManagement& registry) {
     stored.reminderFirstMinutes = registry.ReminderFirstMinutes;
     stored.reminderRepeatMinutes = registry.ReminderRepeatMinutes;
     stored.closeToTray = registry.CloseToTray;
+    stored.nodeView = registry.NodeView;
+    stored.windowGeometry = registry.WindowGeometry;
     return stored;
 }
 
@@ -317,6 +329,14 @@ Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored) {
         emitText(out, *stored.language);
     }
     EmitRootNoticeKeys(out, {stored.reminderFirstMinutes, stored.reminderRepeatMinutes, stored.closeToTray});
+    if (stored.nodeView) {
+        out << YAML::Key << "node_view" << YAML::Value;
+        emitText(out, *stored.nodeView);
+    }
+    if (stored.windowGeometry) {
+        out << YAML::Key << "window_geometry" << YAML::Value;
+        emitText(out, *stored.windowGeometry);
+    }
 
     out << YAML::EndMap;
     if (!out.good()) {
@@ -410,6 +430,7 @@ namespace {
 uint64_t lastPrepared GUARDED_BY(registryLock) = 0;
 Mutex writeLock;  // taken without registryLock held
 uint64_t lastWritten GUARDED_BY(writeLock) = 0;
+uint64_t committed GUARDED_BY(writeLock) = 0;
 
 // Whether a save numbered `sequence` or later is on disk already.
 bool overtaken(uint64_t sequence) EXCLUDES(writeLock) {
@@ -446,7 +467,13 @@ Status CommitSave(Result<PendingSave>& pending) {
     }
     pending->text = std::move(*text);
     lastWritten = pending->sequence;
+    ++committed;
     return {};
+}
+
+uint64_t CommittedSaves() {
+    MutexLock lock(writeLock);
+    return committed;
 }
 
 Status CommitSave(Result<PendingSave>&& pending) {

@@ -40,6 +40,8 @@ struct StoredRegistry {
     std::optional<int64_t> reminderFirstMinutes{};
     std::optional<int64_t> reminderRepeatMinutes{};
     std::optional<bool> closeToTray{};
+    std::optional<std::string> nodeView;
+    std::optional<std::string> windowGeometry;
 };
 
 // A copy of `registry`'s stored fields (null records are left out).
@@ -59,6 +61,9 @@ struct PendingSave {
 Result<PendingSave> PrepareSave() REQUIRES(registryLock);
 Status CommitSave(Result<PendingSave>& pending) EXCLUDES(registryLock);
 Status CommitSave(Result<PendingSave>&& pending) EXCLUDES(registryLock);
+// Saves written to disk by CommitSave so far in this process (a commit overtaken by a later one writes nothing
+// and is not counted). Any thread; takes the writers' lock, never the registry's.
+uint64_t CommittedSaves();
 
 // The largest configuration file the console reads; a larger one is refused before it is parsed.
 inline constexpr size_t MaxConfigBytes = 16 * 1024 * 1024;

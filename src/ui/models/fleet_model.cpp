@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/notice_settings.h"
+#include "core/bulk_operations.h"
 #include "core/peer_operations.h"
 #include "core/registry.h"
 #include "ui/models/peer_model.h"
@@ -229,6 +230,11 @@ void FleetModel::setSwitched(const std::shared_ptr<Peer>& peer, bool on) {
     } else {
         SetActivedOff(*current);
     }
+}
+
+void FleetModel::setSwitchedMany(const std::vector<std::string>& indexes, bool on) {
+    SetActivedMany(indexes, on);
+    reload();
 }
 
 void FleetModel::attach(PeerModel* model) {

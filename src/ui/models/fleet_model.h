@@ -86,6 +86,9 @@ public:
     // since a card took it, and a removed peer's index may belong to another peer by now (then nothing
     // happens). Nothing is saved; the next tick shows it.
     void setSwitched(const std::shared_ptr<Peer>& peer, bool on);
+    // Switches the peers under `indexes` on or off in one hold of the lock (SetActivedMany; a peer being
+    // removed is left alone), then reloads, so that the views follow at once. Nothing is saved.
+    void setSwitchedMany(const std::vector<std::string>& indexes, bool on);
 
     // A detail page's model is fed at every tick while it lives.
     void attach(PeerModel* model);

@@ -1,6 +1,7 @@
 #include "ui/pages/peer_list_page.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,6 +26,8 @@
 #include "core/open_files.h"
 #include "core/peer_operations.h"
 #include "ui/custom_theme.h"
+#include "ui/dialogs/export_dialog.h"
+#include "ui/dialogs/import_dialog.h"
 #include "ui/dialogs/peer_dialogs.h"
 #include "ui/dialogs/silence_dialogs.h"
 #include "ui/helpers/background.h"
@@ -31,6 +35,9 @@
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/text_style.h"
 #include "ui/models/fleet_model.h"
+#include "ui/pages/fleet_table_pane.h"
+#include "ui/pages/fleet_table_view.h"
+#include "ui/pages/status_links.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/history_views.h"
@@ -199,16 +206,31 @@ PeerListPage::PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* win
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* scroll = new QScrollArea(this);
+    cards_ = scroll;
+    scroll->setObjectName(QStringLiteral("peerCards"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(table_);
     table_->watch(scroll);
+    tablePane_ = new FleetTablePane(
+        fleet_, listed_, window_, [this] { rebuild(); },
+        [this](const std::shared_ptr<Peer>& peer) {
+            // The table's place is kept as the page is left for the detail page, for 返回 to find again.
+            keepTableState();
+            if (openDetail_) {
+                openDetail_(peer);
+            }
+        },
+        this);
+    views_ = new QStackedWidget(this);
+    views_->addWidget(scroll);
+    views_->addWidget(tablePane_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeToolbar());
-    layout->addWidget(summary_);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(makeViewBar());
+    layout->addWidget(views_, 1);
 
     connect(&fleet_, &FleetModel::peersChanged, this, &PeerListPage::updateCards);
     connect(&fleet_, &FleetModel::listChanged, this, [this] { relist(false); });
@@ -219,6 +241,8 @@ PeerListPage::PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* win
     }
     relist(true);
     restoreScroll(scroll);
+    restoreTable();
+    showTable(state_.table);
 }
 
 QWidget* PeerListPage::makeToolbar() {
@@ -233,6 +257,16 @@ QWidget* PeerListPage::makeToolbar() {
     filter_->setAccessibleName(tr("筛选节点"));
     filter_->setClearButtonEnabled(true);
     connect(filter_, &QLineEdit::textChanged, this, &PeerListPage::filterChanged);
+    // Clears the text and the status link together: the filter entry is where the list comes back whole.
+    clearFilter_ =
+        filter_->addAction(CustomTheme::Icon(QStringLiteral("stop"), CustomTheme::Color(QStringLiteral("disabled"))),
+                           QLineEdit::TrailingPosition);
+    clearFilter_->setText(tr("清除筛选"));
+    clearFilter_->setToolTip(tr("清除筛选"));
+    connect(clearFilter_, &QAction::triggered, this, [this] {
+        filter_->clear();
+        filterStatus(std::nullopt);
+    });
 
     auto* allOn = new Button(tr("全部开启"), QString(), Importance::Medium, bar);
     allOn->setObjectName(QStringLiteral("switchAllOn"));
@@ -247,18 +281,34 @@ QWidget* PeerListPage::makeToolbar() {
     add->setObjectName(QStringLiteral("addPeer"));
     connect(add, &QPushButton::clicked, this, [this] { showAddPeerDialog(window_, this, [this] { rebuild(); }); });
 
+    auto* import = new Button(tr("导入节点"), QString(), Importance::Medium, bar);
+    import->setObjectName(QStringLiteral("importPeers"));
+    import->setToolTip(tr("从 CSV 表或另一个 configure.yaml 导入节点"));
+    connect(import, &QPushButton::clicked, this, [this] { showImportDialog(window_, this, [this] { rebuild(); }); });
+    auto* exportButton = new Button(tr("导出节点"), QString(), Importance::Medium, bar);
+    exportButton->setObjectName(QStringLiteral("exportPeers"));
+    exportButton->setToolTip(tr("把列出或选中的节点导出为 CSV 或 YAML"));
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        showExportDialog(window_, listed_.indexes(),
+                         state_.table ? tablePane_->view()->selectedPeerIndexes() : std::vector<std::string>{});
+    });
+
     auto* toolbar = new QHBoxLayout(bar);
     toolbar->setContentsMargins(0, 0, 0, 0);
     toolbar->addWidget(choose);
     toolbar->addWidget(filter_, 1);
     toolbar->addWidget(allOn);
     toolbar->addWidget(allOff);
+    toolbar->addWidget(import);
+    toolbar->addWidget(exportButton);
     toolbar->addWidget(add);
-    // Keyboard order follows the toolbar, then the cards.
+    // Keyboard order follows the toolbar, then the view bar, then the cards or the table.
     QWidget::setTabOrder(choose, filter_);
     QWidget::setTabOrder(filter_, allOn);
     QWidget::setTabOrder(allOn, allOff);
-    QWidget::setTabOrder(allOff, add);
+    QWidget::setTabOrder(allOff, import);
+    QWidget::setTabOrder(import, exportButton);
+    QWidget::setTabOrder(exportButton, add);
     return bar;
 }
 
@@ -319,6 +369,7 @@ void PeerListPage::showGroupChooser() {
 void PeerListPage::filterChanged(const QString& text) {
     state_.filter = text;
     listed_.setFilter(text);
+    tablePane_->view()->refilter();
     relist(false);
 }
 
@@ -507,6 +558,11 @@ void PeerListPage::updateSummary() {
     const QString text = FleetSummaryText(listed_.summary());
     if (summary_->text() != text) {
         summary_->setText(text);
+    }
+    links_->show(listed_.statusCounts(), state_.status);
+    clearFilter_->setVisible(!state_.filter.isEmpty() || state_.status.has_value());
+    if (state_.table) {
+        tablePane_->view()->refreshHistory();
     }
     // Too many peers switched on for the open-file limit: the line's tooltip says why updates slow down.
     const QString tip = CoreText(OpenFilesShortText(fleet_.activeCount(), CurrentOpenFileLimits().soft));
