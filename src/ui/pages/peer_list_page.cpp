@@ -404,7 +404,7 @@ void PeerListPage::relist(bool always) {
 
 PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::string& index) {
     const PeerState* state = fleet_.find(index);
-    const CardValues values = state != nullptr ? cardValues(*state) : CardValues{index};
+    const CardValues values = state != nullptr ? cardValues(*state) : CardValues{.index = index};
 
     PeerCard card;
     card.index = values.index;
