@@ -58,14 +58,14 @@ TextObject* fieldLabel(const QString& text, QWidget* parent) {
 // What a card shows, formed from the fleet model's plain values.
 struct CardValues {
     std::string index;
-    QString group;
-    QString name;
-    ColouredText blockHeight;
-    ColouredText highestBlock;
-    QString totalBalance;
-    QString roles;
+    QString group{};
+    QString name{};
+    ColouredText blockHeight{};
+    ColouredText highestBlock{};
+    QString totalBalance{};
+    QString roles{};
     bool actived = false;
-    ColouredText latency;
+    ColouredText latency{};
     bool stalled = false;
     std::optional<Silence> silence{};
     bool belowFloor = false;
