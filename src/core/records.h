@@ -77,6 +77,10 @@ struct Peer {
     std::string Endpoint;
     std::string RpcUser;
     std::string RpcPwd;
+    // The SHA-256 fingerprint of the certificate the operator trusts for an "https://" endpoint
+    // (utils::ParseFingerprint's form), "tls_cert_sha256" in the file and written only when set. Empty: the
+    // system's CAs and the host name decide.
+    std::string TlsPin;
     bool Actived = false;
     bool IsDeleting = false;
     std::string Error;
