@@ -243,6 +243,7 @@ public:
             origin_ = Origin{peer_->Endpoint, peer_->PeerData};
             user_ = peer_->RpcUser;
             password_ = peer_->RpcPwd;
+            tlsPin_ = peer_->TlsPin;
         }
         call(listAccountsBody(), &Update::onAccounts);
     }
@@ -263,7 +264,7 @@ private:
     void call(const std::string& body, Step next) {
         // The replies are read straight into their records (rpc::InterpretListAccounts, InterpretGetInfo).
         transport_.SubmitRaw(
-            rpc::RpcCall{origin_.endpoint, user_, password_, body},
+            rpc::RpcCall{origin_.endpoint, user_, password_, body, tlsPin_},
             rpc::EventTransport::OutcomeDone(
                 [self = shared_from_this(), next](Result<rpc::HttpOutcome> reply, rpc::EventTransport::OnWire onWire) {
                     if (self->stop_.stop_requested()) {
@@ -321,6 +322,7 @@ private:
     Origin origin_;
     std::string user_;
     std::string password_;
+    std::string tlsPin_;
     rpc::EventTransport::OnWire onWire_{0};  // of the calls so far
 };
 

@@ -20,7 +20,7 @@ int onProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, const std::string& rpcPwd,
-                        const nlohmann::json& request) {
+                        const nlohmann::json& request, const std::string& tlsPin) {
     if (Status usable = CheckCredentials(rpcUser, rpcPwd); !usable) {
         return std::unexpected(usable.error());
     }
@@ -33,7 +33,7 @@ Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, con
     if (!easy) {
         return Fail(QT_TRANSLATE_NOOP("CoreText", "无法创建 HTTP 连接"));
     }
-    HttpExchange exchange(RpcCall{addr, rpcUser, rpcPwd, std::move(*body)});
+    HttpExchange exchange(RpcCall{addr, rpcUser, rpcPwd, std::move(*body), tlsPin});
     exchange.Prepare(easy.get());
     const std::stop_token stop = CurrentTaskStopToken();
     if (stop.stop_possible()) {
