@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
@@ -147,6 +148,10 @@ TEST_P(TlsPathTest, CertificateChangedUnderAKeptConnectionIsRefused) {
         const std::string endpoint = "https://127.0.0.1:" + std::to_string(port);
         ASSERT_TRUE(path(endpoint, first.fingerprint));
         ASSERT_TRUE(path(endpoint, first.fingerprint));  // on the kept connection where there is one
+        const std::vector<std::string> lines = frontend.log();
+        const auto handshakes = std::count(lines.begin(), lines.end(), "handshake-ok");
+        // The event-driven transports keep the connection, so the handshake is paid once.
+        EXPECT_EQ(handshakes, std::string(GetParam()) == "blocking" ? 2 : 1);
     }
     test::TlsFrontend replaced(second, node.port(), dir.path(), port);
     ASSERT_EQ(replaced.port(), port);
