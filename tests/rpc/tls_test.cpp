@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "rpc/certificate_probe.h"
 #include "rpc/client.h"
 #include "rpc/multi_transport.h"
 #include "rpc/post.h"
@@ -177,6 +178,48 @@ TEST_P(TlsPathTest, PlainServerAtAnHttpsEndpointIsNotDowngraded) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, TlsPathTest, ::testing::Values("blocking", "sockets", "multi"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The forms' first contact: the certificate is shown with what the checks make of it, and the server gets the
+// handshake only.
+TEST(CertificateProbeTest, ShowsTheCertificateAndTheVerdictAfterTheHandshakeAlone) {
+    test::TempDir dir;
+    test::TestAuthority authority(dir.path());
+    test::SystemCaOverride systemStore(authority.certificatePath());
+    test::FakeNode node;
+    const test::TestCertificate signedByCa = authority.Issue("signed", {});
+    const test::TestCertificate selfSigned = authority.SelfSigned("self", {});
+    const test::TestCertificate other = authority.SelfSigned("other", {});
+    const struct {
+        const char* what;
+        const test::TestCertificate& shown;
+        std::string pin;
+        TlsRefusal refusal;
+    } cases[] = {
+        {"CA-signed", signedByCa, "", TlsRefusal::None},
+        {"self-signed", selfSigned, "", TlsRefusal::Untrusted},
+        {"self-signed, pinned", selfSigned, selfSigned.fingerprint, TlsRefusal::None},
+        {"pin changed", other, selfSigned.fingerprint, TlsRefusal::PinChanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TlsFrontend frontend(c.shown, node.port(), dir.path());
+        const Result<CertificateProbe> probe = ProbeCertificate(frontend.endpoint(), c.pin);
+        ASSERT_TRUE(probe) << probe.error().message;
+        EXPECT_EQ(probe->refusal, c.refusal);
+        EXPECT_EQ(probe->certificate.fingerprint, c.shown.fingerprint);
+        EXPECT_EQ(probe->certificate.subject, c.shown.subject);
+        EXPECT_EQ(probe->certificate.notAfter.size(), std::string("2027-01-03 12:00:00 UTC").size());
+        EXPECT_EQ(probe->failure.original().empty(), c.refusal == TlsRefusal::None);
+        EXPECT_TRUE(frontend.waitFor("handshake-", 3s));
+        EXPECT_TRUE(frontend.received().empty());
+    }
+    EXPECT_TRUE(node.requests().empty());
+    // A plain-text server shows no certificate: an error, and nothing sent in plain text.
+    const Result<CertificateProbe> plain = ProbeCertificate("https://" + node.endpoint(), "");
+    ASSERT_FALSE(plain);
+    EXPECT_NE(plain.error().message.find("TLS 连接失败"), std::string::npos) << plain.error().message;
+    EXPECT_FALSE(ProbeCertificate(node.endpoint(), ""));
+}
 
 // The statistics server may be https too: verified against the system's CAs, refused otherwise.
 TEST(TlsStatisticsTest, HttpsStatisticsServerIsVerifiedAgainstTheSystemStore) {
