@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   python3-yaml clang-format
+  stunnel4
   clang-19
   prometheus
   desktop-file-utils appstream dpkg-dev file
