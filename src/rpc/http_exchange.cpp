@@ -23,7 +23,8 @@ std::string headerLine(const char* name, const std::string& value) {
 
 CURLcode onSslContext(CURL*, void* context, void* check) {
     auto* ssl = static_cast<SSL_CTX*>(context);
-    if (!PrepareClientContext(ssl) || !static_cast<TlsCheck*>(check)->AttachContext(ssl)) {
+    auto* tls = static_cast<TlsCheck*>(check);
+    if (!PrepareClientContext(ssl, tls->needsSystemStore()) || !tls->AttachContext(ssl)) {
         return CURLE_SSL_CERTPROBLEM;
     }
     return CURLE_OK;

@@ -159,20 +159,25 @@ SocketTransport::~SocketTransport() {
     abortAll();
     // Its calls end here too; a follow-up they submit is refused, as this transport is stopping.
     fallback_.reset();
-    FreeClientContext(tlsContext_);
+    for (ssl_ctx_st* context : tlsContexts_) {
+        FreeClientContext(context);
+    }
 }
 
-ssl_ctx_st* SocketTransport::tlsContext() {
-    if (tlsContext_ == nullptr) {
-        tlsContext_ = NewClientContext();
-        if (tlsContext_ != nullptr) {
+ssl_ctx_st* SocketTransport::tlsContext(bool systemStore) {
+    ssl_ctx_st*& context = tlsContexts_[systemStore ? 1 : 0];
+    if (context == nullptr) {
+        context = NewClientContext(systemStore);
+        if (context != nullptr) {
             // A node that closes without close_notify ends the reply as a plain one would: the reply reader's
             // framing, not the alert, tells a cut-off body.
-            SSL_CTX_set_options(tlsContext_, SSL_OP_IGNORE_UNEXPECTED_EOF);
-            SSL_CTX_set_mode(tlsContext_, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+            SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
+            // Resting connections give their record buffers back: the console at 1,000 kept TLS connections
+            // holds 63 MB rather than 72 MB (poller_bench --tls; 19 MB in plain text).
+            SSL_CTX_set_mode(context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
         }
     }
-    return tlsContext_;
+    return context;
 }
 
 void SocketTransport::startQueued() {
@@ -253,9 +258,9 @@ SocketTransport::Connection* SocketTransport::open(const std::string& endpoint, 
     connection->endpoint = endpoint;
     connection->target = &target;
     if (target.tls) {
-        ssl_ctx_st* context = tlsContext();
-        connection->ssl = context != nullptr ? SSL_new(context) : nullptr;
         connection->check = std::make_unique<TlsCheck>(*target.tls, pin);
+        ssl_ctx_st* context = tlsContext(connection->check->needsSystemStore());
+        connection->ssl = context != nullptr ? SSL_new(context) : nullptr;
         if (connection->ssl == nullptr || SSL_set_fd(connection->ssl, fd) != 1 ||
             !connection->check->Attach(connection->ssl)) {
             error = connection->check->FailureText(TakeTlsError("SSL_new")).original();

@@ -95,8 +95,9 @@ private:
     void complete(Connection& connection, const std::optional<Text>& error);
     // Reads what a resting TLS connection received; false when it must be closed.
     bool drainIdle(Connection& connection);
-    // The TLS client context, made on the first TLS call; null when OpenSSL cannot make one.
-    ssl_ctx_st* tlsContext();
+    // The TLS client context with the system's CA store (`systemStore`) or without (pinned connections), made
+    // on the first call that needs it; null when OpenSSL cannot make one.
+    ssl_ctx_st* tlsContext(bool systemStore);
     void release(Connection& connection);
     void close(Connection& connection);
     void expireDeadlines(Clock::time_point now);
@@ -121,7 +122,7 @@ private:
     Clock::time_point lastIdleCheck_;
     std::vector<char> readBuffer_;
     std::unique_ptr<MultiTransport> fallback_;
-    ssl_ctx_st* tlsContext_ = nullptr;  // loop thread only
+    ssl_ctx_st* tlsContexts_[2] = {nullptr, nullptr};  // without and with the system store; loop thread only
 };
 
 }  // namespace stakeboard::rpc

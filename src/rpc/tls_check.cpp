@@ -178,17 +178,17 @@ Text TlsCheck::FailureText(std::string_view library) const {
     return Text(QT_TRANSLATE_NOOP("CoreText", "TLS 连接失败：%1"), std::string(library));
 }
 
-bool PrepareClientContext(SSL_CTX* context) {
+bool PrepareClientContext(SSL_CTX* context, bool systemStore) {
     SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_TICKET);
     SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &TlsCheck::OnVerify);
     return SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) == 1 &&
-           SSL_CTX_set_default_verify_paths(context) == 1;
+           (!systemStore || SSL_CTX_set_default_verify_paths(context) == 1);
 }
 
-SSL_CTX* NewClientContext() {
+SSL_CTX* NewClientContext(bool systemStore) {
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-    if (context != nullptr && !PrepareClientContext(context)) {
+    if (context != nullptr && !PrepareClientContext(context, systemStore)) {
         SSL_CTX_free(context);
         return nullptr;
     }

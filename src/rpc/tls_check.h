@@ -46,6 +46,9 @@ public:
     TlsCheck(const TlsCheck&) = delete;
     TlsCheck& operator=(const TlsCheck&) = delete;
 
+    // Whether the checks use the system's CA store (no pin).
+    bool needsSystemStore() const { return pin_.empty(); }
+
     // Sets `ssl` up before its handshake: these checks in its verify step, the host to verify, and SNI for a
     // host name. False (and nothing to connect with) when OpenSSL refused a setting.
     bool Attach(ssl_st* ssl);
@@ -73,13 +76,16 @@ private:
     std::optional<CertificateInfo> presented_;
 };
 
-// Sets up a client context as every TLS connection to a node wants it: TLS 1.2 or later, the system's CA
-// store, peer verification, no renegotiation (the checks run in the first handshake only), no session
-// resumption (every connection shows and proves its certificate). False when OpenSSL refused a setting.
-bool PrepareClientContext(ssl_ctx_st* context);
+// Sets up a client context as every TLS connection to a node wants it: TLS 1.2 or later, peer verification,
+// no renegotiation (the checks run in the first handshake only), no session resumption (every connection
+// shows and proves its certificate), and the system's CA store when `systemStore`. A pinned connection needs
+// no store: its chain is not asked about, and leaving the store out spares each handshake the look-ups in
+// the system's certificate directory (and each libcurl connection the parse of the CA bundle). False when
+// OpenSSL refused a setting.
+bool PrepareClientContext(ssl_ctx_st* context, bool systemStore);
 
 // A fresh client context so prepared, or null. Free it with FreeClientContext.
-ssl_ctx_st* NewClientContext();
+ssl_ctx_st* NewClientContext(bool systemStore);
 void FreeClientContext(ssl_ctx_st* context);
 
 // The text of OpenSSL's most recent error on this thread (emptying its queue), or `fallback` when none.
