@@ -884,6 +884,13 @@ Check the fingerprint, tick “Trust this certificate”, then confirm</translat
     </message>
 </context>
 <context>
+    <name>PeerListPage</name>
+    <message>
+        <source>证书被拒绝</source>
+        <translation>Certificate refused</translation>
+    </message>
+</context>
+<context>
     <name>Validators</name>
     <message>
         <source>不能包含控制字符</source>

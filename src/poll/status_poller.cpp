@@ -135,6 +135,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         if (error.find("Offline") != std::string::npos) {
             peer.PeerData->Online = false;
         }
+        peer.PeerData->CertificateRefusal = reply && reply->certificateRefused ? reply->error : Text();
         return AccountsOutcome::Failed;
     }
     if (accounts->empty()) {
@@ -143,6 +144,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
             return AccountsOutcome::Stale;
         }
         peer.Error = QT_TRANSLATE_NOOP("CoreText", "缺省地址为空");
+        peer.PeerData->CertificateRefusal = Text();
         return AccountsOutcome::Empty;
     }
     // Summed in base units and turned into coins once: a sum of coin doubles shows rounding noise
@@ -164,6 +166,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         if (holdsAccounts(data, *accounts)) {
             data.TotalBalance = utils::AmountDivCV(totalUnits);
             data.Online = true;
+            data.CertificateRefusal = Text();
             chooseFirstIfNone(data);
             return AccountsOutcome::Stored;
         }
@@ -198,6 +201,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
     data.AddressNameListOut = std::move(labels);
     data.TotalBalance = utils::AmountDivCV(totalUnits);
     data.Online = true;
+    data.CertificateRefusal = Text();
     chooseFirstIfNone(data);
     return AccountsOutcome::Stored;
 }

@@ -159,6 +159,7 @@ HttpOutcome HttpExchange::Finish(CURL* easy, CURLcode code) {
         } else if (std::optional<Text> refused = tls_ ? TlsFailure(*tls_, code, errorBuffer_) : std::nullopt) {
             outcome.kind = HttpOutcome::Kind::NoStatus;  // the handshake ended it: nothing was written
             outcome.error = std::move(*refused);
+            outcome.certificateRefused = tls_->refusal() != TlsRefusal::None;
             return outcome;
         } else {
             outcome.kind = HttpOutcome::Kind::NoStatus;

@@ -97,6 +97,7 @@ struct SocketTransport::Connection {
     const Target* target = nullptr;
     SSL* ssl = nullptr;               // for TLS, from the handshake on
     std::unique_ptr<TlsCheck> check;  // for TLS: alive until the connection closes
+    bool certificateRefused = false;  // its handshake ended in the checks\' refusal
     Phase phase = Phase::Connecting;
     uint32_t watched = 0;  // the epoll events asked for
     bool reused = false;   // carried a call before the one in flight
@@ -371,6 +372,7 @@ void SocketTransport::handshake(Connection& connection) {
     }
     const std::string library =
         error == SSL_ERROR_SYSCALL && errno != 0 ? errnoText(errno) : TakeTlsError("handshake failed");
+    connection.certificateRefused = connection.check->refusal() != TlsRefusal::None;
     fail(connection, connection.check->FailureText(library), false);
 }
 
@@ -593,6 +595,7 @@ void SocketTransport::complete(Connection& connection, const std::optional<Text>
     } else {
         outcome.error = reader.Overflowed() ? ReplyTooLarge() : Text(reader.Error());
     }
+    outcome.certificateRefused = connection.certificateRefused;
     outcome.status = reader.Status();
     outcome.statusLine = reader.StatusLine();
     if (outcome.kind == HttpOutcome::Kind::Status) {

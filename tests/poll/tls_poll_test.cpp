@@ -74,6 +74,12 @@ TEST(TlsPollTest, PinnedPeerIsPolledAndAChangedCertificateTakesItOfflineUntilTru
         << error;
     EXPECT_NE(error.find("节点证书已变更：已信任的指纹为 " + first.fingerprint), std::string::npos) << error;
     EXPECT_TRUE(replaced.received().empty());
+    {
+        MutexLock lock(registryLock);
+        const std::string refusal = peer->PeerData->CertificateRefusal.original();
+        EXPECT_NE(refusal.find(first.fingerprint), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(second.fingerprint), std::string::npos) << refusal;
+    }
 
     // The operator accepts the new certificate in the edit form.
     Peer values;
@@ -90,6 +96,10 @@ TEST(TlsPollTest, PinnedPeerIsPolledAndAChangedCertificateTakesItOfflineUntilTru
             return peer->PeerData->Online;
         },
         10s));
+    {
+        MutexLock lock(registryLock);
+        EXPECT_EQ(peer->PeerData->CertificateRefusal.original(), "");
+    }
     poller.request_stop();
 }
 

@@ -164,5 +164,36 @@ TEST_F(TlsDialogTest, EditAcceptsAChangedCertificateOnlyWhenTrusted) {
     EXPECT_EQ(peer->TlsPin, second.fingerprint);
 }
 
+// A switched-on peer whose certificate the poller refused is offline for that reason on its card: the latency
+// field says so, its tooltip and accessible description give the whole reason; an update that gets through
+// brings the latency back.
+TEST_F(TlsDialogTest, CardOfARefusedCertificateSaysWhy) {
+    auto peer = addPeer("tls", "https://127.0.0.1:1443", std::string(DefaultGroupName), true);
+    const Text reason(QT_TRANSLATE_NOOP("CoreText",
+                                        "节点证书已变更：已信任的指纹为 %1，节点出示的指纹为 %2。"
+                                        "未发送任何请求；确认更换后请在编辑节点中信任新证书"),
+                      std::string("AA:AA"), std::string("BB:BB"));
+    {
+        std::lock_guard lock(registryLock);
+        peer->PeerData->Online = false;
+        peer->PeerData->CertificateRefusal = reason;
+    }
+    build();
+    tick();
+    const peerui::PeerCard& card = cardOf(peer->Index);
+    EXPECT_EQ(card.latency->text(), QStringLiteral("证书被拒绝"));
+    EXPECT_EQ(card.latency->toolTip(), QString::fromStdString(reason.original()));
+    EXPECT_EQ(card.latency->accessibleDescription(), QString::fromStdString(reason.original()));
+    {
+        std::lock_guard lock(registryLock);
+        peer->PeerData->Online = true;
+        peer->PeerData->CertificateRefusal = Text();
+        peer->POSTUsedTime = 3;
+    }
+    tick();
+    EXPECT_NE(card.latency->text(), QStringLiteral("证书被拒绝"));
+    EXPECT_EQ(card.latency->toolTip(), QString());
+}
+
 }  // namespace
 }  // namespace stakeboard::ui
