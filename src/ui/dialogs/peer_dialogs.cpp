@@ -150,6 +150,7 @@ struct PeerForm {
         trust->setChecked(false);
         certificate->setVisible(true);
         certificateCaption->setVisible(true);
+        dialog->adjustSize();  // the whole certificate in view: the row grew
         trust->setFocus();
     }
 };
