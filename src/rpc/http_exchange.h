@@ -55,7 +55,9 @@ void InitCurlOnce();
 // (CURLOPT_SSL_CTX_FUNCTION), so that a refused certificate ends the handshake before libcurl writes the
 // request. (CURLOPT_PINNEDPUBLICKEY would pin the key, not the certificate; CURLINFO_CERTINFO is read only
 // after the request went out.) No TLS session is resumed, so every connection shows its certificate.
-// `check` must outlive the transfer.
+// `check` must outlive the transfer. A connection libcurl keeps and reuses was checked once, when it was made:
+// in a multi handle (host-name and IPv6 nodes of the poller) a connection made under a pin that the operator
+// has since replaced may carry calls until it closes; it was verified to the certificate trusted then.
 void UseTlsCheck(CURL* easy, TlsCheck& check);
 
 // The text of a transfer that ended in its TLS handshake under `check`: the check's refusal, else libcurl's
