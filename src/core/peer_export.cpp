@@ -101,7 +101,8 @@ Result<size_t> ExportPeers(const std::vector<std::string>& indexes, const std::s
         }
         for (const auto& peer : nodeManagement.PeerList) {
             if (peer && (wanted.empty() || wanted.contains(peer->Index))) {
-                peers.push_back({peer->Group, peer->Name, peer->Endpoint, peer->RpcUser, peer->RpcPwd});
+                peers.push_back(
+                    {peer->Group, peer->Name, peer->Endpoint, peer->RpcUser, peer->RpcPwd, {}, peer->TlsPin});
             }
         }
     }

@@ -31,6 +31,7 @@ struct StoredRegistry {
         std::string rpcUser;
         std::string rpcPwd;
         std::optional<Silence> silenced{};
+        std::string tlsPin{};  // "" for none: the key is left out
     };
     std::vector<Group> groups;
     std::vector<StoredPeer> peers;

@@ -135,6 +135,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         if (error.find("Offline") != std::string::npos) {
             peer.PeerData->Online = false;
         }
+        peer.PeerData->CertificateRefusal = reply && reply->certificateRefused ? reply->error : Text();
         return AccountsOutcome::Failed;
     }
     if (accounts->empty()) {
@@ -143,6 +144,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
             return AccountsOutcome::Stale;
         }
         peer.Error = QT_TRANSLATE_NOOP("CoreText", "缺省地址为空");
+        peer.PeerData->CertificateRefusal = Text();
         return AccountsOutcome::Empty;
     }
     // Summed in base units and turned into coins once: a sum of coin doubles shows rounding noise
@@ -164,6 +166,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         if (holdsAccounts(data, *accounts)) {
             data.TotalBalance = utils::AmountDivCV(totalUnits);
             data.Online = true;
+            data.CertificateRefusal = Text();
             chooseFirstIfNone(data);
             return AccountsOutcome::Stored;
         }
@@ -198,6 +201,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
     data.AddressNameListOut = std::move(labels);
     data.TotalBalance = utils::AmountDivCV(totalUnits);
     data.Online = true;
+    data.CertificateRefusal = Text();
     chooseFirstIfNone(data);
     return AccountsOutcome::Stored;
 }
@@ -243,6 +247,7 @@ public:
             origin_ = Origin{peer_->Endpoint, peer_->PeerData};
             user_ = peer_->RpcUser;
             password_ = peer_->RpcPwd;
+            tlsPin_ = peer_->TlsPin;
         }
         call(listAccountsBody(), &Update::onAccounts);
     }
@@ -263,7 +268,7 @@ private:
     void call(const std::string& body, Step next) {
         // The replies are read straight into their records (rpc::InterpretListAccounts, InterpretGetInfo).
         transport_.SubmitRaw(
-            rpc::RpcCall{origin_.endpoint, user_, password_, body},
+            rpc::RpcCall{origin_.endpoint, user_, password_, body, tlsPin_},
             rpc::EventTransport::OutcomeDone(
                 [self = shared_from_this(), next](Result<rpc::HttpOutcome> reply, rpc::EventTransport::OnWire onWire) {
                     if (self->stop_.stop_requested()) {
@@ -321,6 +326,7 @@ private:
     Origin origin_;
     std::string user_;
     std::string password_;
+    std::string tlsPin_;
     rpc::EventTransport::OnWire onWire_{0};  // of the calls so far
 };
 

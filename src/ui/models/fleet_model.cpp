@@ -63,6 +63,7 @@ bool readShown(const Peer& peer, const GroupMarksByName& groups, int64_t now, Pe
         shown.totalBalance = data->TotalBalance;
         shown.roles = CountRoles(data->Addresses);
         readMarks(peer, groups, now, shown);
+        shown.certificateRefusal = data->CertificateRefusal;
     }
     if (state.sameShownValues(shown)) {
         return false;
@@ -77,6 +78,7 @@ bool readShown(const Peer& peer, const GroupMarksByName& groups, int64_t now, Pe
     state.roles = shown.roles;
     state.silence = std::move(shown.silence);
     state.belowFloor = shown.belowFloor;
+    state.certificateRefusal = std::move(shown.certificateRefusal);
     return true;
 }
 
@@ -102,7 +104,7 @@ bool PeerState::sameShownValues(const PeerState& other) const {
     return actived == other.actived && online == other.online && stalled == other.stalled &&
            latencyMs == other.latencyMs && height == other.height && highest == other.highest &&
            totalBalance == other.totalBalance && roles == other.roles && silence == other.silence &&
-           belowFloor == other.belowFloor;
+           belowFloor == other.belowFloor && certificateRefusal.original() == other.certificateRefusal.original();
 }
 
 FleetModel::FleetModel(QObject* parent) : QObject(parent) {}

@@ -35,6 +35,7 @@ struct PeerState {
     RoleCounts roles{};              // addresses that are a witness, a community node, a light node (CountedRoles)
     std::optional<Silence> silence;  // the silence holding the peer at the tick (its own or its group's)
     bool belowFloor = false;         // online with a balance below its group's floor
+    Text certificateRefusal;         // PeerData::CertificateRefusal: why the node's certificate was refused, if it was
 
     // Equal when a card would show the same: the peer record's identity is left out.
     bool sameShownValues(const PeerState& other) const;
