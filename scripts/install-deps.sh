@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   python3-yaml clang-format
-  stunnel4
+  openssl stunnel4
   clang-19
   prometheus prometheus-alertmanager
   desktop-file-utils appstream dpkg-dev file
