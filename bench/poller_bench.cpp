@@ -5,7 +5,12 @@
 // last CPU, so this process's CPU is the console's own.
 //
 //   poller_bench --sim build/tools/sim/stakeboard-sim [--nodes 100,1000,5000] [--seconds 20] [--silent-half]
-// The table (Markdown) goes to standard error.
+//                [--tls]
+// With --tls every node is reached as "https://127.0.0.1:P" through stunnel (Debian's stunnel4, one service per
+// node, pinned to the simulator's CPU) with one self-signed certificate made by the openssl command and
+// pinned in every peer: the poller's own TLS on its kept connections. "first contact CPU per peer" is the
+// console's CPU from the start until every healthy peer is online, divided by the peers: the connection (and
+// for TLS its handshake) plus the first update. The table (Markdown) goes to standard error.
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,6 +34,9 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/process_figures.h"
 #include "fleet_sampler.h"
 #include "pin_cpus.h"
@@ -46,8 +54,53 @@ struct Options {
     std::vector<int> nodes{100, 1000, 5000};
     int seconds = 20;
     bool silentHalf = false;
+    bool tls = false;
     int basePort = 21000;  // below the ephemeral range, where client connections take their ports
+    int tlsBasePort = 11000;
 };
+
+int runShell(const std::string& command) {
+    return std::system(command.c_str());
+}
+
+// A self-signed certificate in `dir` and its fingerprint.
+std::string makeCertificate(const std::string& dir) {
+    const std::string command = fmt::format(
+        "cd '{}' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+        "-subj /CN=bench -addext subjectAltName=IP:127.0.0.1 -keyout node.key -out node.pem 2>/dev/null && "
+        "openssl x509 -in node.pem -noout -fingerprint -sha256 > fingerprint.txt",
+        dir);
+    if (runShell(command) != 0) {
+        return {};
+    }
+    std::ifstream in(dir + "/fingerprint.txt");
+    std::string line;
+    std::getline(in, line);
+    const size_t equals = line.find('=');
+    return equals == std::string::npos ? std::string() : line.substr(equals + 1);
+}
+
+// stunnel with one service per node, on the simulator's CPU; its pid.
+pid_t startStunnel(const Options& options, int nodes, const std::string& dir) {
+    std::ostringstream config;
+    config << "foreground = yes\npid =\ndebug = 3\ncert = " << dir << "/node.pem\nkey = " << dir
+           << "/node.key\nsslVersionMin = TLSv1.2\n";
+    for (int i = 0; i < nodes; ++i) {
+        config << "[n" << i << "]\naccept = 127.0.0.1:" << options.tlsBasePort + i
+               << "\nconnect = 127.0.0.1:" << options.basePort + i << "\n";
+    }
+    {
+        std::ofstream out(dir + "/stunnel.conf");
+        out << config.str();
+    }
+    const std::string conf = dir + "/stunnel.conf";
+    std::vector<char*> argv{const_cast<char*>("/usr/bin/stunnel4"), const_cast<char*>(conf.c_str()), nullptr};
+    pid_t pid = -1;
+    bench::PinCpus(true);
+    const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    bench::PinCpus(false);
+    return spawned == 0 ? pid : -1;
+}
 
 double cpuSeconds(int who) {
     rusage usage{};
@@ -107,6 +160,22 @@ void runOnce(const Options& options, int nodes) {
         std::exit(1);
     }
     const int healthy = options.silentHalf ? nodes / 2 : nodes;
+    std::string pin;
+    pid_t stunnel = -1;
+    if (options.tls) {
+        char dirTemplate[] = "/tmp/poller-bench-XXXXXX";
+        const std::string dir = ::mkdtemp(dirTemplate);
+        pin = makeCertificate(dir);
+        stunnel = pin.empty() ? -1 : startStunnel(options, nodes, dir);
+        if (stunnel <= 0) {
+            fmt::print(stderr, "cannot start stunnel4 (Debian's stunnel4) or openssl\n");
+            std::exit(1);
+        }
+        const auto deadline = Clock::now() + 30s;
+        while (Clock::now() < deadline && !accepts(options.tlsBasePort + nodes - 1)) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
     std::vector<std::shared_ptr<Peer>> peers;
     {
         std::lock_guard lock(registryLock);
@@ -114,7 +183,9 @@ void runOnce(const Options& options, int nodes) {
         for (int i = 0; i < nodes; ++i) {
             auto peer = std::make_shared<Peer>();
             peer->Name = fmt::format("node-{}", i);
-            peer->Endpoint = peer->Index = fmt::format("127.0.0.1:{}", options.basePort + i);
+            peer->Endpoint = peer->Index = options.tls ? fmt::format("https://127.0.0.1:{}", options.tlsBasePort + i)
+                                                       : fmt::format("127.0.0.1:{}", options.basePort + i);
+            peer->TlsPin = pin;
             peer->RpcUser = "vorn";
             peer->RpcPwd = "vorn";
             peer->Actived = true;
@@ -125,6 +196,7 @@ void runOnce(const Options& options, int nodes) {
     }
 
     const auto started = Clock::now();
+    const double startCpu = cpuSeconds(RUSAGE_SELF);
     std::atomic<uint64_t> ticks{0};
     std::jthread poller([&ticks](std::stop_token stop) { peer::Run(stop, &ticks); });
 
@@ -144,6 +216,7 @@ void runOnce(const Options& options, int nodes) {
         }
     }
     const double windowCpuStart = cpuSeconds(RUSAGE_SELF);
+    const double firstContactCpu = windowCpuStart - startCpu;
     const double simCpuStart = bench::ProcessCpuSeconds(sim);
     const auto windowStart = Clock::now();
     bench::FleetSampler sampler(ticks, static_cast<size_t>(healthy));
@@ -163,16 +236,20 @@ void runOnce(const Options& options, int nodes) {
 
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);
+    if (stunnel > 0) {
+        kill(stunnel, SIGTERM);
+        waitpid(stunnel, nullptr, 0);
+    }
 
-    fmt::print(stderr,
-               "| {:>5} | {:>6} | {:>14} | {:>6.1f}% | {:>6} ms | {} / {} ms | {:>5.1f}% | {:>5.1f}% | {:>6.1f} us | "
-               "{:>3} | {:>4} MB | {:>4} MB |\n",
-               nodes, options.silentHalf ? nodes - healthy : 0,
-               allOnlineSeconds < 0 ? std::string("never") : fmt::format("{:.2f} s", allOnlineSeconds),
-               100 * fleet.updateShare, fleet.ageP99Ms, fleet.latencyMedianMs, fleet.latencyP99Ms,
-               100 * consoleCpu / window, 100 * simCpu / window,
-               fleet.updates > 0 ? consoleCpu * 1e6 / static_cast<double>(fleet.updates) : 0.0, maxThreads,
-               resident >> 20, simResident >> 20);
+    fmt::print(
+        stderr,
+        "| {} | {:>5} | {:>6} | {:>14} | {:>6.1f}% | {:>6} ms | {} / {} ms | {:>5.1f}% | {:>5.1f}% | {:>6.1f} us | "
+        "{:>6.0f} us | {:>3} | {:>4} MB | {:>4} MB |\n",
+        options.tls ? "TLS" : "plain", nodes, options.silentHalf ? nodes - healthy : 0,
+        allOnlineSeconds < 0 ? std::string("never") : fmt::format("{:.2f} s", allOnlineSeconds),
+        100 * fleet.updateShare, fleet.ageP99Ms, fleet.latencyMedianMs, fleet.latencyP99Ms, 100 * consoleCpu / window,
+        100 * simCpu / window, fleet.updates > 0 ? consoleCpu * 1e6 / static_cast<double>(fleet.updates) : 0.0,
+        firstContactCpu * 1e6 / static_cast<double>(nodes), maxThreads, resident >> 20, simResident >> 20);
 }
 
 }  // namespace
@@ -195,9 +272,12 @@ int main(int argc, char** argv) {
             options.seconds = std::stoi(argv[++i]);
         } else if (arg == "--silent-half") {
             options.silentHalf = true;
+        } else if (arg == "--tls") {
+            options.tls = true;
         } else {
-            fmt::print(stderr,
-                       "usage: poller_bench --sim PATH [--nodes 100,1000,5000] [--seconds 20] [--silent-half]\n");
+            fmt::print(
+                stderr,
+                "usage: poller_bench --sim PATH [--nodes 100,1000,5000] [--seconds 20] [--silent-half] [--tls]\n");
             return 2;
         }
     }
@@ -209,11 +289,12 @@ int main(int argc, char** argv) {
     if (!freopen("/dev/null", "w", stdout)) {
         return 1;
     }
-    fmt::print(stderr,
-               "| peers | silent | all online after | peer-ticks with an update | p99 data age | card latency "
-               "median / p99 | console CPU | simulator CPU | console CPU per update | threads | console RSS | "
-               "simulator RSS |\n");
-    fmt::print(stderr, "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    fmt::print(
+        stderr,
+        "| transport | peers | silent | all online after | peer-ticks with an update | p99 data age | card latency "
+        "median / p99 | console CPU | simulator CPU | console CPU per update | first contact CPU per peer | "
+        "threads | console RSS | simulator RSS |\n");
+    fmt::print(stderr, "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (int nodes : options.nodes) {
         runOnce(options, nodes);
     }

@@ -424,6 +424,40 @@
         <source>YAML 节点超过 %1 个</source>
         <translation>More than %1 YAML nodes</translation>
     </message>
+    <message>
+        <source>节点“%1”的证书指纹格式错误</source>
+        <extracomment>%1: a node&apos;s name, as typed</extracomment>
+        <translation>The certificate fingerprint of node “%1” is malformed</translation>
+    </message>
+    <message>
+        <source>节点地址不是 https 地址</source>
+        <translation>The node address is not an https address</translation>
+    </message>
+    <message>
+        <source>节点证书已变更：已信任的指纹为 %1，节点出示的指纹为 %2。未发送任何请求；确认更换后请在编辑节点中信任新证书</source>
+        <extracomment>%1: the fingerprint the operator trusted; %2: the one the node shows now</extracomment>
+        <translation>The node certificate has changed: the trusted fingerprint is %1, the node shows %2. Nothing was sent; once you have confirmed the change, trust the new certificate in Edit node</translation>
+    </message>
+    <message>
+        <source>节点证书未获信任（%1），指纹 %2，主题 %3。未发送任何请求；请在编辑节点中确认是否信任此证书</source>
+        <extracomment>%1: OpenSSL&apos;s reason; %2: the certificate&apos;s fingerprint; %3: its subject</extracomment>
+        <translation>The node certificate is not trusted (%1), fingerprint %2, subject %3. Nothing was sent; decide in Edit node whether to trust this certificate</translation>
+    </message>
+    <message>
+        <source>节点证书不在有效期内（%1 至 %2），未发送任何请求</source>
+        <extracomment>%1 and %2: the certificate&apos;s validity, from and to</extracomment>
+        <translation>The node certificate is outside its validity (%1 to %2); nothing was sent</translation>
+    </message>
+    <message>
+        <source>节点证书与地址 %1 不符，未发送任何请求</source>
+        <extracomment>%1: the host or IP address of the node&apos;s endpoint</extracomment>
+        <translation>The node certificate does not match the address %1; nothing was sent</translation>
+    </message>
+    <message>
+        <source>TLS 连接失败：%1</source>
+        <extracomment>%1: the TLS library&apos;s reason</extracomment>
+        <translation>TLS connection failed: %1</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -825,6 +859,35 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>节点证书已变更，原先信任的指纹：%1</source>
+        <translation>The node certificate has changed; the fingerprint trusted until now: %1</translation>
+    </message>
+    <message>
+        <source>指纹（SHA-256）：%1
+主题：%2
+有效期：%3 至 %4
+核对指纹无误后勾选“信任此证书”，再确认</source>
+        <translation>Fingerprint (SHA-256): %1
+Subject: %2
+Valid: %3 to %4
+Check the fingerprint, tick “Trust this certificate”, then confirm</translation>
+    </message>
+    <message>
+        <source>信任此证书</source>
+        <translation>Trust this certificate</translation>
+    </message>
+    <message>
+        <source>证书</source>
+        <translation>Certificate</translation>
+    </message>
+</context>
+<context>
+    <name>PeerListPage</name>
+    <message>
+        <source>证书被拒绝</source>
+        <translation>Certificate refused</translation>
     </message>
 </context>
 <context>

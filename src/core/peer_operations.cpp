@@ -25,7 +25,7 @@ std::shared_ptr<Peer> findPeer(const std::string& index) REQUIRES(registryLock) 
 // reach a request header (the credentials) or the file raw.
 bool hasControlChar(const Peer& peer) {
     for (const std::string* text :
-         {&peer.Index, &peer.Name, &peer.Group, &peer.Endpoint, &peer.RpcUser, &peer.RpcPwd}) {
+         {&peer.Index, &peer.Name, &peer.Group, &peer.Endpoint, &peer.RpcUser, &peer.RpcPwd, &peer.TlsPin}) {
         if (utils::HasControlChar(*text)) {
             return true;
         }
@@ -151,6 +151,7 @@ Status PeerUpdate(const std::string& id, const Peer& values) {
         existing->Group = values.Group;
         existing->RpcUser = values.RpcUser;
         existing->RpcPwd = values.RpcPwd;
+        existing->TlsPin = values.TlsPin;
         pending = PrepareSave();
     }
     if (Status saved = CommitSave(pending); !saved) {

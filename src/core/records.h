@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/message.h"
 
 // The registry's records. Everything here is guarded by the registry lock (core/registry.h); records
 // are shared so that pages and in-flight status updates may keep one alive after the registry let go.
@@ -41,6 +42,10 @@ struct AddressNameOut {
 struct PeerData {
     bool Online = false;
     int64_t UpdatedAt = 0;
+    // Why the last update's TLS handshake refused the node's certificate (rpc/tls_check.h: changed, untrusted,
+    // expired, another host's), nothing having been sent; empty once an update got past the handshake. Written
+    // by the status poller.
+    Text CertificateRefusal;
     double TotalBalance = 0;
     uint64_t BlockHeight = 0;
     uint64_t SnapshotHeight = 0;
@@ -77,6 +82,10 @@ struct Peer {
     std::string Endpoint;
     std::string RpcUser;
     std::string RpcPwd;
+    // The SHA-256 fingerprint of the certificate the operator trusts for an "https://" endpoint
+    // (utils::ParseFingerprint's form), "tls_cert_sha256" in the file and written only when set. Empty: the
+    // system's CAs and the host name decide.
+    std::string TlsPin;
     bool Actived = false;
     bool IsDeleting = false;
     std::string Error;

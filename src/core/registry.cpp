@@ -8,6 +8,7 @@
 
 #include "core/utils/endpoint.h"
 #include "core/utils/file.h"
+#include "core/utils/fingerprint.h"
 #include "core/utils/stored_text.h"
 #include "core/utils/text.h"
 #include "core/yaml_structure.h"
@@ -172,6 +173,18 @@ Status decodePeer(const YAML::Node& entry, NodeManagement& registry,
         return s;
     if (Status s = readText(entry, "rpcpwd", peer->RpcPwd); !s)
         return s;
+    if (Status s = readText(entry, "tls_cert_sha256", peer->TlsPin); !s)
+        return s;
+    if (!peer->TlsPin.empty()) {
+        const std::optional<std::string> pin = utils::ParseFingerprint(peer->TlsPin);
+        if (!pin) {
+            return std::unexpected(errorAt(markOf(entry, "tls_cert_sha256"),
+                                           //: %1: a node's name, as typed
+                                           Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的证书指纹格式错误"),
+                                                utils::QuoteForMessage(utils::RepairText(peer->Name)))));
+        }
+        peer->TlsPin = *pin;
+    }
     // A damaged name is repaired as it is read, strictly: the file's writer would decode it more loosely (an
     // overlong form can become a line feed there), and the window shows U+FFFD for it anyway.
     peer->Group = utils::RepairText(peer->Group);
@@ -273,7 +286,8 @@ StoredRegistry StoredFields(const NodeManagement& registry) {
     stored.peers.reserve(registry.PeerList.size());
     for (const auto& peer : registry.PeerList) {
         if (peer) {
-            stored.peers.push_back({peer->Group, peer->Name, peer->Endpoint, peer->RpcUser, peer->RpcPwd});
+            stored.peers.push_back(
+                {peer->Group, peer->Name, peer->Endpoint, peer->RpcUser, peer->RpcPwd, peer->TlsPin});
         }
     }
     if (registry.AllNetwork && registry.AllNetwork->L1) {
@@ -319,6 +333,10 @@ Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored) {
         emitText(out, peer.rpcUser);
         out << YAML::Key << "rpcpwd" << YAML::Value;
         emitText(out, peer.rpcPwd);
+        if (!peer.tlsPin.empty()) {
+            out << YAML::Key << "tls_cert_sha256" << YAML::Value;
+            emitText(out, peer.tlsPin);
+        }
         out << YAML::EndMap;
     }
     out << YAML::EndSeq;

@@ -30,6 +30,7 @@ struct StoredRegistry {
         std::string endpoint;
         std::string rpcUser;
         std::string rpcPwd;
+        std::string tlsPin;  // "" for none: the key is left out
     };
     std::vector<Group> groups;
     std::vector<StoredPeer> peers;

@@ -142,6 +142,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         if (error.find("Offline") != std::string::npos) {
             peer.PeerData->Online = false;
         }
+        peer.PeerData->CertificateRefusal = reply && reply->certificateRefused ? reply->error : Text();
         peer.POSTUsedTime = used;
         return AccountsOutcome::Failed;
     }
@@ -151,6 +152,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
             return AccountsOutcome::Stale;
         }
         peer.Error = QT_TRANSLATE_NOOP("CoreText", "缺省地址为空");
+        peer.PeerData->CertificateRefusal = Text();
         peer.POSTUsedTime = used;
         return AccountsOutcome::Empty;
     }
@@ -173,6 +175,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         if (holdsAccounts(data, *accounts)) {
             data.TotalBalance = utils::AmountDivCV(totalUnits);
             data.Online = true;
+            data.CertificateRefusal = Text();
             chooseFirstIfNone(data);
             return AccountsOutcome::Stored;
         }
@@ -207,6 +210,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
     data.AddressNameListOut = std::move(labels);
     data.TotalBalance = utils::AmountDivCV(totalUnits);
     data.Online = true;
+    data.CertificateRefusal = Text();
     chooseFirstIfNone(data);
     return AccountsOutcome::Stored;
 }
@@ -254,6 +258,7 @@ public:
             origin_ = Origin{peer_->Endpoint, peer_->PeerData};
             user_ = peer_->RpcUser;
             password_ = peer_->RpcPwd;
+            tlsPin_ = peer_->TlsPin;
         }
         call(listAccountsBody(), &Update::onAccounts);
     }
@@ -274,7 +279,7 @@ private:
     void call(const std::string& body, Step next) {
         // The replies are read straight into their records (rpc::InterpretListAccounts, InterpretGetInfo).
         transport_.SubmitRaw(
-            rpc::RpcCall{origin_.endpoint, user_, password_, body},
+            rpc::RpcCall{origin_.endpoint, user_, password_, body, tlsPin_},
             rpc::EventTransport::OutcomeDone(
                 [self = shared_from_this(), next](Result<rpc::HttpOutcome> reply, rpc::EventTransport::OnWire onWire) {
                     if (self->stop_.stop_requested()) {
@@ -325,6 +330,7 @@ private:
     Origin origin_;
     std::string user_;
     std::string password_;
+    std::string tlsPin_;
     rpc::EventTransport::OnWire onWire_{0};  // of the calls so far
 };
 

@@ -14,7 +14,7 @@ namespace {
 template <typename Decode>
 auto callAndDecode(const peerHTTPPolling& client, const nlohmann::json& request, Decode decode)
     -> decltype(decode(nlohmann::json{})) {
-    Result<PostResult> reply = Post(client.endpoint, client.rpcuser, client.rpcpwd, request);
+    Result<PostResult> reply = Post(client.endpoint, client.rpcuser, client.rpcpwd, request, client.tlsPin);
     if (!reply) {
         return std::unexpected(reply.error());
     }
@@ -23,7 +23,7 @@ auto callAndDecode(const peerHTTPPolling& client, const nlohmann::json& request,
 
 // For methods whose result nobody reads: success once the node said 2000.
 Status callOnly(const peerHTTPPolling& client, const nlohmann::json& request) {
-    Result<PostResult> reply = Post(client.endpoint, client.rpcuser, client.rpcpwd, request);
+    Result<PostResult> reply = Post(client.endpoint, client.rpcuser, client.rpcpwd, request, client.tlsPin);
     if (!reply) {
         return std::unexpected(reply.error());
     }
@@ -32,12 +32,14 @@ Status callOnly(const peerHTTPPolling& client, const nlohmann::json& request) {
 
 }  // namespace
 
-peerHTTPPolling NewClient(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd) {
-    return peerHTTPPolling{endpoint, rpcUser, rpcPwd};
+peerHTTPPolling NewClient(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
+                          const std::string& tlsPin) {
+    return peerHTTPPolling{endpoint, rpcUser, rpcPwd, tlsPin};
 }
 
-Status CheckPeerRpcPass(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd) {
-    Result<RespGetInfo> info = NewClient(endpoint, rpcUser, rpcPwd).GetInfo();
+Status CheckPeerRpcPass(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
+                        const std::string& tlsPin) {
+    Result<RespGetInfo> info = NewClient(endpoint, rpcUser, rpcPwd, tlsPin).GetInfo();
     if (!info) {
         return std::unexpected(info.error());
     }

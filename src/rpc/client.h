@@ -19,6 +19,8 @@ public:
     std::string endpoint;
     std::string rpcuser;
     std::string rpcpwd;
+    // The trusted certificate of an "https://" endpoint (Peer::TlsPin); empty: the system's CAs decide.
+    std::string tlsPin;
 
     // Queries.
     Result<RespGetInfo> GetInfo() const;
@@ -61,10 +63,13 @@ public:
                                                      const std::vector<std::string>& puks) const;
 };
 
-peerHTTPPolling NewClient(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd);
+peerHTTPPolling NewClient(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
+                          const std::string& tlsPin = {});
 
 // Whether a node answers "getinfo" with these credentials; the registry is not touched and no lock is
-// taken. Up to 6 seconds: run it off the GUI thread.
-Status CheckPeerRpcPass(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd);
+// taken. Up to 6 seconds: run it off the GUI thread. An "https://" endpoint's certificate is checked under
+// `tlsPin` before the credentials are sent.
+Status CheckPeerRpcPass(const std::string& endpoint, const std::string& rpcUser, const std::string& rpcPwd,
+                        const std::string& tlsPin = {});
 
 }  // namespace stakeboard::rpc

@@ -37,7 +37,7 @@ void EventTransport::Submit(const std::string& endpoint, const std::string& rpcU
         done(std::unexpected(body.error()));
         return;
     }
-    Submit(RpcCall{endpoint, rpcUser, rpcPwd, std::move(*body)}, std::move(done));
+    Submit(RpcCall{endpoint, rpcUser, rpcPwd, std::move(*body), {}}, std::move(done));
 }
 
 void EventTransport::Submit(RpcCall call, Done done) {

@@ -1,5 +1,7 @@
 #include "rpc/http_exchange.h"
 
+#include <openssl/ssl.h>
+
 #include <cstring>
 #include <mutex>
 
@@ -19,7 +21,36 @@ std::string headerLine(const char* name, const std::string& value) {
     return fmt::format("{}: {}", name, value);
 }
 
+CURLcode onSslContext(CURL*, void* context, void* check) {
+    auto* ssl = static_cast<SSL_CTX*>(context);
+    auto* tls = static_cast<TlsCheck*>(check);
+    if (!PrepareClientContext(ssl, tls->needsSystemStore()) || !tls->AttachContext(ssl)) {
+        return CURLE_SSL_CERTPROBLEM;
+    }
+    return CURLE_OK;
+}
+
 }  // namespace
+
+void UseTlsCheck(CURL* easy, TlsCheck& check) {
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &onSslContext);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &check);
+}
+
+std::optional<Text> TlsFailure(const TlsCheck& check, CURLcode code, const char* errorBuffer) {
+    const bool tlsCode = code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION ||
+                         code == CURLE_SSL_CERTPROBLEM || code == CURLE_SSL_CIPHER ||
+                         code == CURLE_SSL_CACERT_BADFILE || code == CURLE_SSL_ISSUER_ERROR ||
+                         code == CURLE_SSL_INVALIDCERTSTATUS || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+    if (check.refusal() == TlsRefusal::None && !tlsCode) {
+        return std::nullopt;
+    }
+    return check.FailureText(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
+}
 
 void InitCurlOnce() {
     static std::once_flag once;
@@ -29,7 +60,10 @@ void InitCurlOnce() {
 HttpExchange::HttpExchange(RpcCall call) : call_(std::move(call)) {
     // The URL holds the parsed address, never the typed text: libcurl would read "010.0.0.1" as octal.
     if (Result<utils::Endpoint> endpoint = utils::ParseEndpoint(call_.endpoint)) {
-        url_ = fmt::format("http://{}/rpc", endpoint->Canonical());
+        url_ = endpoint->Url("/rpc");
+        if (endpoint->tls) {
+            tls_ = std::make_unique<TlsCheck>(*endpoint, call_.tlsPin);
+        }
     } else {
         endpointError_ = Text(QT_TRANSLATE_NOOP("CoreText", "节点地址无效：%1"), endpoint.error());
     }
@@ -53,7 +87,11 @@ void HttpExchange::Prepare(CURL* easy) {
     refusedBody_ = false;
 
     curl_easy_setopt(easy, CURLOPT_URL, url_.c_str());  // empty for an invalid endpoint: curl sends nothing
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    // An https endpoint is reached over TLS or not at all: libcurl may not fall back to plain text.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, tls_ ? "https" : "http");
+    if (tls_) {
+        UseTlsCheck(easy, *tls_);
+    }
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, call_.body.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call_.body.size()));
@@ -118,6 +156,11 @@ HttpOutcome HttpExchange::Finish(CURL* easy, CURLcode code) {
         }
         if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) {
             outcome.kind = HttpOutcome::Kind::BadRequest;
+        } else if (std::optional<Text> refused = tls_ ? TlsFailure(*tls_, code, errorBuffer_) : std::nullopt) {
+            outcome.kind = HttpOutcome::Kind::NoStatus;  // the handshake ended it: nothing was written
+            outcome.error = std::move(*refused);
+            outcome.certificateRefused = tls_->refusal() != TlsRefusal::None;
+            return outcome;
         } else {
             outcome.kind = HttpOutcome::Kind::NoStatus;
             // libcurl counts the body as uploaded once it has left, whether it went with the head or after.

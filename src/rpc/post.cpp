@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/task_pool.h"
+#include "core/utils/endpoint.h"
+#include "rpc/certificate_probe.h"
 #include "rpc/http_exchange.h"
 
 namespace stakeboard::rpc {
@@ -20,7 +22,7 @@ int onProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, const std::string& rpcPwd,
-                        const nlohmann::json& request) {
+                        const nlohmann::json& request, const std::string& tlsPin) {
     if (Status usable = CheckCredentials(rpcUser, rpcPwd); !usable) {
         return std::unexpected(usable.error());
     }
@@ -33,7 +35,7 @@ Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, con
     if (!easy) {
         return Fail(QT_TRANSLATE_NOOP("CoreText", "无法创建 HTTP 连接"));
     }
-    HttpExchange exchange(RpcCall{addr, rpcUser, rpcPwd, std::move(*body)});
+    HttpExchange exchange(RpcCall{addr, rpcUser, rpcPwd, std::move(*body), tlsPin});
     exchange.Prepare(easy.get());
     const std::stop_token stop = CurrentTaskStopToken();
     if (stop.stop_possible()) {
@@ -47,6 +49,48 @@ Result<PostResult> Post(const std::string& addr, const std::string& rpcUser, con
         return std::unexpected(Error(Text(QT_TRANSLATE_NOOP("CoreText", "请求已取消")), outcome.requestSent));
     }
     return InterpretOutcome(std::move(outcome));
+}
+
+Result<CertificateProbe> ProbeCertificate(const std::string& addr, const std::string& tlsPin) {
+    const Result<utils::Endpoint> endpoint = utils::ParseEndpoint(addr);
+    if (!endpoint) {
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "节点地址无效：%1"), endpoint.error());
+    }
+    if (!endpoint->tls) {
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "节点地址不是 https 地址"));
+    }
+    InitCurlOnce();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+    if (!easy) {
+        return Fail(QT_TRANSLATE_NOOP("CoreText", "无法创建 HTTP 连接"));
+    }
+    TlsCheck check(*endpoint, tlsPin);
+    const std::string url = endpoint->Url("/");
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURL* handle = easy.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);  // the handshake, and not a byte of a request
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, CallTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    UseTlsCheck(handle, check);
+    const CURLcode code = curl_easy_perform(handle);
+    if (!check.presented()) {
+        return std::unexpected(
+            Error(Text("%1Offline", TlsFailure(check, code, errorBuffer).value_or(Text(std::string(errorBuffer))))));
+    }
+    CertificateProbe probe;
+    probe.certificate = *check.presented();
+    probe.refusal = check.refusal();
+    if (probe.refusal != TlsRefusal::None) {
+        probe.failure = check.FailureText({});
+    } else if (code != CURLE_OK) {
+        return std::unexpected(Error(Text(
+            "%1Offline", TlsFailure(check, code, errorBuffer).value_or(Text(std::string(curl_easy_strerror(code)))))));
+    }
+    return probe;
 }
 
 }  // namespace stakeboard::rpc

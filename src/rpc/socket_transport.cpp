@@ -1,6 +1,8 @@
 #include "rpc/socket_transport.h"
 
 #include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -19,6 +21,7 @@
 #include "core/utils/endpoint.h"
 #include "rpc/http_reply_reader.h"
 #include "rpc/multi_transport.h"
+#include "rpc/tls_check.h"
 #include "rpc/wire_format.h"
 
 namespace stakeboard::rpc {
@@ -56,6 +59,11 @@ int64_t arrivalNanoseconds(msghdr& message) {
     return wallNanoseconds();
 }
 
+// Where a kept connection may be taken again: its endpoint, and for TLS the pin it was verified under.
+std::string poolKey(const RpcCall& call) {
+    return call.tlsPin.empty() ? call.endpoint : call.endpoint + '\n' + call.tlsPin;
+}
+
 }  // namespace
 
 // Where an endpoint's calls go: straight to an address, or through the fallback.
@@ -64,7 +72,8 @@ struct SocketTransport::Target {
     sockaddr_in address{};
     std::string host;  // the parsed address, "127.0.0.10" for "127.000.000.010:21000"
     unsigned port = 0;
-    std::string hostHeader;  // "127.0.0.1:21000"; the port is left out when it is 80
+    std::string hostHeader;              // "127.0.0.1:21000"; the port is left out when it is the scheme's own
+    std::optional<utils::Endpoint> tls;  // the parsed endpoint, for an "https://" one
 };
 
 struct SocketTransport::Call {
@@ -80,12 +89,15 @@ struct SocketTransport::Call {
 };
 
 struct SocketTransport::Connection {
-    enum class Phase { Connecting, Sending, Waiting, Idle };
+    enum class Phase { Connecting, Handshaking, Sending, Waiting, Idle };
 
     uint64_t id = 0;
     int fd = -1;
-    std::string endpoint;
+    std::string endpoint;  // the pool key: the endpoint, with the pin for TLS
     const Target* target = nullptr;
+    SSL* ssl = nullptr;               // for TLS, from the handshake on
+    std::unique_ptr<TlsCheck> check;  // for TLS: alive until the connection closes
+    bool certificateRefused = false;  // its handshake ended in the checks\' refusal
     Phase phase = Phase::Connecting;
     uint32_t watched = 0;  // the epoll events asked for
     bool reused = false;   // carried a call before the one in flight
@@ -109,6 +121,9 @@ const SocketTransport::Target& SocketTransport::targetFor(const std::string& end
         target.host = parsed->host;
         target.port = parsed->port;
         target.hostHeader = parsed->HostHeader();
+        if (parsed->tls) {
+            target.tls = *parsed;
+        }
         target.address.sin_family = AF_INET;
         target.address.sin_port = htons(parsed->port);
         std::memcpy(&target.address.sin_addr, parsed->ipv4.data(), parsed->ipv4.size());
@@ -145,6 +160,25 @@ SocketTransport::~SocketTransport() {
     abortAll();
     // Its calls end here too; a follow-up they submit is refused, as this transport is stopping.
     fallback_.reset();
+    for (ssl_ctx_st* context : tlsContexts_) {
+        FreeClientContext(context);
+    }
+}
+
+ssl_ctx_st* SocketTransport::tlsContext(bool systemStore) {
+    ssl_ctx_st*& context = tlsContexts_[systemStore ? 1 : 0];
+    if (context == nullptr) {
+        context = NewClientContext(systemStore);
+        if (context != nullptr) {
+            // A node that closes without close_notify ends the reply as a plain one would: the reply reader's
+            // framing, not the alert, tells a cut-off body.
+            SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
+            // Resting connections give their record buffers back: the console at 1,000 kept TLS connections
+            // holds 63 MB rather than 72 MB (poller_bench --tls; 19 MB in plain text).
+            SSL_CTX_set_mode(context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
+        }
+    }
+    return context;
 }
 
 void SocketTransport::startQueued() {
@@ -208,7 +242,7 @@ SocketTransport::Connection* SocketTransport::takeIdle(const std::string& endpoi
 }
 
 SocketTransport::Connection* SocketTransport::open(const std::string& endpoint, const Target& target,
-                                                   std::string& error, bool& exhausted) {
+                                                   const std::string& pin, std::string& error, bool& exhausted) {
     exhausted = false;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -224,12 +258,26 @@ SocketTransport::Connection* SocketTransport::open(const std::string& endpoint, 
     connection->fd = fd;
     connection->endpoint = endpoint;
     connection->target = &target;
+    if (target.tls) {
+        connection->check = std::make_unique<TlsCheck>(*target.tls, pin);
+        ssl_ctx_st* context = tlsContext(connection->check->needsSystemStore());
+        connection->ssl = context != nullptr ? SSL_new(context) : nullptr;
+        if (connection->ssl == nullptr || SSL_set_fd(connection->ssl, fd) != 1 ||
+            !connection->check->Attach(connection->ssl)) {
+            error = connection->check->FailureText(TakeTlsError("SSL_new")).original();
+            SSL_free(connection->ssl);
+            ::close(fd);
+            return nullptr;
+        }
+        SSL_set_connect_state(connection->ssl);
+    }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&target.address), sizeof target.address) == 0) {
-        connection->phase = Connection::Phase::Sending;
+        connection->phase = target.tls ? Connection::Phase::Handshaking : Connection::Phase::Sending;
     } else if (errno == EINPROGRESS) {
         connection->phase = Connection::Phase::Connecting;
     } else {
         error = fmt::format("Failed to connect to {} port {}: {}", target.host, target.port, errnoText(errno));
+        SSL_free(connection->ssl);
         ::close(fd);
         return nullptr;
     }
@@ -254,7 +302,8 @@ void SocketTransport::watch(Connection& connection, uint32_t events) {
 }
 
 std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const Target& target, bool freshConnection) {
-    Connection* connection = freshConnection ? nullptr : takeIdle(call.rpc.endpoint);
+    const std::string key = poolKey(call.rpc);
+    Connection* connection = freshConnection ? nullptr : takeIdle(key);
     if (connection == nullptr) {
         // Within the budget, a rested connection of another node makes room; with none, the call waits.
         if (connections_.size() >= budget_ && !evictOldestIdle()) {
@@ -262,10 +311,10 @@ std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const 
         }
         std::string error;
         bool exhausted = false;
-        connection = open(call.rpc.endpoint, target, error, exhausted);
+        connection = open(key, target, call.rpc.tlsPin, error, exhausted);
         // The process is out of descriptors (the rest of the console holds more than its reserve).
         if (connection == nullptr && exhausted && evictOldestIdle()) {
-            connection = open(call.rpc.endpoint, target, error, exhausted);
+            connection = open(key, target, call.rpc.tlsPin, error, exhausted);
         }
         if (connection == nullptr && exhausted && !connections_.empty()) {
             return call;  // a call in flight will give its descriptor back
@@ -295,14 +344,63 @@ std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const 
     connection->call = std::move(call);
     if (connection->phase == Connection::Phase::Sending) {
         send(*connection);
+    } else if (connection->phase == Connection::Phase::Handshaking) {
+        handshake(*connection);
     }
     return std::nullopt;
+}
+
+// Drives the TLS handshake on readiness; the request is written only once it has completed, which includes
+// the certificate checks of the connection's TlsCheck.
+void SocketTransport::handshake(Connection& connection) {
+    ERR_clear_error();
+    const int result = SSL_do_handshake(connection.ssl);
+    if (result == 1) {
+        connection.phase = Connection::Phase::Sending;
+        watch(connection, EPOLLIN);
+        send(connection);
+        return;
+    }
+    const int error = SSL_get_error(connection.ssl, result);
+    if (error == SSL_ERROR_WANT_READ) {
+        watch(connection, EPOLLIN);
+        return;
+    }
+    if (error == SSL_ERROR_WANT_WRITE) {
+        watch(connection, EPOLLIN | EPOLLOUT);
+        return;
+    }
+    const std::string library =
+        error == SSL_ERROR_SYSCALL && errno != 0 ? errnoText(errno) : TakeTlsError("handshake failed");
+    connection.certificateRefused = connection.check->refusal() != TlsRefusal::None;
+    fail(connection, connection.check->FailureText(library), false);
 }
 
 void SocketTransport::send(Connection& connection) {
     while (connection.sent < connection.out.size()) {
         // Stamped before the call: the thread may lose its CPU between the bytes leaving and send returning.
         const int64_t writing = connection.call->firstWrite ? 0 : wallNanoseconds();
+        if (connection.ssl != nullptr) {
+            ERR_clear_error();
+            const int n =
+                SSL_write(connection.ssl, connection.out.data() + connection.sent,
+                          static_cast<int>(std::min<size_t>(connection.out.size() - connection.sent, 1 << 30)));
+            if (n > 0) {
+                if (!connection.call->firstWrite) {
+                    connection.call->firstWrite = writing;
+                }
+                connection.sent += static_cast<size_t>(n);
+                continue;
+            }
+            const int error = SSL_get_error(connection.ssl, n);
+            if (error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ) {
+                watch(connection, error == SSL_ERROR_WANT_WRITE ? EPOLLIN | EPOLLOUT : EPOLLIN);
+                return;
+            }
+            // As for plain text: a kept connection the node closed meanwhile never saw the request.
+            fail(connection, "Send failure: " + TakeTlsError(errnoText(errno)), connection.sent == 0);
+            return;
+        }
         const ssize_t n = ::send(connection.fd, connection.out.data() + connection.sent,
                                  connection.out.size() - connection.sent, MSG_NOSIGNAL);
         if (n > 0) {
@@ -329,6 +427,35 @@ void SocketTransport::send(Connection& connection) {
 }
 
 void SocketTransport::receive(Connection& connection) {
+    while (connection.ssl != nullptr) {
+        // Everything OpenSSL holds is read before the loop waits again: readiness says nothing of its buffer.
+        ERR_clear_error();
+        const int n = SSL_read(connection.ssl, readBuffer_.data(), static_cast<int>(readBuffer_.size()));
+        if (n > 0) {
+            connection.call->lastArrival = wallNanoseconds();
+            if (connection.reader.Feed(std::string_view(readBuffer_.data(), static_cast<size_t>(n))) !=
+                HttpReplyReader::State::Reading) {
+                complete(connection, std::nullopt);
+                return;
+            }
+            continue;
+        }
+        const int error = SSL_get_error(connection.ssl, n);
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+            return;
+        }
+        if (error == SSL_ERROR_ZERO_RETURN) {
+            if (connection.reader.BytesRead() == 0) {
+                fail(connection, std::string("Empty reply from server"), true);
+                return;
+            }
+            connection.reader.Closed();
+            complete(connection, std::nullopt);
+            return;
+        }
+        fail(connection, "Recv failure: " + TakeTlsError(errnoText(errno)), connection.reader.BytesRead() == 0);
+        return;
+    }
     for (;;) {
         // With the time the kernel received the bytes: a reply that waits in the socket while this loop
         // serves other connections has already arrived.
@@ -354,7 +481,7 @@ void SocketTransport::receive(Connection& connection) {
         }
         if (n == 0) {
             if (connection.reader.BytesRead() == 0) {
-                fail(connection, "Empty reply from server", true);
+                fail(connection, std::string("Empty reply from server"), true);
                 return;
             }
             connection.reader.Closed();
@@ -377,8 +504,14 @@ void SocketTransport::receive(Connection& connection) {
 void SocketTransport::onEvent(Connection& connection, uint32_t events) {
     switch (connection.phase) {
     case Connection::Phase::Idle:
-        // Anything on a resting connection ends it: the node closed it, or spoke out of turn.
-        close(connection);
+        // Anything on a resting connection ends it: the node closed it, or spoke out of turn. A TLS node may
+        // still send records of its protocol (session tickets) that carry no data.
+        if (!drainIdle(connection)) {
+            close(connection);
+        }
+        return;
+    case Connection::Phase::Handshaking:
+        handshake(connection);
         return;
     case Connection::Phase::Connecting: {
         int error = 0;
@@ -389,6 +522,11 @@ void SocketTransport::onEvent(Connection& connection, uint32_t events) {
                  fmt::format("Failed to connect to {} port {}: {}", connection.target->host, connection.target->port,
                              errnoText(error != 0 ? error : ECONNREFUSED)),
                  false);
+            return;
+        }
+        if (connection.ssl != nullptr) {
+            connection.phase = Connection::Phase::Handshaking;
+            handshake(connection);
             return;
         }
         connection.phase = Connection::Phase::Sending;
@@ -412,7 +550,17 @@ void SocketTransport::onEvent(Connection& connection, uint32_t events) {
 // Ends the call in flight on `connection` with a transport failure. A failure that shows the node never saw
 // the request on a connection kept from an earlier call is not the node's answer: the call is made once
 // more on a new connection, as libcurl does.
-void SocketTransport::fail(Connection& connection, const std::string& error, bool retryOnFresh) {
+bool SocketTransport::drainIdle(Connection& connection) {
+    if (connection.ssl == nullptr) {
+        return false;
+    }
+    ERR_clear_error();
+    char byte = 0;
+    const int n = SSL_read(connection.ssl, &byte, 1);
+    return n <= 0 && SSL_get_error(connection.ssl, n) == SSL_ERROR_WANT_READ;
+}
+
+void SocketTransport::fail(Connection& connection, const Text& error, bool retryOnFresh) {
     if (retryOnFresh && connection.reused && connection.call && !connection.call->retried &&
         connection.reader.BytesRead() == 0) {
         Call call = std::move(*connection.call);
@@ -429,7 +577,7 @@ void SocketTransport::fail(Connection& connection, const std::string& error, boo
     complete(connection, error);
 }
 
-void SocketTransport::complete(Connection& connection, const std::optional<std::string>& error) {
+void SocketTransport::complete(Connection& connection, const std::optional<Text>& error) {
     HttpReplyReader& reader = connection.reader;
     HttpOutcome outcome;
     if (!error && reader.state() == HttpReplyReader::State::Done) {
@@ -447,6 +595,7 @@ void SocketTransport::complete(Connection& connection, const std::optional<std::
     } else {
         outcome.error = reader.Overflowed() ? ReplyTooLarge() : Text(reader.Error());
     }
+    outcome.certificateRefused = connection.certificateRefused;
     outcome.status = reader.Status();
     outcome.statusLine = reader.StatusLine();
     if (outcome.kind == HttpOutcome::Kind::Status) {
@@ -491,6 +640,7 @@ void SocketTransport::close(Connection& connection) {
         }
         idleOrder_.erase({connection.idleSince, connection.id});
     }
+    SSL_free(connection.ssl);
     ::close(connection.fd);  // also takes it out of the epoll set
     connections_.erase(connection.id);
 }
@@ -506,6 +656,8 @@ void SocketTransport::expireDeadlines(Clock::time_point now) {
         Connection& connection = *found->second;
         const std::string error = connection.phase == Connection::Phase::Connecting
                                       ? fmt::format("Connection timed out after {} milliseconds", CallTimeoutMs)
+                                  : connection.phase == Connection::Phase::Handshaking
+                                      ? fmt::format("SSL connection timeout after {} milliseconds", CallTimeoutMs)
                                       : fmt::format("Operation timed out after {} milliseconds with {} bytes received",
                                                     CallTimeoutMs, connection.reader.BytesRead());
         complete(connection, error);
@@ -574,6 +726,7 @@ void SocketTransport::abortAll() {
         if (connection->call) {
             ended.push_back(std::move(connection->call->done));
         }
+        SSL_free(connection->ssl);
         ::close(connection->fd);
     }
     connections_.clear();

@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/utils/endpoint.h"
 #include "rpc/event_transport.h"
 #include "rpc/records.h"
+
+struct ssl_ctx_st;
 
 namespace stakeboard::rpc {
 
 class MultiTransport;
+class TlsCheck;
 
 // Carries the status poller's calls on one thread: plain non-blocking sockets on an epoll loop, with an
 // HTTP/1.1 connection kept open per node between calls, so a poll of a known node costs one send and one
@@ -27,7 +31,16 @@ class MultiTransport;
 // request written to the kernel's receipt of the last byte of its reply, so that a reply waiting in its
 // socket while the loop serves others does not count. Endpoints that are not an IPv4 address (host names,
 // IPv6, texts that are no endpoint at all) go through a MultiTransport instead, started the first time one
-// is needed. Credentials holding a control character are refused before anything is sent (CheckCredentials).
+// is needed.
+//
+// An "https://" IPv4 endpoint is reached over TLS 1.2+ with OpenSSL on the same loop: non-blocking
+// SSL_do_handshake, SSL_write and SSL_read driven by the socket's readiness, the certificate checked in the
+// handshake's verify step under the call's pin (rpc/tls_check.h), so a refused certificate ends the
+// connection before a byte of the request (and its credentials) is written. Never plain text to such an
+// endpoint. Its connections are kept like plain ones, so the handshake is paid once per connection; a kept
+// connection carries only calls under the pin it was verified with. Its time on the wire ends when the
+// reply's last bytes are read from OpenSSL (the kernel's receipt time is not seen through it). Credentials holding a
+// control character are refused before anything is sent (CheckCredentials).
 //
 // Open connections are bounded by a budget of descriptors (by default the soft open-file limit less the
 // reserve of core/open_files.h). A call that finds the budget spent, or the process out of descriptors,
@@ -71,13 +84,20 @@ private:
     Connection* takeIdle(const std::string& endpoint);
     // Nothing, with `error` set, when the connection cannot be made; `exhausted` tells a process out of
     // descriptors.
-    Connection* open(const std::string& endpoint, const Target& target, std::string& error, bool& exhausted);
+    Connection* open(const std::string& endpoint, const Target& target, const std::string& pin, std::string& error,
+                     bool& exhausted);
     void watch(Connection& connection, uint32_t events);
+    void handshake(Connection& connection);
     void send(Connection& connection);
     void receive(Connection& connection);
     void onEvent(Connection& connection, uint32_t events);
-    void fail(Connection& connection, const std::string& error, bool retryOnFresh);
-    void complete(Connection& connection, const std::optional<std::string>& error);
+    void fail(Connection& connection, const Text& error, bool retryOnFresh);
+    void complete(Connection& connection, const std::optional<Text>& error);
+    // Reads what a resting TLS connection received; false when it must be closed.
+    bool drainIdle(Connection& connection);
+    // The TLS client context with the system's CA store (`systemStore`) or without (pinned connections), made
+    // on the first call that needs it; null when OpenSSL cannot make one.
+    ssl_ctx_st* tlsContext(bool systemStore);
     void release(Connection& connection);
     void close(Connection& connection);
     void expireDeadlines(Clock::time_point now);
@@ -102,6 +122,7 @@ private:
     Clock::time_point lastIdleCheck_;
     std::vector<char> readBuffer_;
     std::unique_ptr<MultiTransport> fallback_;
+    ssl_ctx_st* tlsContexts_[2] = {nullptr, nullptr};  // without and with the system store; loop thread only
 };
 
 }  // namespace stakeboard::rpc

@@ -70,10 +70,15 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
     if (!endpoint) {
         return Fail(QT_TRANSLATE_NOOP("CoreText", "统计服务器地址无效：%1"), endpoint.error());
     }
-    const std::string target = fmt::format("http://{}{}", endpoint->Canonical(), url);
+    const std::string target = endpoint->Url(url);
     CURL* handle = easy.get();
     curl_easy_setopt(handle, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+    // An https server is reached over TLS only, its certificate verified against the system's CAs.
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, endpoint->tls ? "https" : "http");
+    TlsCheck tls(*endpoint, {});
+    if (endpoint->tls) {
+        UseTlsCheck(handle, tls);
+    }
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, StatsTimeoutMs);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -93,6 +98,9 @@ Result<std::string> GetRequest(const std::string& addr, const std::string& url, 
     }
     if (code == CURLE_ABORTED_BY_CALLBACK) {
         return Fail(QT_TRANSLATE_NOOP("CoreText", "请求已取消"));
+    }
+    if (std::optional<Text> refused = endpoint->tls ? TlsFailure(tls, code, errorBuffer) : std::nullopt) {
+        return std::unexpected(Error(std::move(*refused)));
     }
     return Fail(errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(curl_easy_strerror(code)));
 }

@@ -68,6 +68,8 @@ struct HttpOutcome {
     long status = 0;
     std::string statusLine;  // "401 Unauthorized"
     std::string body;
+    // NoStatus because the TLS checks refused the node's certificate (rpc/tls_check.h): `error` says why.
+    bool certificateRefused = false;
 };
 
 // The reply envelope or the error text the caller sees: "Offline" appended to failures before a status,

@@ -107,6 +107,45 @@ TEST(EndpointTest, PaddedAddressKeepsItsBytesAndHostHeaderLeavesOutPort80) {
     EXPECT_EQ(ParseEndpoint("[::1]:81")->UrlHost(), "[::1]");
 }
 
+// "https://" is the one scheme an endpoint may carry: the node is reached over TLS, on 443 unless written.
+TEST(EndpointTest, HttpsSchemeChoosesTlsAndItsDefaultPort) {
+    const struct {
+        std::string text;
+        std::string canonical;  // empty: refused
+        bool tls;
+        std::string url;
+        std::string hostHeader;
+    } cases[] = {
+        {"https://10.0.0.1:8443", "10.0.0.1:8443", true, "https://10.0.0.1:8443/rpc", "10.0.0.1:8443"},
+        {"HTTPS://010.0.0.1", "10.0.0.1:443", true, "https://10.0.0.1:443/rpc", "10.0.0.1"},
+        {"https://Node.Example.com:443", "node.example.com:443", true, "https://node.example.com:443/rpc",
+         "node.example.com"},
+        {"https://[::1]:80", "[::1]:80", true, "https://[::1]:80/rpc", "[::1]:80"},
+        {"10.0.0.1:443", "10.0.0.1:443", false, "http://10.0.0.1:443/rpc", "10.0.0.1:443"},
+        {"10.0.0.1", "10.0.0.1:80", false, "http://10.0.0.1:80/rpc", "10.0.0.1"},
+        {"https://", "", false, "", ""},
+        {"https://u:p@10.0.0.1:443", "", false, "", ""},
+        {"https://10.0.0.1:443/rpc", "", false, "", ""},
+        {"https:/10.0.0.1:443", "", false, "", ""},
+        {"ftp://10.0.0.1:21", "", false, "", ""},
+        {"https://https://10.0.0.1", "", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        const Result<Endpoint> parsed = ParseEndpoint(c.text);
+        if (c.canonical.empty()) {
+            EXPECT_FALSE(parsed) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(parsed) << c.text << ": " << parsed.error().message;
+        EXPECT_EQ(parsed->Canonical(), c.canonical) << c.text;
+        EXPECT_EQ(parsed->tls, c.tls) << c.text;
+        EXPECT_EQ(parsed->Url("/rpc"), c.url) << c.text;
+        EXPECT_EQ(parsed->HostHeader(), c.hostHeader) << c.text;
+    }
+    EXPECT_EQ(ParseEndpoint("https://").error().message, "地址不能为空");
+    EXPECT_TRUE(SameEndpoint("https://10.0.0.1:443", "10.0.0.1:443"));  // one port, whichever scheme
+}
+
 TEST(EndpointTest, SameEndpointComparesParsedAddresses) {
     EXPECT_TRUE(SameEndpoint("127.0.0.1:80", "127.000.000.001:80"));
     EXPECT_TRUE(SameEndpoint("127.0.0.1", "127.0.0.1:80"));

@@ -277,6 +277,53 @@ TEST_F(RegistryTest, WrittenFileHasTheFixedKeyOrderAndEmptyListsAsFlowSequences)
               "    endpoint: \"\"\n");
 }
 
+// A peer's trusted certificate: an optional key, written only for a peer that has one, in the canonical
+// fingerprint form whatever case or separators the file held; a malformed one refuses the file.
+TEST_F(RegistryTest, TlsCertificateKeyIsOptionalPerPeerAndCanonical) {
+    const std::string head =
+        "peer_group:\n"
+        "  - name: \"默认分组\"\n"
+        "    show: true\n"
+        "peer_list:\n"
+        "  - group: \"默认分组\"\n"
+        "    name: \"plain\"\n"
+        "    endpoint: \"1.2.3.4:5\"\n"
+        "    rpcuser: \"u\"\n"
+        "    rpcpwd: \"p\"\n"
+        "  - group: \"默认分组\"\n"
+        "    name: \"tls\"\n"
+        "    endpoint: \"https://1.2.3.5:8443\"\n"
+        "    rpcuser: \"u\"\n"
+        "    rpcpwd: \"p\"\n";
+    const std::string tail =
+        "all_network:\n"
+        "  l1:\n"
+        "    endpoint: \"\"\n";
+    const std::string pin =
+        "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:"
+        "DD:EE:FF";
+    std::string lower = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    WriteTextFile(PeerRecordFile, head + "    tls_cert_sha256: \"" + lower + "\"\n" + tail);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(nodeManagement.PeerMap.at("1.2.3.4:5")->TlsPin, "");
+    EXPECT_EQ(nodeManagement.PeerMap.at("https://1.2.3.5:8443")->TlsPin, pin);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(ReadTextFile(PeerRecordFile), head + "    tls_cert_sha256: \"" + pin + "\"\n" + tail);
+
+    // Without a pin the https peer's entry is as any other's.
+    WriteTextFile(PeerRecordFile, head + tail);
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(save());
+    EXPECT_EQ(ReadTextFile(PeerRecordFile), head + tail);
+
+    for (const std::string& bad : {std::string("00:11"), lower + "00", std::string(64, 'g'), pin + " "}) {
+        WriteTextFile(PeerRecordFile, head + "    tls_cert_sha256: \"" + bad + "\"\n" + tail);
+        const Status loaded = load();
+        ASSERT_FALSE(loaded) << bad;
+        EXPECT_EQ(loaded.error().message, "配置文件格式错误（第15行第22列）：节点“tls”的证书指纹格式错误") << bad;
+    }
+}
+
 // The desktop notification switch: an optional key older files lack. Absent means on, and a save leaves such a
 // file's text as it was; once set, the key follows the other sections and reads back.
 TEST_F(RegistryTest, DesktopNotifyKeyIsOptionalAndOnlyWrittenOnceSet) {

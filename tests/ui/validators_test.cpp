@@ -92,6 +92,19 @@ TEST(Validators, IpAddressShape) {
                                  {QStringLiteral("1.2.3.4\n"), "ip格式不对"},
                                  {QStringLiteral("1.2.3.4:80"), "ip格式不对"},
                                  {QString(), "ip格式不对"},
+                                 // A node reached over TLS: "https://" and an address or a host name.
+                                 {QStringLiteral("https://127.0.0.1"), nullptr},
+                                 {QStringLiteral("HTTPS://10.0.0.1"), nullptr},
+                                 {QStringLiteral("https://node-1.example.org"), nullptr},
+                                 {QStringLiteral("https://localhost"), nullptr},
+                                 {QStringLiteral("https://"), "ip格式不对"},
+                                 {QStringLiteral("http://127.0.0.1"), "ip格式不对"},
+                                 {QStringLiteral("https://127.0.0.1:443"), "ip格式不对"},
+                                 {QStringLiteral("https://127.0.0.1/rpc"), "ip格式不对"},
+                                 {QStringLiteral("https://u@127.0.0.1"), "ip格式不对"},
+                                 {QStringLiteral("https://node.123"), "ip格式不对"},
+                                 {QStringLiteral("https://-bad.example"), "ip格式不对"},
+                                 {QStringLiteral("https://127.0.0.1\n"), "ip格式不对"},
                              });
 }
 

@@ -145,10 +145,21 @@ std::string Endpoint::Canonical() const {
 }
 
 std::string Endpoint::HostHeader() const {
-    return port == 80 ? UrlHost() : Canonical();
+    return port == (tls ? 443 : 80) ? UrlHost() : Canonical();
+}
+
+std::string Endpoint::Url(std::string_view path) const {
+    return fmt::format("{}://{}{}", tls ? "https" : "http", Canonical(), path);
 }
 
 Result<Endpoint> ParseEndpoint(std::string_view text) {
+    constexpr std::string_view tlsScheme = "https://";
+    const bool tls = text.size() >= tlsScheme.size() &&
+                     std::equal(tlsScheme.begin(), tlsScheme.end(), text.begin(),
+                                [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+    if (tls) {
+        text.remove_prefix(tlsScheme.size());
+    }
     if (text.empty()) {
         return Fail(QT_TRANSLATE_NOOP("CoreText", "地址不能为空"));
     }
@@ -175,7 +186,7 @@ Result<Endpoint> ParseEndpoint(std::string_view text) {
         }
     }
 
-    uint16_t port = 80;
+    uint16_t port = tls ? 443 : 80;
     if (!rest.empty()) {
         if (rest.front() != ':') {
             return Fail(QT_TRANSLATE_NOOP("CoreText", "地址格式错误"));
@@ -199,6 +210,7 @@ Result<Endpoint> ParseEndpoint(std::string_view text) {
     }
     if (parsed) {
         parsed->port = port;
+        parsed->tls = tls;
     }
     return parsed;
 }

@@ -16,6 +16,8 @@ namespace stakeboard::utils {
 // whose last label begins with a letter so that no resolver can take it for a number. The port is decimal,
 // one to five digits, 1..65535; without ":port" the port is 80. Everything else is refused: blanks, control
 // characters, user info ("u:p@host"), a path, query or fragment, hexadecimal or out-of-range parts, a zone.
+// Any of these may be written "https://…" ("HTTPS://" alike): the node is then reached over TLS only, never in
+// plain text, and without ":port" the port is 443. No other scheme is accepted.
 struct Endpoint {
     enum class Kind { IPv4, IPv6, HostName };
 
@@ -23,15 +25,20 @@ struct Endpoint {
     // The address in canonical form: "10.0.0.1", "::1" (without brackets), a host name in lower case.
     std::string host;
     uint16_t port = 80;
+    // Written "https://…": reached over TLS.
+    bool tls = false;
     // The four bytes of an IPv4 address, in network order.
     std::array<uint8_t, 4> ipv4{};
 
     // The host as it stands in a URL: "10.0.0.1", "[::1]", "localhost".
     std::string UrlHost() const;
-    // "10.0.0.1:28011", "[::1]:80": equal for two texts that reach the same address and port.
+    // "10.0.0.1:28011", "[::1]:80": equal for two texts that reach the same address and port, whichever
+    // scheme they were written with (one port cannot serve both).
     std::string Canonical() const;
-    // What a request's Host header says: UrlHost, with ":port" unless the port is 80.
+    // What a request's Host header says: UrlHost, with ":port" unless the port is the scheme's own (80, 443).
     std::string HostHeader() const;
+    // The URL of `path` ("/rpc") at this endpoint: "http://10.0.0.1:28011/rpc", "https://[::1]:443/rpc".
+    std::string Url(std::string_view path) const;
 };
 
 // Parses `text` as above. The error's message is a short reason in the operator's words, for example

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -13,6 +15,8 @@
 
 #include "core/group_operations.h"
 #include "core/peer_operations.h"
+#include "core/utils/endpoint.h"
+#include "rpc/certificate_probe.h"
 #include "rpc/client.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
@@ -62,6 +66,15 @@ struct PeerForm {
     QLineEdit* port = nullptr;
     QLineEdit* rpcUser = nullptr;
     QLineEdit* rpcPwd = nullptr;
+    // The certificate row, its caption beside it, the certificate's text and the trust box.
+    QWidget* certificate = nullptr;
+    QLabel* certificateCaption = nullptr;
+    QLabel* certificateText = nullptr;
+    QCheckBox* trust = nullptr;
+    // The pin the form saves with the peer (the stored one at first), and the fingerprint of the certificate
+    // shown in the row, which "信任此证书" stands for. Shared by the form's copies; GUI thread only.
+    std::shared_ptr<std::string> pin = std::make_shared<std::string>();
+    std::shared_ptr<std::string> shown = std::make_shared<std::string>();
 
     // The texts of the form, taken once on confirm.
     struct Values {
@@ -71,6 +84,7 @@ struct PeerForm {
         std::string port;
         std::string rpcUser;
         std::string rpcPwd;
+        std::string tlsPin;  // kept only for an https endpoint
 
         bool complete() const {
             return !name.empty() && !group.empty() && !ip.empty() && !port.empty() && !rpcUser.empty() &&
@@ -86,6 +100,7 @@ struct PeerForm {
             peer->Group = group;
             peer->RpcUser = rpcUser;
             peer->RpcPwd = rpcPwd;
+            peer->TlsPin = tlsPin;
             peer->Actived = actived;
             peer->IsDeleting = false;
             peer->PeerData = std::make_shared<PeerData>();
@@ -94,16 +109,49 @@ struct PeerForm {
     };
 
     Values values() const {
-        return Values{name->text().toStdString(), group->selectedValue().toStdString(), ip->text().toStdString(),
-                      port->text().toStdString(), rpcUser->text().toStdString(),        rpcPwd->text().toStdString()};
+        Values taken{name->text().toStdString(),
+                     group->selectedValue().toStdString(),
+                     ip->text().toStdString(),
+                     port->text().toStdString(),
+                     rpcUser->text().toStdString(),
+                     rpcPwd->text().toStdString(),
+                     {}};
+        const Result<utils::Endpoint> parsed = utils::ParseEndpoint(taken.endpoint());
+        taken.tlsPin = parsed && parsed->tls ? *pin : std::string();
+        return taken;
     }
 
     // While the credential test runs, nothing in the form can change and it cannot be confirmed again.
     void setBusy(bool busy) const {
-        for (QWidget* widget : std::initializer_list<QWidget*>{name, group, ip, port, rpcUser, rpcPwd}) {
+        for (QWidget* widget : std::initializer_list<QWidget*>{name, group, ip, port, rpcUser, rpcPwd, trust}) {
             widget->setEnabled(!busy);
         }
         dialog->setBusy(busy, busy ? testing() : QString());
+    }
+
+    // Shows the certificate the node presented, with the pin it replaces when there is one, and asks.
+    void askTrust(const rpc::CertificateProbe& probe) const {
+        QString text;
+        if (probe.refusal == rpc::TlsRefusal::PinChanged) {
+            text = QCoreApplication::translate("PeerDialogs", "节点证书已变更，原先信任的指纹：%1")
+                       .arg(QString::fromStdString(*pin)) +
+                   QLatin1Char('\n');
+        }
+        const rpc::CertificateInfo& shownCertificate = probe.certificate;
+        text += QCoreApplication::translate("PeerDialogs",
+                                            "指纹（SHA-256）：%1\n主题：%2\n有效期：%3 至 %4\n"
+                                            "核对指纹无误后勾选“信任此证书”，再确认")
+                    .arg(QString::fromStdString(shownCertificate.fingerprint),
+                         QString::fromStdString(shownCertificate.subject),
+                         QString::fromStdString(shownCertificate.notBefore),
+                         QString::fromStdString(shownCertificate.notAfter));
+        certificateText->setText(text);
+        *shown = shownCertificate.fingerprint;
+        trust->setChecked(false);
+        certificate->setVisible(true);
+        certificateCaption->setVisible(true);
+        dialog->adjustSize();  // the whole certificate in view: the row grew
+        trust->setFocus();
     }
 };
 
@@ -121,9 +169,11 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
     form.dialog->setObjectName(QString::fromLatin1(objectName));
     form.dialog->setCloseOnConfirm(false);
 
-    // The endpoint splits at its first ":"; the port runs to the next ":" or the end.
+    // The endpoint splits at its first ":" after the scheme; the port runs to the next ":" or the end.
     const QString endpoint = QString::fromStdString(initial.Endpoint);
-    const qsizetype colon = endpoint.indexOf(QLatin1Char(':'));
+    const QString scheme = QStringLiteral("https://");
+    const qsizetype colon =
+        endpoint.indexOf(QLatin1Char(':'), endpoint.startsWith(scheme, Qt::CaseInsensitive) ? scheme.size() : 0);
     const QString ip = colon < 0 ? endpoint : endpoint.left(colon);
     const QString port = colon < 0 ? QString() : endpoint.mid(colon + 1).section(QLatin1Char(':'), 0, 0);
 
@@ -155,6 +205,31 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
                         InputValidateBoth(InputValidateNotEmpty(), InputValidateNoControl()));
     form.dialog->addRow(QCoreApplication::translate("PeerDialogs", "RPC密码"), form.rpcPwd,
                         InputValidateBoth(InputValidateNotEmpty(), InputValidateNoControl()));
+
+    *form.pin = initial.TlsPin;
+    form.certificate = new QWidget(form.dialog);
+    form.certificate->setObjectName(QString::fromLatin1(CertificateRow));
+    auto* certificateLayout = new QVBoxLayout(form.certificate);
+    certificateLayout->setContentsMargins(0, 0, 0, 0);
+    form.certificateText = new QLabel(form.certificate);
+    form.certificateText->setObjectName(QString::fromLatin1(CertificateText));
+    form.certificateText->setTextFormat(Qt::PlainText);  // the subject is the node's text
+    form.certificateText->setWordWrap(true);
+    form.certificateText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    form.trust = new QCheckBox(QCoreApplication::translate("PeerDialogs", "信任此证书"), form.certificate);
+    form.trust->setObjectName(QString::fromLatin1(TrustCertificate));
+    form.trust->setAccessibleName(form.trust->text());
+    certificateLayout->addWidget(form.certificateText);
+    certificateLayout->addWidget(form.trust);
+    form.dialog->addRow(QCoreApplication::translate("PeerDialogs", "证书"), form.certificate);
+    form.certificateText->setAccessibleName(QCoreApplication::translate("PeerDialogs", "证书"));
+    for (QLabel* label : form.dialog->findChildren<QLabel*>()) {
+        if (label->buddy() == form.certificate) {
+            form.certificateCaption = label;
+        }
+    }
+    form.certificate->setVisible(false);
+    form.certificateCaption->setVisible(false);
     return form;
 }
 
@@ -174,10 +249,64 @@ void showConnectionError(const std::string& name, const Status& status, QWidget*
 void testCredentials(const PeerForm::Values& values, QObject* owner, std::function<void(const Status&)> done) {
     RunThen(
         owner,
-        [endpoint = values.endpoint(), user = values.rpcUser, pwd = values.rpcPwd] {
-            return rpc::CheckPeerRpcPass(endpoint, user, pwd);
+        [endpoint = values.endpoint(), user = values.rpcUser, pwd = values.rpcPwd, pin = values.tlsPin] {
+            return rpc::CheckPeerRpcPass(endpoint, user, pwd, pin);
         },
         std::move(done));
+}
+
+// The certificate step of a confirmed form. For a plain endpoint `proceed` runs at once. For an https one a
+// handshake alone runs in the background: a certificate the checks accept, or the one shown in the form and
+// ticked "信任此证书" (which becomes the form's pin), lets `proceed` run with the values; one that needs the
+// operator's choice is shown in the form, which stays open. Any other failure closes the form and is shown as
+// a connection failure when `failureEnds`; otherwise `proceed` runs all the same (an edit stands whatever
+// its test finds, and the test after the save reports the failure). Nothing runs once the dialog was
+// dismissed.
+void checkCertificate(const PeerForm& form, QPointer<QWidget> window, bool failureEnds,
+                      std::function<void(PeerForm::Values)> proceed) {
+    const PeerForm::Values values = form.values();
+    const Result<utils::Endpoint> parsed = utils::ParseEndpoint(values.endpoint());
+    if (!parsed || !parsed->tls) {
+        proceed(values);
+        return;
+    }
+    form.setBusy(true);
+    QPointer<FormDialog> dialog(form.dialog);
+    RunThen(
+        form.dialog,
+        [endpoint = values.endpoint(), pin = values.tlsPin] { return rpc::ProbeCertificate(endpoint, pin); },
+        [form, dialog, window, values, failureEnds,
+         proceed = std::move(proceed)](const Result<rpc::CertificateProbe>& probe) {
+            if (!dialog || !dialog->isVisible()) {
+                return;
+            }
+            const bool failed =
+                !probe || (probe->refusal != rpc::TlsRefusal::None && probe->refusal != rpc::TlsRefusal::Untrusted &&
+                           probe->refusal != rpc::TlsRefusal::PinChanged);
+            if (failed && !failureEnds) {
+                proceed(form.values());
+                return;
+            }
+            if (!probe) {
+                dialog->accept();
+                showConnectionError(values.name, std::unexpected(probe.error()), window);
+                return;
+            }
+            const bool choosable =
+                probe->refusal == rpc::TlsRefusal::Untrusted || probe->refusal == rpc::TlsRefusal::PinChanged;
+            if (choosable && form.trust->isChecked() && *form.shown == probe->certificate.fingerprint) {
+                *form.pin = probe->certificate.fingerprint;
+            } else if (choosable) {
+                form.setBusy(false);
+                form.askTrust(*probe);
+                return;
+            } else if (probe->refusal != rpc::TlsRefusal::None) {
+                dialog->accept();
+                showConnectionError(values.name, std::unexpected(Error(probe->failure)), window);
+                return;
+            }
+            proceed(form.values());
+        });
 }
 
 }  // namespace
@@ -200,24 +329,26 @@ FormDialog* showAddPeerDialog(QWidget* window, QObject* receiver, std::function<
             ShowInformation(errorTitle(), incomplete(), guardedWindow);
             return;
         }
-        form.setBusy(true);
-        // The test belongs to the dialog: dismissing the dialog meanwhile abandons the add.
-        QPointer<FormDialog> dialog(form.dialog);
-        testCredentials(values, form.dialog, [values, dialog, guardedWindow, report](const Status& tested) {
-            if (!dialog || !dialog->isVisible()) {
-                return;
-            }
-            dialog->accept();
-            if (!tested) {
-                showConnectionError(values.name, tested, guardedWindow);
-                return;
-            }
-            SaveThen(
-                guardedWindow, [record = values.record(true)] { return PeerAdd(record); },
-                [guardedWindow, report](const Status& added) {
-                    showError(added, guardedWindow);
-                    report();
-                });
+        checkCertificate(form, guardedWindow, true, [form, guardedWindow, report](const PeerForm::Values& values) {
+            form.setBusy(true);
+            // The test belongs to the dialog: dismissing the dialog meanwhile abandons the add.
+            QPointer<FormDialog> dialog(form.dialog);
+            testCredentials(values, form.dialog, [values, dialog, guardedWindow, report](const Status& tested) {
+                if (!dialog || !dialog->isVisible()) {
+                    return;
+                }
+                dialog->accept();
+                if (!tested) {
+                    showConnectionError(values.name, tested, guardedWindow);
+                    return;
+                }
+                SaveThen(
+                    guardedWindow, [record = values.record(true)] { return PeerAdd(record); },
+                    [guardedWindow, report](const Status& added) {
+                        showError(added, guardedWindow);
+                        report();
+                    });
+            });
         });
     });
     form.dialog->open();
@@ -235,6 +366,7 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
         values.Endpoint = stored.Endpoint;
         values.RpcUser = stored.RpcUser;
         values.RpcPwd = stored.RpcPwd;
+        values.TlsPin = stored.TlsPin;
         return values;
     });
     PeerForm form = makeForm(QCoreApplication::translate("PeerDialogs", "编辑节点"),
@@ -249,30 +381,33 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
             ShowInformation(errorTitle(), incomplete(), guardedWindow);
             return;
         }
-        const std::string current = ReadPeer(*peer, [](const Peer& stored) { return stored.Index; });
-        // While the edit is being saved the dialog can neither be confirmed again nor cancelled; once it is
-        // in force the dialog closes at once, as nothing is left to undo, and the cards show the edit.
-        form.setBusy(true);
-        form.dialog->setBusy(true);  // saving, not testing: no text
-        form.dialog->setDismissible(false);
-        QPointer<FormDialog> dialog(form.dialog);
-        SaveThen(
-            guardedWindow, [current, record = values.record(false)] { return PeerUpdate(current, *record); },
-            [values, dialog, guardedWindow, report](const Status& updated) {
-                if (dialog) {
-                    dialog->accept();
-                }
-                report();
-                if (!updated) {
-                    showError(updated, guardedWindow);
-                    return;
-                }
-                // The test only reports: the edit stands whatever it finds.
-                testCredentials(values, guardedWindow, [values, guardedWindow](const Status& tested) {
-                    if (!tested) {
-                        showConnectionError(values.name, tested, guardedWindow);
-                    }
-                });
+        checkCertificate(
+            form, guardedWindow, false, [form, peer, guardedWindow, report](const PeerForm::Values& values) {
+                const std::string current = ReadPeer(*peer, [](const Peer& stored) { return stored.Index; });
+                // While the edit is being saved the dialog can neither be confirmed again nor cancelled; once it is
+                // in force the dialog closes at once, as nothing is left to undo, and the cards show the edit.
+                form.setBusy(true);
+                form.dialog->setBusy(true);  // saving, not testing: no text
+                form.dialog->setDismissible(false);
+                QPointer<FormDialog> dialog(form.dialog);
+                SaveThen(
+                    guardedWindow, [current, record = values.record(false)] { return PeerUpdate(current, *record); },
+                    [values, dialog, guardedWindow, report](const Status& updated) {
+                        if (dialog) {
+                            dialog->accept();
+                        }
+                        report();
+                        if (!updated) {
+                            showError(updated, guardedWindow);
+                            return;
+                        }
+                        // The test only reports: the edit stands whatever it finds.
+                        testCredentials(values, guardedWindow, [values, guardedWindow](const Status& tested) {
+                            if (!tested) {
+                                showConnectionError(values.name, tested, guardedWindow);
+                            }
+                        });
+                    });
             });
     });
     form.dialog->open();

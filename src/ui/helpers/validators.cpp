@@ -91,7 +91,11 @@ Validator InputValidateIP() {
     return [](const QString& text) -> std::optional<QString> {
         // \z rather than $: a trailing line feed must not pass.
         static const QRegularExpression shape(QStringLiteral("^(?:[0-9]{1,3}\\.){3}[0-9]{1,3}\\z"));
-        if (!shape.match(text).hasMatch()) {
+        // A node reached over TLS: "https://" and an IPv4 address or a host name, without a port.
+        static const QRegularExpression tls(QStringLiteral(
+            "^[hH][tT][tT][pP][sS]://(?:(?:[0-9]{1,3}\\.){3}[0-9]{1,3}|"
+            "(?:[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?\\.)*[A-Za-z](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)\\z"));
+        if (!shape.match(text).hasMatch() && !tls.match(text).hasMatch()) {
             return QCoreApplication::translate("Validators", "ip格式不对");
         }
         return std::nullopt;

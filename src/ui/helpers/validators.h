@@ -26,8 +26,9 @@ Validator InputValidateBoth(Validator first, Validator second);
 // True when `text` holds a control character: C0, DEL or C1 (utils::IsControlCode).
 bool HasControlChar(const QString& text);
 
-// Four groups of one to three decimal digits joined by dots (the shape only: 999.0.0.1 passes); else
-// "ip格式不对".
+// Four groups of one to three decimal digits joined by dots (the shape only: 999.0.0.1 passes), or such an
+// address or a host name after "https://" (a node reached over TLS: "https://10.0.0.1", "https://node.example");
+// else "ip格式不对".
 Validator InputValidateIP();
 
 }  // namespace stakeboard::ui

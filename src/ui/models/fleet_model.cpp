@@ -25,6 +25,7 @@ bool readShown(const Peer& peer, PeerState& state) REQUIRES(registryLock) {
         shown.highest = data->HighestBlock;
         shown.totalBalance = data->TotalBalance;
         shown.roles = CountRoles(data->Addresses);
+        shown.certificateRefusal = data->CertificateRefusal;
     }
     if (state.sameShownValues(shown)) {
         return false;
@@ -37,6 +38,7 @@ bool readShown(const Peer& peer, PeerState& state) REQUIRES(registryLock) {
     state.highest = shown.highest;
     state.totalBalance = shown.totalBalance;
     state.roles = shown.roles;
+    state.certificateRefusal = std::move(shown.certificateRefusal);
     return true;
 }
 
@@ -61,7 +63,8 @@ bool readIdentity(const std::shared_ptr<Peer>& peer, PeerState& state) REQUIRES(
 bool PeerState::sameShownValues(const PeerState& other) const {
     return actived == other.actived && online == other.online && stalled == other.stalled &&
            latencyMs == other.latencyMs && height == other.height && highest == other.highest &&
-           totalBalance == other.totalBalance && roles == other.roles;
+           totalBalance == other.totalBalance && roles == other.roles &&
+           certificateRefusal.original() == other.certificateRefusal.original();
 }
 
 FleetModel::FleetModel(QObject* parent) : QObject(parent) {}

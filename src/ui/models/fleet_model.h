@@ -33,6 +33,7 @@ struct PeerState {
     uint64_t highest = 0;
     double totalBalance = 0;  // coins
     RoleCounts roles{};       // addresses that are a witness, a community node, a light node (CountedRoles)
+    Text certificateRefusal;  // PeerData::CertificateRefusal: why the node's certificate was refused, if it was
 
     // Equal when a card would show the same: the peer record's identity is left out.
     bool sameShownValues(const PeerState& other) const;

@@ -57,7 +57,29 @@ struct CardValues {
     bool actived = false;
     ColouredText latency;
     bool stalled = false;
+    QString certificateRefusal;  // why the node's certificate was refused; empty when it was not
 };
+
+// A switched-on peer whose certificate the TLS checks refused is offline for that reason: the latency field
+// says so, with the whole reason (both fingerprints for a changed one) in its tooltip and accessible
+// description, where a screen reader finds it too.
+bool refused(const PeerState& state) {
+    return state.actived && !state.online && !state.certificateRefusal.original().empty();
+}
+
+ColouredText latencyText(const PeerState& state) {
+    if (refused(state)) {
+        return {QCoreApplication::translate("PeerListPage", "证书被拒绝"), colours::Red};
+    }
+    return NetworkTextStr(state.latencyMs, state.actived, state.online);
+}
+
+void showRefusal(QWidget* latency, const QString& reason) {
+    if (latency->toolTip() != reason) {
+        latency->setToolTip(reason);
+        latency->setAccessibleDescription(reason);
+    }
+}
 
 CardValues cardValues(const PeerState& state) {
     CardValues values;
@@ -69,8 +91,9 @@ CardValues cardValues(const PeerState& state) {
     values.highestBlock = HighestBlockText(state.highest, state.actived);
     values.totalBalance = AmountText(state.totalBalance);
     values.roles = roleCountText(state.roles);
-    values.latency = NetworkTextStr(state.latencyMs, state.actived, state.online);
+    values.latency = latencyText(state);
     values.stalled = state.stalled;
+    values.certificateRefusal = refused(state) ? CoreText(state.certificateRefusal) : QString();
     return values;
 }
 
@@ -343,6 +366,8 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     const auto forPeer = [&values](const QString& action) { return tr("%1：%2").arg(action, values.name); };
     card.actived->setAccessibleName(forPeer(tr("是否开启")));
     card.latency = new TextObject(values.latency.text, values.latency.colour, body);
+    card.latency->setObjectName(QStringLiteral("latency"));
+    showRefusal(card.latency, values.certificateRefusal);
     card.stalled = new TextObject(tr("停滞"), CustomTheme::Color(QStringLiteral("warning")), body);
     card.stalled->setObjectName(QStringLiteral("stalled"));
     card.stalled->setVisible(values.stalled);
@@ -406,7 +431,8 @@ void PeerListPage::updateCard(const PeerState& state) {
     if (card == nullptr) {
         return;  // not listed, or not made yet: it will be made from the newest values
     }
-    setColoured(card->latency, NetworkTextStr(state.latencyMs, state.actived, state.online));
+    setColoured(card->latency, latencyText(state));
+    showRefusal(card->latency, refused(state) ? CoreText(state.certificateRefusal) : QString());
     card->stalled->setVisible(state.stalled);
     setColoured(card->blockHeight, BlockHeightText(state.height, state.highest, state.actived));
     setColoured(card->highestBlock, HighestBlockText(state.highest, state.actived));
