@@ -347,7 +347,7 @@ struct ClientCost {
 // The socket transport against endpoints[0], a new call started as each one ends.
 ClientCost socketTransportCost() {
     SocketTransport transport;
-    RpcCall call{endpoints[0], "u", "p", WriteRequestBody(requests::GetInfo()).value()};
+    RpcCall call{endpoints[0], "u", "p", WriteRequestBody(requests::GetInfo()).value(), {}};
     std::mutex mutex;
     std::condition_variable ended;
     int running = 0;
