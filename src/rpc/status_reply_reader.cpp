@@ -127,17 +127,9 @@ bool readNull(ondemand::value& value, bool& null) {
     return !value.is_null().get(isNull) && isNull;
 }
 
-// Reads `value` into its field when it has the field's kind (a null leaves the field at zero, as the tree
-// path skips null members); false for anything else.
+// Reads `value`, not null, into its field when it has the field's kind; false for anything else.
 template <typename R>
 bool readField(R& record, const Field<R>& field, ondemand::value& value) {
-    bool null = false;
-    if (!readNull(value, null)) {
-        return false;
-    }
-    if (null) {
-        return true;
-    }
     return std::visit(
         [&](auto pointer) -> bool {
             auto& target = record.*pointer;
@@ -160,16 +152,50 @@ bool readField(R& record, const Field<R>& field, ondemand::value& value) {
         field.member);
 }
 
-// Reads the members of an object inside `depth` containers into `record`: each field named once at most, in
-// any spelling.
+// The raw key whose value each field of an object holds so far. The tree path reads an object's members in
+// byte order of their keys (an exact twin's value replacing the earlier one's) and skips nulls, the last read
+// counting: so a field keeps the value of its greatest key, the later of equal ones, among those not null.
+template <size_t N>
+struct Holders {
+    std::array<std::string_view, N> key{};  // views into the reply, which outlives the walk
+    std::array<bool, N> held{};
+};
+
+// Reads a member whose raw `key` names field `index`, by the rule of Holders. False when the value has the
+// wrong kind (the tree path fails the object; the SAX reader says how), and when a null comes under the key
+// whose value the field holds (the next greatest key's value would count: also left to the SAX reader).
+template <typename R, size_t N>
+bool readMember(R& record, const std::array<Field<R>, N>& fields, size_t index, std::string_view key,
+                ondemand::value& value, Holders<N>& holders) {
+    bool null = false;
+    if (!readNull(value, null)) {
+        return false;
+    }
+    const bool held = holders.held[index];
+    if (null) {
+        return !held || holders.key[index] != key;
+    }
+    if (held && key < holders.key[index]) {
+        R scratch{};  // read for its kind, then dropped: a greater key's value stands
+        return readField(scratch, fields[index], value);
+    }
+    if (!readField(record, fields[index], value)) {
+        return false;
+    }
+    holders.key[index] = key;
+    holders.held[index] = true;
+    return true;
+}
+
+// Reads the members of an object inside `depth` containers into `record`, each field from any spelling of
+// its key (Holders).
 template <typename R, size_t N>
 bool readObject(ondemand::value& value, const std::array<Field<R>, N>& fields, R& record, size_t depth, Walk& walk) {
-    static_assert(N <= 64);
     ondemand::object object;
     if (!Walk::Enters(depth) || value.get_object().get(object)) {
         return false;
     }
-    uint64_t named = 0;
+    Holders<N> holders;
     size_t entries = 0;
     for (auto member : object) {
         ondemand::field field;
@@ -184,11 +210,9 @@ bool readObject(ondemand::value& value, const std::array<Field<R>, N>& fields, R
             }
             continue;
         }
-        const uint64_t bit = uint64_t{1} << *index;
-        if ((named & bit) != 0 || !readField(record, fields[*index], field.value())) {
+        if (!readMember(record, fields, *index, key, field.value(), holders)) {
             return false;
         }
-        named |= bit;
     }
     return true;
 }
@@ -253,7 +277,7 @@ std::optional<Result<Target>> readReply(std::string_view body) {
     PostResult head;
     Target result{};
     Walk walk;
-    uint64_t named = 0;
+    Holders<envelopeFields.size()> holders;
     size_t entries = 0;
     bool resultSeen = false;
     for (auto member : envelope) {
@@ -276,11 +300,9 @@ std::optional<Result<Target>> readReply(std::string_view body) {
             }
             continue;
         }
-        const uint64_t bit = uint64_t{1} << *index;
-        if ((named & bit) != 0 || !readField(head, envelopeFields[*index], field.value())) {
+        if (!readMember(head, envelopeFields, *index, key, field.value(), holders)) {
             return std::nullopt;
         }
-        named |= bit;
     }
     // Anything after the envelope is ignored, as the tree path ignores it.
     if (head.Code != 2000) {

@@ -256,6 +256,10 @@ TEST(StatusReplyTest, EachReaderAloneReadsAsTheTreePathDoes) {
         {R"({"jsonrpc":"2.0","code":2000,"result":{"balance":5,"HighestBlock":18446744073709551615,"x":1.5e3}})",
          false},
         {R"({"code":2000,"result":null})", false},
+        // spellings and twins: the greatest key in byte order, the later of exact twins, nulls aside
+        {R"({"code":2000,"result":{"balance":1,"BALANCE":3,"Balance":2,"group":4,"group":5}})", false},
+        {R"({"CODE":1001,"code":2000,"Code":5,"result":{"Balance":null,"balance":7}})", false},
+        {R"({"code":2000,"result":[{"Name":"a","name":"b","NAME":null,"Value":1,"value":2,"VALUE":3}]})", true},
         {" {\"code\":1001,\"message\":\"余额不足\"}\r\n", false},
         {R"({"code":1001,"message":"余额不足","result":[]})", true},
     };
