@@ -97,6 +97,35 @@ void BM_ReadListAccountsReply100(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadListAccountsReply100);
 
+// The status replies as a poll reads them, simdjson On-Demand (the poller's path) against the SAX reader
+// alone: a page of `accounts` accounts, and a "getinfo" reply.
+template <bool Sax>
+void BM_ReadStatusReplies(benchmark::State& state) {
+    const std::string accounts = listAccountsReply(static_cast<int>(state.range(0)));
+    const std::string info =
+        R"({"jsonrpc":"2.0","code":2000,"message":"","result":{"balance":123456789012,"BalanceFrozen":0,)"
+        R"("BalanceLockup":0,"group":1,"StartingBlock":0,"StartBlockTime":1700000000,"HighestBlock":123456,)"
+        R"("CurrentBlock":123456,"PulledStates":123456,"SnapshotHeight":123000,"LightNode":100000000000,)"
+        R"("CommunityNode":1000000000000,"WitnessNode":10000000000000,"NameDepositMin":100000000,)"
+        R"("BlockTime":1000000000}})";
+    for (auto _ : state) {
+        if constexpr (Sax) {
+            auto list = ReadListAccountsReplySax(accounts);
+            auto chain = ReadGetInfoReplySax(info);
+            benchmark::DoNotOptimize(list);
+            benchmark::DoNotOptimize(chain);
+        } else {
+            auto list = ReadListAccountsReply(accounts);
+            auto chain = ReadGetInfoReply(info);
+            benchmark::DoNotOptimize(list);
+            benchmark::DoNotOptimize(chain);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (accounts.size() + info.size())));
+}
+BENCHMARK(BM_ReadStatusReplies<false>)->Name("BM_ReadStatusReplies/ondemand")->Arg(1)->Arg(3)->Arg(100);
+BENCHMARK(BM_ReadStatusReplies<true>)->Name("BM_ReadStatusReplies/sax")->Arg(1)->Arg(3)->Arg(100);
+
 // Every upper- and lower-case spelling of `key`.
 std::vector<std::string> spellings(const std::string& key) {
     std::vector<std::string> all{""};
@@ -318,7 +347,7 @@ struct ClientCost {
 // The socket transport against endpoints[0], a new call started as each one ends.
 ClientCost socketTransportCost() {
     SocketTransport transport;
-    RpcCall call{endpoints[0], "u", "p", WriteRequestBody(requests::GetInfo()).value()};
+    RpcCall call{endpoints[0], "u", "p", WriteRequestBody(requests::GetInfo()).value(), {}};
     std::mutex mutex;
     std::condition_variable ended;
     int running = 0;

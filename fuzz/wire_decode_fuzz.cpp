@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -13,6 +14,7 @@
 #include "core/utils/json_depth.h"
 #include "core/utils/utf8.h"
 #include "rpc/decode.h"
+#include "rpc/status_reply_reader.h"
 #include "rpc/wire_format.h"
 
 namespace {
@@ -146,6 +148,34 @@ void checkRecords(const json& result) {
     checkValueMap(result);
 }
 
+template <typename T, typename Spec>
+void checkReadAlike(const Result<T>& read, const Result<T>& tree, const Spec& spec, const char* what) {
+    FUZZ_CHECK(read.has_value() == tree.has_value(), what);
+    if (read) {
+        if constexpr (std::is_same_v<T, rpc::RespGetInfo>) {
+            FUZZ_CHECK(Actual(*read, spec) == Actual(*tree, spec), what);
+        } else {
+            FUZZ_CHECK(ActualList(*read, spec) == ActualList(*tree, spec), what);
+        }
+    } else {
+        FUZZ_CHECK(read.error().message == tree.error().message, what);
+    }
+}
+
+// Each reader behind the two status replies on its own: the SAX reader always, simdjson's On-Demand reader
+// where it answers (it leaves the rest to the SAX reader).
+void checkEachStatusReader(const std::string& body, const Result<rpc::RespGetInfo>& infoTree,
+                           const Result<std::vector<rpc::RespListAccounts>>& accountsTree) {
+    checkReadAlike(rpc::ReadGetInfoReplySax(body), infoTree, GetInfoSpec, "getinfo, SAX reader");
+    checkReadAlike(rpc::ReadListAccountsReplySax(body), accountsTree, ListAccountsSpec, "listaccounts, SAX reader");
+    if (const auto info = rpc::ReadGetInfoOnDemand(body)) {
+        checkReadAlike(*info, infoTree, GetInfoSpec, "getinfo, On-Demand reader");
+    }
+    if (const auto accounts = rpc::ReadListAccountsOnDemand(body)) {
+        checkReadAlike(*accounts, accountsTree, ListAccountsSpec, "listaccounts, On-Demand reader");
+    }
+}
+
 // The two status replies, read straight into their records, give what the tree path gives: record or error
 // text alike.
 void checkStatusReplies(const rpc::HttpOutcome& http, const Result<rpc::PostResult>& outcome) {
@@ -172,6 +202,7 @@ void checkStatusReplies(const rpc::HttpOutcome& http, const Result<rpc::PostResu
     } else {
         FUZZ_CHECK(accounts.error().message == accountsTree.error().message, "listaccounts' error read both ways");
     }
+    checkEachStatusReader(http.body, infoTree, accountsTree);
 }
 
 }  // namespace

@@ -120,8 +120,15 @@ void chooseFirstIfNone(PeerData& data) {
     }
 }
 
-// Reads the account list into the peer: addresses, labels and total under the lock in one step.
-AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc::HttpOutcome>& reply,
+// An update's duration as the card shows it, rounded up: a loopback node answers in well under a millisecond,
+// and a time of 0 is what the card shows as "not measured" (blank).
+int64_t usedMilliseconds(rpc::EventTransport::OnWire onWire) {
+    return std::chrono::ceil<std::chrono::milliseconds>(onWire).count();
+}
+
+// Reads the account list into the peer: addresses, labels and total under the lock in one step. When the
+// update ends here (a failure, no account) the same step writes its duration, `used` milliseconds.
+AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc::HttpOutcome>& reply, int64_t used,
                               std::string& error) {
     Result<std::vector<rpc::RespListAccounts>> accounts =
         reply ? rpc::InterpretListAccounts(*reply) : std::unexpected(reply.error());
@@ -136,6 +143,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
             peer.PeerData->Online = false;
         }
         peer.PeerData->CertificateRefusal = reply && reply->certificateRefused ? reply->error : Text();
+        peer.POSTUsedTime = used;
         return AccountsOutcome::Failed;
     }
     if (accounts->empty()) {
@@ -145,6 +153,7 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
         }
         peer.Error = QT_TRANSLATE_NOOP("CoreText", "缺省地址为空");
         peer.PeerData->CertificateRefusal = Text();
+        peer.POSTUsedTime = used;
         return AccountsOutcome::Empty;
     }
     // Summed in base units and turned into coins once: a sum of coin doubles shows rounding noise
@@ -206,13 +215,15 @@ AccountsOutcome storeAccounts(Peer& peer, const Origin& origin, const Result<rpc
     return AccountsOutcome::Stored;
 }
 
-// Reads the chain state into the peer in one step; a failure only leaves its text in `Error`.
-void storeChainState(Peer& peer, const Origin& origin, const Result<rpc::HttpOutcome>& reply) {
+// Reads the chain state into the peer, with the update's duration (`used` milliseconds), in one step; a
+// failure only leaves its text in `Error`.
+void storeChainState(Peer& peer, const Origin& origin, const Result<rpc::HttpOutcome>& reply, int64_t used) {
     Result<rpc::RespGetInfo> info = reply ? rpc::InterpretGetInfo(*reply) : std::unexpected(reply.error());
     MutexLock lock(registryLock);
     if (!stillCurrent(peer, origin)) {
         return;
     }
+    peer.POSTUsedTime = used;
     if (!info) {
         peer.Error = info.error().message;
         return;
@@ -281,7 +292,7 @@ private:
 
     void onAccounts(const Result<rpc::HttpOutcome>& reply) {
         std::string error;
-        switch (storeAccounts(*peer_, origin_, reply, error)) {
+        switch (storeAccounts(*peer_, origin_, reply, usedMilliseconds(onWire_), error)) {
         case AccountsOutcome::Failed:
             finish(error);
             return;
@@ -296,21 +307,14 @@ private:
     }
 
     void onChainState(const Result<rpc::HttpOutcome>& reply) {
-        storeChainState(*peer_, origin_, reply);
+        storeChainState(*peer_, origin_, reply, usedMilliseconds(onWire_));
         finish(std::nullopt);
     }
 
+    // The update's end: its duration is already written with its last step, under the lock it took anyway
+    // (one registry lookup per step, none more at the end). The peer's switch is left as it is: an update
+    // never switches a peer on or off (SetActived would keep it as it found it).
     void finish(const std::optional<std::string>& error) {
-        // Rounded up: a loopback node answers in well under a millisecond, and a time of 0 is what the card
-        // shows as "not measured" (blank).
-        const auto used = std::chrono::ceil<std::chrono::milliseconds>(onWire_);
-        {
-            MutexLock lock(registryLock);
-            if (stillCurrent(*peer_, origin_)) {
-                peer_->POSTUsedTime = used.count();
-            }
-        }
-        SetActived(peer_);
         if (error) {
             PrintLine("updata: " + *error);
             countdown_->Put(BackoffTicks);
@@ -364,20 +368,32 @@ public:
     Starter(rpc::SocketTransport& transport, std::stop_token stop) : transport_(transport), stop_(std::move(stop)) {}
 
     // Looks at the peers of `active` from position `from` to `to`: starts those due, counts the others
-    // down. A peer switched off since the list was taken is left alone.
+    // down. A peer switched off since the list was taken is left alone. The wave's switches and indexes are
+    // read under one hold of the registry lock, not one per peer.
     void Visit(const std::vector<std::shared_ptr<Peer>>& active, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            const std::shared_ptr<Peer>& peer = active[i];
-            {
-                MutexLock lock(registryLock);
-                if (!peer->Actived) {
-                    continue;
+        const size_t count = to - from;
+        if (indexes_.size() < count) {
+            indexes_.resize(count);
+            on_.resize(count);
+        }
+        {
+            MutexLock lock(registryLock);
+            for (size_t i = 0; i < count; ++i) {
+                const Peer& peer = *active[from + i];
+                on_[i] = peer.Actived;
+                if (peer.Actived) {
+                    indexes_[i] = peer.Index;  // assigned into a kept string: nothing allocated once grown
                 }
-                index_ = peer->Index;
             }
-            auto found = countdowns_.find(index_);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (!on_[i]) {
+                continue;
+            }
+            const std::shared_ptr<Peer>& peer = active[from + i];
+            auto found = countdowns_.find(indexes_[i]);
             if (found == countdowns_.end()) {
-                found = countdowns_.emplace(index_, std::make_shared<Countdown>()).first;
+                found = countdowns_.emplace(indexes_[i], std::make_shared<Countdown>()).first;
                 found->second->Put(0);
             }
             const std::shared_ptr<Countdown>& countdown = found->second;
@@ -397,7 +413,8 @@ private:
     rpc::SocketTransport& transport_;
     std::stop_token stop_;
     std::unordered_map<std::string, std::shared_ptr<Countdown>> countdowns_;
-    std::string index_;  // reused, so that looking a peer up allocates nothing
+    std::vector<std::string> indexes_;  // of the wave being visited, reused
+    std::vector<char> on_;              // whether each of them was switched on
 };
 
 }  // namespace

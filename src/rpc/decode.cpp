@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 
 #include "core/utils/text.h"
+#include "rpc/record_fields.h"
+#include "rpc/status_reply_reader.h"
 #include "rpc/wire_format.h"
 
 namespace stakeboard::rpc {
@@ -19,16 +21,7 @@ namespace stakeboard::rpc {
 namespace {
 
 using nlohmann::json;
-
-template <typename R>
-using Member = std::variant<uint64_t R::*, int64_t R::*, double R::*, std::string R::*, std::vector<std::string> R::*,
-                            std::vector<Vout> R::*>;
-
-template <typename R>
-struct Field {
-    std::string_view key;
-    Member<R> member;
-};
+using namespace fields;
 
 Format kindOf(const json& value) {
     switch (value.type()) {
@@ -134,73 +127,6 @@ Result<R> readObject(const json& value, const std::array<Field<R>, N>& fields, s
 
 Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out);
 
-// The longest field key of any record, with room to spare; a longer member key names no field.
-constexpr size_t MaxFieldKey = 32;
-
-// `key` folded to ASCII lower case into `out`, or nothing when it is longer than any field key.
-std::optional<std::string_view> foldKey(std::string_view key, std::array<char, MaxFieldKey>& out) {
-    if (key.size() > out.size()) {
-        return std::nullopt;
-    }
-    for (size_t i = 0; i < key.size(); ++i) {
-        const char c = key[i];
-        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return std::string_view(out.data(), key.size());
-}
-
-// A record's field keys folded to lower case and sorted, for a lookup by the member key folded once. Built in
-// place and never copied: `sorted` views its own `keys`.
-template <size_t N>
-struct FoldedFields {
-    template <typename R>
-    explicit FoldedFields(const std::array<Field<R>, N>& fields) : source(&fields) {
-        std::array<std::string_view, N> views{};
-        std::array<size_t, N> order{};
-        for (size_t i = 0; i < N; ++i) {
-            views[i] = *foldKey(fields[i].key, keys[i]);
-            order[i] = i;
-        }
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return views[a] < views[b]; });
-        for (size_t i = 0; i < N; ++i) {
-            sorted[i] = views[order[i]];
-            field[i] = order[i];
-        }
-    }
-    FoldedFields(const FoldedFields&) = delete;
-    FoldedFields& operator=(const FoldedFields&) = delete;
-
-    const void* source = nullptr;  // the field table it was built from
-    std::array<std::array<char, MaxFieldKey>, N> keys{};
-    std::array<std::string_view, N> sorted{};  // views into `keys`
-    std::array<size_t, N> field{};             // the field of sorted[i]
-};
-
-// The folded table of `fields`, built once. Each record type has one field table.
-template <typename R, size_t N>
-const FoldedFields<N>& foldedFields(const std::array<Field<R>, N>& fields) {
-    static const FoldedFields<N> table(fields);
-    assert(table.source == &fields);
-    return table;
-}
-
-// The field `key` names (ASCII case aside), if any: the key is folded once and looked up in the sorted
-// table, so a member costs the same whatever its spelling and however many spellings a record holds.
-template <typename R, size_t N>
-std::optional<size_t> fieldNamed(const std::array<Field<R>, N>& fields, std::string_view key) {
-    std::array<char, MaxFieldKey> buffer;
-    const std::optional<std::string_view> folded = foldKey(key, buffer);
-    if (!folded) {
-        return std::nullopt;
-    }
-    const FoldedFields<N>& table = foldedFields(fields);
-    const auto found = std::lower_bound(table.sorted.begin(), table.sorted.end(), *folded);
-    if (found == table.sorted.end() || *found != *folded) {
-        return std::nullopt;
-    }
-    return table.field[static_cast<size_t>(found - table.sorted.begin())];
-}
-
 // Reads one member into its field. A text taken from a value the caller hands over is moved, not copied;
 // a value that fails is left as it was.
 template <typename R, typename J>
@@ -278,41 +204,6 @@ Status readVouts(std::string_view key, const json& value, std::vector<Vout>& out
     out = std::move(list);
     return {};
 }
-
-constexpr std::array<Field<PostResult>, 3> envelopeFields{{
-    {"jsonrpc", &PostResult::Jsonrpc},
-    {"code", &PostResult::Code},
-    {"message", &PostResult::Message},
-}};
-
-constexpr std::array<Field<RespGetInfo>, 15> getInfoFields{{
-    {"balance", &RespGetInfo::Balance},
-    {"BalanceFrozen", &RespGetInfo::BalanceFrozen},
-    {"BalanceLockup", &RespGetInfo::BalanceLockup},
-    {"group", &RespGetInfo::Group},
-    {"StartingBlock", &RespGetInfo::StartingBlock},
-    {"StartBlockTime", &RespGetInfo::StartBlockTime},
-    {"HighestBlock", &RespGetInfo::HighestBlock},
-    {"CurrentBlock", &RespGetInfo::CurrentBlock},
-    {"PulledStates", &RespGetInfo::PulledStates},
-    {"SnapshotHeight", &RespGetInfo::SnapshotHeight},
-    {"LightNode", &RespGetInfo::LightNode},
-    {"CommunityNode", &RespGetInfo::CommunityNode},
-    {"WitnessNode", &RespGetInfo::WitnessNode},
-    {"NameDepositMin", &RespGetInfo::NameDepositMin},
-    {"BlockTime", &RespGetInfo::BlockTime},
-}};
-
-constexpr std::array<Field<RespListAccounts>, 8> listAccountsFields{{
-    {"Index", &RespListAccounts::Index},
-    {"Name", &RespListAccounts::Name},
-    {"AddrCoin", &RespListAccounts::AddrCoin},
-    {"Value", &RespListAccounts::Value},
-    {"ValueFrozen", &RespListAccounts::ValueFrozen},
-    {"ValueLockup", &RespListAccounts::ValueLockup},
-    {"Type", &RespListAccounts::Type},
-    {"MainAddrCoin", &RespListAccounts::MainAddrCoin},
-}};
 
 constexpr std::array<Field<RespCommunityInfo>, 11> communityInfoFields{{
     {"deposit", &RespCommunityInfo::Deposit},
@@ -763,11 +654,24 @@ private:
     std::vector<std::pair<std::string, Result<Target>>> results_;
 };
 
+enum class StatusReader { Fastest, Sax };
+
 template <typename Target>
-Result<Target> readStatusReply(const std::string& body) {
+Result<Target> readStatusReply(const std::string& body, StatusReader use) {
     if (body.size() > MaxStatusReplyBytes) {
         return Fail(QT_TRANSLATE_NOOP("CoreText", "回复格式错误：状态回复超过 %1 MiB，已拒绝"),
                     MaxStatusReplyBytes / (1024 * 1024));
+    }
+    if (use == StatusReader::Fastest) {
+        std::optional<Result<Target>> read;
+        if constexpr (std::is_same_v<Target, RespGetInfo>) {
+            read = ReadGetInfoOnDemand(body);
+        } else {
+            read = ReadListAccountsOnDemand(body);
+        }
+        if (read) {
+            return std::move(*read);
+        }
     }
     std::string repaired;
     Result<std::string_view> text = PrepareReplyText(body, repaired);
@@ -823,11 +727,19 @@ Result<BlockBaseReply> DecodeBlockBaseReply(const json& value) {
 }
 
 Result<RespGetInfo> ReadGetInfoReply(const std::string& body) {
-    return readStatusReply<RespGetInfo>(body);
+    return readStatusReply<RespGetInfo>(body, StatusReader::Fastest);
 }
 
 Result<std::vector<RespListAccounts>> ReadListAccountsReply(const std::string& body) {
-    return readStatusReply<std::vector<RespListAccounts>>(body);
+    return readStatusReply<std::vector<RespListAccounts>>(body, StatusReader::Fastest);
+}
+
+Result<RespGetInfo> ReadGetInfoReplySax(const std::string& body) {
+    return readStatusReply<RespGetInfo>(body, StatusReader::Sax);
+}
+
+Result<std::vector<RespListAccounts>> ReadListAccountsReplySax(const std::string& body) {
+    return readStatusReply<std::vector<RespListAccounts>>(body, StatusReader::Sax);
 }
 
 Result<RespGetInfo> DecodeGetInfo(const json& result) {

@@ -20,12 +20,16 @@ namespace stakeboard::rpc {
 
 Result<PostResult> DecodePostResult(nlohmann::json value);
 
-// The body of a whole 200 reply to "getinfo" or "listaccounts", read with a SAX handler straight into the
-// records: the members they do not keep are skipped, not built. The same record or error text as
-// ReadPostResult, the code check of InterpretOutcome, then DecodeGetInfo or DecodeListAccounts; a body past
-// MaxStatusReplyBytes (rpc/wire_format.h) is refused before anything is read.
+// The body of a whole 200 reply to "getinfo" or "listaccounts", read straight into the records: the members
+// they do not keep are skipped, not built. The same record or error text as ReadPostResult, the code check of
+// InterpretOutcome, then DecodeGetInfo or DecodeListAccounts; a body past MaxStatusReplyBytes
+// (rpc/wire_format.h) is refused before anything is read. Read with simdjson On-Demand
+// (rpc/status_reply_reader.h), and with the SAX reader where that leaves the reply to it. Any thread.
 Result<RespGetInfo> ReadGetInfoReply(const std::string& body);
 Result<std::vector<RespListAccounts>> ReadListAccountsReply(const std::string& body);
+// The same with nlohmann's SAX reader alone, for comparisons (tests, fuzzing, rpc_bench).
+Result<RespGetInfo> ReadGetInfoReplySax(const std::string& body);
+Result<std::vector<RespListAccounts>> ReadListAccountsReplySax(const std::string& body);
 
 // A record target: null gives the all-zero record.
 Result<RespGetInfo> DecodeGetInfo(const nlohmann::json& result);

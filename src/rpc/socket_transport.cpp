@@ -106,6 +106,9 @@ struct SocketTransport::Connection {
     size_t sent = 0;
     HttpReplyReader reader;
     Clock::time_point idleSince;
+    // Neighbours in the transport's list of resting connections, while Idle.
+    Connection* olderIdle = nullptr;
+    Connection* newerIdle = nullptr;
 };
 
 const SocketTransport::Target& SocketTransport::targetFor(const std::string& endpoint) {
@@ -222,11 +225,35 @@ void SocketTransport::startParked() {
 }
 
 bool SocketTransport::evictOldestIdle() {
-    if (idleOrder_.empty()) {
+    if (oldestIdle_ == nullptr) {
         return false;
     }
-    close(*connections_.at(idleOrder_.begin()->second));
+    close(*oldestIdle_);
     return true;
+}
+
+void SocketTransport::linkIdle(Connection& connection) {
+    connection.olderIdle = newestIdle_;
+    connection.newerIdle = nullptr;
+    (newestIdle_ != nullptr ? newestIdle_->newerIdle : oldestIdle_) = &connection;
+    newestIdle_ = &connection;
+}
+
+void SocketTransport::unlinkIdle(Connection& connection) {
+    (connection.olderIdle != nullptr ? connection.olderIdle->newerIdle : oldestIdle_) = connection.newerIdle;
+    (connection.newerIdle != nullptr ? connection.newerIdle->olderIdle : newestIdle_) = connection.olderIdle;
+    connection.olderIdle = nullptr;
+    connection.newerIdle = nullptr;
+}
+
+void SocketTransport::addDeadline(const Deadline& deadline) {
+    if (deadlines_.empty() || !(deadline.at < deadlines_.back().at)) {
+        deadlines_.push_back(deadline);
+        return;
+    }
+    const auto place = std::upper_bound(deadlines_.begin(), deadlines_.end(), deadline.at,
+                                        [](Clock::time_point at, const Deadline& other) { return at < other.at; });
+    deadlines_.insert(place, deadline);
 }
 
 SocketTransport::Connection* SocketTransport::takeIdle(const std::string& endpoint) {
@@ -236,7 +263,7 @@ SocketTransport::Connection* SocketTransport::takeIdle(const std::string& endpoi
     }
     Connection* connection = idle->second.back();
     idle->second.pop_back();
-    idleOrder_.erase({connection->idleSince, connection->id});
+    unlinkIdle(*connection);
     connection->reused = true;
     return connection;
 }
@@ -340,7 +367,7 @@ std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const 
     out.append(call.rpc.body);
     connection->sent = 0;
     connection->reader.Reset();
-    deadlines_.push(Deadline{call.deadline, connection->id, call.id});
+    addDeadline(Deadline{call.deadline, connection->id, call.id});
     connection->call = std::move(call);
     if (connection->phase == Connection::Phase::Sending) {
         send(*connection);
@@ -627,7 +654,7 @@ void SocketTransport::release(Connection& connection) {
     connection.idleSince = Clock::now();
     connection.reader.Reset();
     idle.push_back(&connection);
-    idleOrder_.emplace(connection.idleSince, connection.id);
+    linkIdle(connection);
 }
 
 void SocketTransport::close(Connection& connection) {
@@ -638,7 +665,7 @@ void SocketTransport::close(Connection& connection) {
                 idle_.erase(idle);
             }
         }
-        idleOrder_.erase({connection.idleSince, connection.id});
+        unlinkIdle(connection);
     }
     SSL_free(connection.ssl);
     ::close(connection.fd);  // also takes it out of the epoll set
@@ -646,9 +673,9 @@ void SocketTransport::close(Connection& connection) {
 }
 
 void SocketTransport::expireDeadlines(Clock::time_point now) {
-    while (!deadlines_.empty() && deadlines_.top().at <= now) {
-        const Deadline deadline = deadlines_.top();
-        deadlines_.pop();
+    while (!deadlines_.empty() && deadlines_.front().at <= now) {
+        const Deadline deadline = deadlines_.front();
+        deadlines_.pop_front();
         auto found = connections_.find(deadline.connection);
         if (found == connections_.end() || !found->second->call || found->second->call->id != deadline.call) {
             continue;  // that call has ended
@@ -665,23 +692,16 @@ void SocketTransport::expireDeadlines(Clock::time_point now) {
 }
 
 void SocketTransport::closeIdleConnections(Clock::time_point now) {
-    std::vector<Connection*> stale;
-    for (const auto& [endpoint, idle] : idle_) {
-        for (Connection* connection : idle) {
-            if (now - connection->idleSince >= IdleLimit) {
-                stale.push_back(connection);
-            }
-        }
-    }
-    for (Connection* connection : stale) {
-        close(*connection);
+    // Oldest first: the walk stops at the first connection that has not rested long enough.
+    while (oldestIdle_ != nullptr && now - oldestIdle_->idleSince >= IdleLimit) {
+        close(*oldestIdle_);
     }
 }
 
 int SocketTransport::waitMs(Clock::time_point now) {
     int wait = 1000;  // the idle check runs about once a second
     if (!deadlines_.empty()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.top().at - now).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.front().at - now).count();
         wait = std::clamp<int>(static_cast<int>(left), 0, wait);
     }
     return hasQueued() ? 0 : wait;
@@ -731,7 +751,8 @@ void SocketTransport::abortAll() {
     }
     connections_.clear();
     idle_.clear();
-    idleOrder_.clear();
+    oldestIdle_ = nullptr;
+    newestIdle_ = nullptr;
     for (Call& call : parked_) {
         ended.push_back(std::move(call.done));
     }

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <queue>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,7 +67,6 @@ private:
         Clock::time_point at;
         uint64_t connection;
         uint64_t call;
-        bool operator>(const Deadline& other) const { return at > other.at; }
     };
 
     void loop();
@@ -102,13 +99,22 @@ private:
     void close(Connection& connection);
     void expireDeadlines(Clock::time_point now);
     void closeIdleConnections(Clock::time_point now);
+    // The list of resting connections, oldest first, threaded through the connections themselves.
+    void linkIdle(Connection& connection);
+    void unlinkIdle(Connection& connection);
+    // Adds a call's deadline: at the end of the queue, as nearly always (every call has the same limit, set
+    // when it gets its connection); in its place otherwise (a call made again keeps its first deadline).
+    void addDeadline(const Deadline& deadline);
     int waitMs(Clock::time_point now);
     void abortAll();
 
     std::unordered_map<std::string, Target> targets_;
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
     std::unordered_map<std::string, std::vector<Connection*>> idle_;
-    std::set<std::pair<Clock::time_point, uint64_t>> idleOrder_;  // every idle connection, oldest first
+    // Every resting connection, oldest first: a connection joins at the newest end when it comes to rest and
+    // leaves from anywhere in O(1), so no allocation or tree step per call (a std::set of them cost both).
+    Connection* oldestIdle_ = nullptr;
+    Connection* newestIdle_ = nullptr;
     std::deque<Call> parked_;  // calls waiting for a descriptor, in the order they came
     size_t budget_;            // this transport's share of the budget
     const size_t totalBudget_;
@@ -116,7 +122,10 @@ private:
     size_t directEndpoints_ = 0;
     size_t fallbackEndpoints_ = 0;
     std::atomic<size_t> peakConnections_{0};
-    std::priority_queue<Deadline, std::vector<Deadline>, std::greater<>> deadlines_;
+    // The calls' deadlines, earliest first: a queue with O(1) ends instead of a heap of log(n) steps per call
+    // (at 22,000 calls a second the 6-second limit keeps ~130,000 of them). Entries of calls that ended are
+    // dropped as they come to the front.
+    std::deque<Deadline> deadlines_;
     uint64_t nextConnection_ = 0;
     uint64_t nextCall_ = 0;
     Clock::time_point lastIdleCheck_;

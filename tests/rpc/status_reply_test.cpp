@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "rpc/decode.h"
+#include "rpc/status_reply_reader.h"
 #include "rpc/wire_format.h"
 
 // The two status replies are read straight into their records (InterpretGetInfo, InterpretListAccounts);
@@ -210,6 +211,70 @@ TEST(StatusReplyTest, ReadsEveryReplyAsTheTreePathDoes) {
     // The table reaches both ways out.
     EXPECT_GT(succeeded, 20u);
     EXPECT_GT(failed, 100u);
+}
+
+// The two readers behind InterpretGetInfo and InterpretListAccounts, each on its own: the SAX reader gives the
+// tree path's answer to every reply; simdjson's On-Demand reader, where it answers, gives the same, and it
+// answers every plain reply (else the fast path would never run and no comparison above would notice).
+TEST(StatusReplyTest, EachReaderAloneReadsAsTheTreePathDoes) {
+    size_t answered = 0;
+    size_t left = 0;
+    for (const std::string& body : bodies()) {
+        const HttpOutcome outcome = ok(body);
+        if (body.size() <= MaxStatusReplyBytes) {
+            EXPECT_EQ(show(ReadGetInfoReplySax(body)), treeGetInfo(outcome)) << body.substr(0, 200);
+            EXPECT_EQ(show(ReadListAccountsReplySax(body)), treeListAccounts(outcome)) << body.substr(0, 200);
+        }
+        if (const auto info = ReadGetInfoOnDemand(body)) {
+            EXPECT_EQ(show(*info), treeGetInfo(outcome)) << "getinfo: " << body.substr(0, 200);
+            ++answered;
+        } else {
+            ++left;
+        }
+        if (const auto accounts = ReadListAccountsOnDemand(body)) {
+            EXPECT_EQ(show(*accounts), treeListAccounts(outcome)) << "listaccounts: " << body.substr(0, 200);
+            ++answered;
+        } else {
+            ++left;
+        }
+    }
+    EXPECT_GT(answered, 20u);
+    EXPECT_GT(left, 50u);
+    struct Plain {
+        std::string body;
+        bool list;
+    };
+    std::string page = R"({"jsonrpc":"2.0","code":2000,"result":[)";
+    for (int i = 0; i < 100; ++i) {
+        page += (i == 0 ? "" : ",") + Account;
+    }
+    page += "]}";
+    const Plain plain[] = {
+        {page, true},
+        {R"({"jsonrpc":"2.0","code":2000,"result":[null,)" + Account + R"(],"id":[1,{"a":null}]})", true},
+        {R"({"CODE":2000,"ReSuLt":[{"name":"a","ADDRCOIN":"b","index":-4}]})", true},
+        {R"({"jsonrpc":"2.0","code":2000,"result":{"balance":5,"HighestBlock":18446744073709551615,"x":1.5e3}})",
+         false},
+        {R"({"code":2000,"result":null})", false},
+        // spellings and twins: the greatest key in byte order, the later of exact twins, nulls aside
+        {R"({"code":2000,"result":{"balance":1,"BALANCE":3,"Balance":2,"group":4,"group":5}})", false},
+        {R"({"CODE":1001,"code":2000,"Code":5,"result":{"Balance":null,"balance":7}})", false},
+        {R"({"code":2000,"result":[{"Name":"a","name":"b","NAME":null,"Value":1,"value":2,"VALUE":3}]})", true},
+        {" {\"code\":1001,\"message\":\"余额不足\"}\r\n", false},
+        {R"({"code":1001,"message":"余额不足","result":[]})", true},
+    };
+    for (const Plain& reply : plain) {
+        const HttpOutcome outcome = ok(reply.body);
+        if (reply.list) {
+            const auto read = ReadListAccountsOnDemand(reply.body);
+            ASSERT_TRUE(read.has_value()) << reply.body.substr(0, 200);
+            EXPECT_EQ(show(*read), treeListAccounts(outcome));
+        } else {
+            const auto read = ReadGetInfoOnDemand(reply.body);
+            ASSERT_TRUE(read.has_value()) << reply.body;
+            EXPECT_EQ(show(*read), treeGetInfo(outcome));
+        }
+    }
 }
 
 // Every prefix of a full reply, and every byte of it replaced by characters that change its meaning.

@@ -33,7 +33,9 @@ TEST(SimOptionsParse, ReadsEveryOption) {
                                        "--fault",
                                        "down:39",
                                        "--write-profile",
-                                       "/tmp/x"});
+                                       "/tmp/x",
+                                       "--request-log",
+                                       "39:/tmp/requests.log"});
     ASSERT_TRUE(options.has_value()) << options.error().message;
     EXPECT_EQ(options->nodes, 40u);
     EXPECT_EQ(options->basePort, 30000);
@@ -52,6 +54,8 @@ TEST(SimOptionsParse, ReadsEveryOption) {
     EXPECT_EQ(options->faults[0].nodes, (std::vector<size_t>{1, 2}));
     EXPECT_EQ(options->faults[1].fault.mode, FaultMode::Down);
     EXPECT_EQ(options->profileDir, "/tmp/x");
+    EXPECT_EQ(options->requestLogNode, 39u);
+    EXPECT_EQ(options->requestLogPath, "/tmp/requests.log");
 }
 
 TEST(SimOptionsParse, RefusesBadValuesWithAMessageNamingTheOption) {
@@ -70,6 +74,10 @@ TEST(SimOptionsParse, RefusesBadValuesWithAMessageNamingTheOption) {
         {{"--fault", "down:1:50"}, "only slow"},
         {{"--seed"}, "needs a value"},
         {{"--frobnicate", "1"}, "unknown option"},
+        {{"--request-log", "/tmp/log"}, "NODE:FILE"},
+        {{"--request-log", "1:"}, "NODE:FILE"},
+        {{"--request-log", "x:/tmp/log"}, "--request-log"},
+        {{"--nodes", "2", "--request-log", "2:/tmp/log"}, "node 2 does not exist"},
     };
     for (const auto& [args, fragment] : cases) {
         const auto options = ParseOptions(args);
@@ -83,7 +91,7 @@ TEST(SimOptionsParse, HelpNamesEveryOption) {
     const std::string help = HelpText();
     for (const char* option : {"--nodes", "--base-port", "--stats-port", "--control-port", "--rpc-user",
                                "--rpc-password", "--wallet-password", "--block-time", "--seed", "--accounts",
-                               "--threads", "--fault", "--write-profile", "--help"}) {
+                               "--threads", "--fault", "--write-profile", "--request-log", "--help"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(ParseOptions({"--help"})->help);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -43,6 +44,9 @@ Plays a network of Vorn nodes and the statistics server on 127.0.0.1, in one pro
                          takes a delay in milliseconds (default 2000), e.g. --fault slow:2-3:1500
   --write-profile DIR    write DIR/network.vorn.stakeboard/configure.yaml listing every node (in groups)
                          and the statistics server, then serve; run the console with XDG_CONFIG_HOME=DIR
+  --request-log NODE:FILE
+                         append every request node NODE receives to FILE, as it came (head and body), each
+                         after a line "--- request": what the node sees of a client, for comparisons
   --help                 show this text and exit
 
 Control endpoint (when on):
@@ -56,6 +60,7 @@ Control endpoint (when on):
 Result<SimOptions> ParseOptions(const std::vector<std::string>& args) {
     SimOptions options;
     std::vector<std::string> faultTexts;
+    std::optional<uint64_t> requestLogNode;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -82,7 +87,7 @@ Result<SimOptions> ParseOptions(const std::vector<std::string>& args) {
         if (name != "--nodes" && name != "--base-port" && name != "--stats-port" && name != "--control-port" &&
             name != "--rpc-user" && name != "--rpc-password" && name != "--wallet-password" && name != "--block-time" &&
             name != "--seed" && name != "--accounts" && name != "--threads" && name != "--fault" &&
-            name != "--write-profile") {
+            name != "--write-profile" && name != "--request-log") {
             return Fail(fmt::format("unknown option \"{}\" (see --help)", name));
         }
         if (!text) {
@@ -142,6 +147,16 @@ Result<SimOptions> ParseOptions(const std::vector<std::string>& args) {
                 return Fail("--write-profile needs a directory");
             }
             options.profileDir = v;
+        } else if (name == "--request-log") {
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos || colon + 1 == v.size()) {
+                return Fail(fmt::format("--request-log wants NODE:FILE, not \"{}\"", v));
+            }
+            auto node = wholeNumber(name, v.substr(0, colon), 0, MaxNodes - 1);
+            if (!node)
+                return std::unexpected(node.error());
+            requestLogNode = *node;
+            options.requestLogPath = v.substr(colon + 1);
         }
     }
     if (options.help) {
@@ -154,6 +169,13 @@ Result<SimOptions> ParseOptions(const std::vector<std::string>& args) {
             return Fail(fmt::format("--fault {}: {}", text, parsed.error().message));
         }
         options.faults.push_back(std::move(*parsed));
+    }
+    if (requestLogNode) {
+        if (*requestLogNode >= options.nodes) {
+            return Fail(
+                fmt::format("--request-log: node {} does not exist ({} nodes)", *requestLogNode, options.nodes));
+        }
+        options.requestLogNode = *requestLogNode;
     }
     const uint64_t lastPort = uint64_t{options.basePort} + options.nodes - 1;
     if (lastPort > 65535) {

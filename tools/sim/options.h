@@ -26,10 +26,17 @@ struct SimOptions {
     size_t threads = 2;
     std::vector<FaultSpec> faults;
     std::string profileDir;  // when set, a configure.yaml for the console is written under it
+    // When set, every request node `requestLogNode` receives is appended to this file as it came (RequestLogEntry).
+    std::string requestLogPath;
+    size_t requestLogNode = 0;
     bool help = false;
 };
 
 inline constexpr size_t MaxNodes = 30000;
+
+// One entry of the request log: a line naming the entry, the request's bytes as they came (head and body),
+// and a newline.
+inline constexpr const char* RequestLogMark = "--- request\n";
 
 // Reads `args` (without the program name). Unknown options and bad values are errors.
 Result<SimOptions> ParseOptions(const std::vector<std::string>& args);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <queue>
 #include <string>
 #include <thread>
@@ -178,6 +179,8 @@ struct Simulator::Impl {
     std::atomic<bool> stopping{false};
     std::atomic<uint64_t> evicted{0};  // connections closed to free a descriptor
     bool started = false;
+    std::mutex requestLogLock;
+    std::FILE* requestLog = nullptr;  // guarded by requestLogLock; open from Start to Stop with --request-log
 
     Impl(SimOptions o, Chain::Clock clock)
         : options(std::move(o)),
@@ -196,7 +199,23 @@ struct Simulator::Impl {
     std::pair<int, std::string> ControlReply(const HttpRequest& request);
     void Apply(size_t node, Fault fault);
     void CloseListeners();
+    // Appends `raw`, a request `node` received, to the request log when that node's requests are logged.
+    // Any loop thread.
+    void LogRequest(size_t node, std::string_view raw);
 };
+
+void Simulator::Impl::LogRequest(size_t node, std::string_view raw) {
+    if (options.requestLogPath.empty() || node != options.requestLogNode) {
+        return;
+    }
+    std::lock_guard lock(requestLogLock);
+    if (requestLog != nullptr) {
+        std::fputs(RequestLogMark, requestLog);
+        std::fwrite(raw.data(), 1, raw.size(), requestLog);
+        std::fputc('\n', requestLog);
+        std::fflush(requestLog);
+    }
+}
 
 // ---- loop ----
 
@@ -395,6 +414,7 @@ bool Loop::ProcessInput(Connection& c) {
     while (!c.waiting && !c.silent && !c.closeAfterWrite) {
         if (c.kind == Connection::Kind::Node) {
             if (const CachedReply* cached = Cached(c.node, c.in)) {
+                sim->LogRequest(c.node, cached->request);
                 c.in.erase(0, cached->request.size());
                 if (!Send(c, cached->reply, true)) {
                     return false;
@@ -414,6 +434,9 @@ bool Loop::ProcessInput(Connection& c) {
         }
         const std::string raw = c.kind == Connection::Kind::Node ? c.in.substr(0, outcome.consumed) : std::string();
         c.in.erase(0, outcome.consumed);
+        if (c.kind == Connection::Kind::Node) {
+            sim->LogRequest(c.node, raw);
+        }
         if (!Handle(c, request, raw)) {
             return false;
         }
@@ -817,12 +840,28 @@ Status Simulator::Start() {
 
     auto fail = [&](Error error) -> Status {
         s.CloseListeners();
+        {
+            std::lock_guard lock(s.requestLogLock);
+            if (s.requestLog != nullptr) {
+                std::fclose(s.requestLog);
+                s.requestLog = nullptr;
+            }
+        }
         for (auto& loop : s.loops) {
             loop->CloseAll();
         }
         s.loops.clear();
         return std::unexpected(std::move(error));
     };
+    if (!o.requestLogPath.empty()) {
+        std::FILE* log = std::fopen(o.requestLogPath.c_str(), "ab");
+        if (log == nullptr) {
+            return fail(
+                Error{fmt::format("cannot open the request log {}: {}", o.requestLogPath, std::strerror(errno))});
+        }
+        std::lock_guard lock(s.requestLogLock);
+        s.requestLog = log;
+    }
     auto stats = openListener(o.statsPort, "statistics server");
     if (!stats) {
         return fail(stats.error());
@@ -922,6 +961,13 @@ void Simulator::Stop() {
     }
     s.CloseListeners();
     s.loops.clear();
+    {
+        std::lock_guard lock(s.requestLogLock);
+        if (s.requestLog != nullptr) {
+            std::fclose(s.requestLog);
+            s.requestLog = nullptr;
+        }
+    }
     s.started = false;
 }
 
