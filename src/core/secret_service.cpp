@@ -75,12 +75,32 @@ std::unique_ptr<GHashTable, Unref> attributes(const std::string* reference) {
     return table;
 }
 
+// Whether the collection the console stores into (the "default" alias) is there and locked. A locked collection
+// lists no items to a search, so its items would look missing.
+bool defaultCollectionLocked(SecretService* service) {
+    GError* error = nullptr;
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    if (collection == nullptr) {
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        return false;
+    }
+    const bool locked = secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    return locked;
+}
+
 // Every item matching `reference` (all of the console's when null), their passwords by reference. Locked items
 // are not unlocked: their presence fails the search as Locked.
 std::expected<std::map<std::string, std::string>, Refusal> search(const std::string* reference) {
     auto service = openService();
     if (!service) {
         return std::unexpected(service.error());
+    }
+    if (defaultCollectionLocked(service->get())) {
+        return std::unexpected(lockedRefusal());
     }
     GError* error = nullptr;
     GList* items = secret_service_search_sync(
