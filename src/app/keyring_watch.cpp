@@ -48,10 +48,10 @@ void WatchKeyring(std::stop_token stop, SecretStore& store, std::chrono::millise
         const KeyringResolution found = ResolveKeyringPasswords(store);
         if (!found.waiting.empty() && !said && found.refusal) {
             //: %1: the nodes' names, as typed; %2: why the keyring gave nothing
-            writeLogLine(Text(QT_TRANSLATE_NOOP("CoreText",
-                                                "系统钥匙串不可用，这些节点暂不轮询，直到钥匙串可用：%1（%2）"),
-                              names(found.waiting), found.refusal->error)
-                             .original());
+            writeLogLine(
+                Text(QT_TRANSLATE_NOOP("CoreText", "系统钥匙串不可用，这些节点暂不轮询，直到钥匙串可用：%1（%2）"),
+                     names(found.waiting), found.refusal->error)
+                    .original());
             said = true;
         }
         if (found.resolved > 0 && found.waiting.empty() && said) {

@@ -41,9 +41,9 @@ Status SetPasswordsInKeyring(bool on);
 
 // What ResolveKeyringPasswords found.
 struct KeyringResolution {
-    size_t resolved = 0;                             // peers whose password was read just now
-    std::vector<std::string> waiting;                // names of the peers still waiting, in the list's order
-    std::optional<SecretStore::Refusal> refusal{};   // why the keyring gave nothing, when it did not
+    size_t resolved = 0;                            // peers whose password was read just now
+    std::vector<std::string> waiting;               // names of the peers still waiting, in the list's order
+    std::optional<SecretStore::Refusal> refusal{};  // why the keyring gave nothing, when it did not
 };
 // Reads the password of every peer waiting on the keyring (Peer::PasswordAwaitsKeyring) in one search of `store`;
 // those it finds are polled from then on. Nothing is saved. Cheap when none waits (no call to the store).

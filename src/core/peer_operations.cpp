@@ -152,8 +152,8 @@ Status PeerUpdate(const std::string& id, const Peer& values) {
         existing->RpcUser = values.RpcUser;
         // A blank password from a form that never had the keyring's keeps the reference it waits on: a blank
         // one is never written in its place.
-        const bool keepsWaiting = existing->PasswordAwaitsKeyring && values.RpcPwd.empty() &&
-                                  values.KeyringRef == existing->KeyringRef;
+        const bool keepsWaiting =
+            existing->PasswordAwaitsKeyring && values.RpcPwd.empty() && values.KeyringRef == existing->KeyringRef;
         existing->RpcPwd = values.RpcPwd;
         existing->KeyringRef = values.KeyringRef;
         existing->PasswordAwaitsKeyring = keepsWaiting;

@@ -145,9 +145,8 @@ std::expected<void, Refusal> SecretServiceStore::Store(const std::string& refere
     }
     SecretValue* value = secret_value_new(password.data(), static_cast<gssize>(password.size()), "text/plain");
     GError* error = nullptr;
-    const gboolean stored =
-        secret_service_store_sync(service->get(), passwordSchema(), attributes(&reference).get(),
-                                  SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error);
+    const gboolean stored = secret_service_store_sync(service->get(), passwordSchema(), attributes(&reference).get(),
+                                                      SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error);
     secret_value_unref(value);
     if (!stored) {
         return std::unexpected(refusal(error));
@@ -162,7 +161,8 @@ std::expected<std::string, Refusal> SecretServiceStore::Lookup(const std::string
     }
     const auto item = found->find(reference);
     if (item == found->end()) {
-        return std::unexpected(Refusal{Failure::Missing, Text(QT_TRANSLATE_NOOP("CoreText", "系统钥匙串中没有该密码"))});
+        return std::unexpected(
+            Refusal{Failure::Missing, Text(QT_TRANSLATE_NOOP("CoreText", "系统钥匙串中没有该密码"))});
     }
     return item->second;
 }

@@ -52,8 +52,8 @@ TEST_F(KeyringKeysTest, FilesWithAndWithoutTheKeysAreWrittenBackByteForByte) {
         std::string text;
     } files[] = {
         {"no key of the keyring", head + "    rpcpwd: \"q\"\n" + tail},
-        {"a reference and the choice on", head + "    rpcpwd: {keyring: \"" + reference + "\"}\n" + tail +
-                                              "passwords_in_keyring: true\n"},
+        {"a reference and the choice on",
+         head + "    rpcpwd: {keyring: \"" + reference + "\"}\n" + tail + "passwords_in_keyring: true\n"},
         {"the choice off", head + "    rpcpwd: \"q\"\n" + tail + "passwords_in_keyring: false\n"},
     };
     for (const auto& file : files) {

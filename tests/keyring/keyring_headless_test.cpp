@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(daemon.StartUnlocked());
         test::ResetRegistry(dir);
-        for (const auto& [name, endpoint, password] :
-             {std::tuple{"节点一", node.endpoint(), "headless-one"}, std::tuple{"node two", std::string("127.0.0.1:1"), "two"}}) {
+        for (const auto& [name, endpoint, password] : {std::tuple{"节点一", node.endpoint(), "headless-one"},
+                                                       std::tuple{"node two", std::string("127.0.0.1:1"), "two"}}) {
             auto peer = test::InsertPeer(name, endpoint, false);
             MutexLock lock(registryLock);
             peer->RpcUser = "u";
@@ -44,10 +44,10 @@ protected:
     }
 
     test::ChildProcess startExporter(const std::map<std::string, std::string>& environment) {
-        return test::ChildProcess(STAKEBOARD_BINARY,
-                                  {"--headless", "--config", PeerRecordFile, "--listen",
-                                   "127.0.0.1:" + std::to_string(port)},
-                                  environment, dir.file("stderr.txt"));
+        return test::ChildProcess(
+            STAKEBOARD_BINARY,
+            {"--headless", "--config", PeerRecordFile, "--listen", "127.0.0.1:" + std::to_string(port)}, environment,
+            dir.file("stderr.txt"));
     }
 
     test::KeyringDaemon daemon;

@@ -72,8 +72,7 @@ protected:
     void addPeers(const std::vector<std::pair<std::string, std::string>>& namesAndPasswords,
                   const std::vector<test::FakeNode*>& nodes) {
         for (size_t i = 0; i < namesAndPasswords.size(); ++i) {
-            const std::string endpoint =
-                i < nodes.size() ? nodes[i]->endpoint() : "127.0.0.1:" + std::to_string(1 + i);
+            const std::string endpoint = i < nodes.size() ? nodes[i]->endpoint() : "127.0.0.1:" + std::to_string(1 + i);
             auto peer = test::InsertPeer(namesAndPasswords[i].first, endpoint, false);
             MutexLock lock(registryLock);
             peer->RpcUser = "operator";
@@ -268,15 +267,16 @@ TEST_F(KeyringTest, AMoveKilledHalfWayAndRestartedLosesNoPassword) {
         ASSERT_EQ(inFile.size(), peers.size()) << when;
         for (const auto& [name, password] : peers) {
             const auto& [filed, reference] = inFile.at(name);
-            const bool kept = reference.empty() ? filed == password
-                                                : items->contains(reference) && items->at(reference) == password;
+            const bool kept =
+                reference.empty() ? filed == password : items->contains(reference) && items->at(reference) == password;
             EXPECT_TRUE(kept) << when << ": " << name;
         }
     };
 
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(runMove("in", std::nullopt), 0) << test::ReadTextFile(dir.file("child.txt"));
-    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto whole =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     ASSERT_EQ(runMove("out", std::nullopt), 0) << test::ReadTextFile(dir.file("child.txt"));
     checkNoneLost("after a whole move in and out");
 

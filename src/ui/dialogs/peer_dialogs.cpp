@@ -392,7 +392,8 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
                 form.dialog->setDismissible(false);
                 QPointer<FormDialog> dialog(form.dialog);
                 SaveThen(
-                    guardedWindow, [current, record = checked.record(false)] { return PeerUpdateFollowingChoice(current, *record); },
+                    guardedWindow,
+                    [current, record = checked.record(false)] { return PeerUpdateFollowingChoice(current, *record); },
                     [checked, dialog, guardedWindow, report](const Status& updated) {
                         if (dialog) {
                             dialog->accept();

@@ -35,8 +35,7 @@ QWidget* MakeKeyringRow(QCheckBox** box) {
     auto* choice = new QCheckBox(name, row);
     choice->setObjectName(QStringLiteral("passwordsInKeyring"));
     choice->setAccessibleName(name);
-    choice->setToolTip(
-        QCoreApplication::translate("MenuPage", "RPC 密码保存在桌面的系统钥匙串中，配置文件只保留引用"));
+    choice->setToolTip(QCoreApplication::translate("MenuPage", "RPC 密码保存在桌面的系统钥匙串中，配置文件只保留引用"));
     choice->setChecked(PasswordsInKeyringOn());
     auto* status = new QLabel(row);
     status->setObjectName(QStringLiteral("keyringStatus"));
