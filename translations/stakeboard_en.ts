@@ -613,7 +613,7 @@
     </message>
     <message>
         <source>系统钥匙串尚未给出这些节点的密码，无法移回配置文件：%1</source>
-        <translation>The system keyring has not given these nodes' passwords yet, so they cannot move back to the configuration file: %1</translation>
+        <translation>The system keyring has not given these nodes&apos; passwords yet, so they cannot move back to the configuration file: %1</translation>
     </message>
     <message>
         <source>没有可用的系统钥匙串</source>
@@ -646,7 +646,12 @@
     </message>
     <message>
         <source>该节点的密码保存在系统钥匙串中，钥匙串尚不可用，未发送请求</source>
-        <translation>This node's password is in the system keyring, which is not available yet; nothing was sent</translation>
+        <translation>This node&apos;s password is in the system keyring, which is not available yet; nothing was sent</translation>
+    </message>
+    <message>
+        <source>节点“%1”的密码在系统钥匙串中，钥匙串尚不可用，无法导出密码</source>
+        <extracomment>%1: a node&apos;s name, as typed</extracomment>
+        <translation>The password of node “%1” is in the system keyring, which is not available yet: the passwords cannot be exported</translation>
     </message>
 </context>
 <context>
@@ -1159,7 +1164,7 @@
     </message>
     <message>
         <source>RPC 密码保存在桌面的系统钥匙串中，配置文件只保留引用</source>
-        <translation>RPC passwords are kept in the desktop's system keyring; the configuration file keeps only a reference</translation>
+        <translation>RPC passwords are kept in the desktop&apos;s system keyring; the configuration file keeps only a reference</translation>
     </message>
     <message>
         <source>正在移动密码…</source>

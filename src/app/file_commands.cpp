@@ -8,9 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "core/keyring_passwords.h"
 #include "core/peer_export.h"
 #include "core/peer_import.h"
 #include "core/registry.h"
+#include "core/secret_service.h"
 #include "core/utils/file_lock.h"
 #include "core/utils/utf8.h"
 #include "ui/helpers/peer_form_check.h"
@@ -156,6 +158,10 @@ int runExport(const Options& options, const std::string& configFile) {
     PeerRecordFile = configFile;
     if (Status loaded = LoadNodeManagement(); !loaded) {
         return fail(loaded.error().message);
+    }
+    if (options.passwords && !PeersAwaitingKeyring().empty()) {
+        SecretServiceStore keyring;  // passwords kept in the keyring: exported once it gives them
+        ResolveKeyringPasswords(keyring);
     }
     Result<size_t> written =
         ExportPeers({}, options.exportFile, ExportFormatFor(options.exportFile), options.passwords);

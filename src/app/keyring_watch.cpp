@@ -21,7 +21,7 @@ void writeLogLine(std::string_view text) {
 std::string names(const std::vector<std::string>& waiting) {
     std::string out;
     for (const std::string& name : waiting) {
-        out += out.empty() ? "" : "、";
+        out += out.empty() ? "" : ", ";
         out += utils::QuoteForMessage(name);
     }
     return out;

@@ -72,7 +72,7 @@ Status storeVerified(SecretStore& store, const std::vector<Moving>& moving) {
 std::string joined(const std::vector<std::string>& texts) {
     std::string out;
     for (const std::string& text : texts) {
-        out += out.empty() ? "" : "、";
+        out += out.empty() ? "" : ", ";
         out += text;
     }
     return out;

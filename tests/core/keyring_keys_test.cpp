@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/keyring_reference.h"
+#include "core/peer_export.h"
 #include "core/registry.h"
 #include "core/yaml_reading.h"
 #include "support/temp_dir.h"
@@ -108,6 +109,29 @@ TEST_F(KeyringKeysTest, MalformedReferencesAndChoicesRefuseTheFileNamingTheLine)
         const Status loaded = LoadNodeManagement();
         ASSERT_FALSE(loaded);
         EXPECT_EQ(loaded.error().message, bad.message);
+    }
+}
+
+// An export with passwords of a peer whose password the keyring has not given would carry a blank one: refused.
+TEST_F(KeyringKeysTest, AnExportWithPasswordsWaitsForTheKeyring) {
+    WriteTextFile(PeerRecordFile, head + "    rpcpwd: {keyring: \"" + reference + "\"}\n" + tail);
+    ASSERT_TRUE(LoadNodeManagement());
+    const struct {
+        ExportFormat format;
+        bool passwords;
+        bool written;
+    } cases[] = {{ExportFormat::Yaml, true, false},
+                 {ExportFormat::Csv, true, false},
+                 {ExportFormat::Yaml, false, true},
+                 {ExportFormat::Csv, false, true}};
+    for (const auto& each : cases) {
+        const std::string path = dir.file("export-" + std::to_string(&each - cases));
+        const Result<size_t> exported = ExportPeers({}, path, each.format, each.passwords);
+        EXPECT_EQ(exported.has_value(), each.written) << path;
+        EXPECT_EQ(!ReadTextFile(path).empty(), each.written) << path;
+        if (!exported) {
+            EXPECT_EQ(exported.error().message, "节点“kept”的密码在系统钥匙串中，钥匙串尚不可用，无法导出密码");
+        }
     }
 }
 
