@@ -143,6 +143,10 @@ int runImport(const Options& options, const std::string& configFile) {
             return fail("导入未保存：" + applied.error().message);
         }
         outcome = std::move(*applied);
+        SecretServiceStore keyring;  // the console's choice of the keyring holds for imported passwords too
+        if (Status kept = FollowChoiceAfterImport(&keyring); !kept) {
+            writeOut(STDERR_FILENO, "stakeboard: " + utils::EscapeControls(kept.error().message) + "\n");
+        }
     }
     std::string out;
     for (const JudgedRow& row : outcome.rows) {

@@ -1,5 +1,6 @@
 #include "core/keyring_passwords.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -298,6 +299,21 @@ Status PeerUpdateFollowingChoice(const std::string& id, Peer values) {
         }
     }
     return updated;
+}
+
+Status FollowChoiceAfterImport(SecretStore* store) {
+    if (store == nullptr || !PasswordsInKeyringOn()) {
+        return {};
+    }
+    {
+        MutexLock lock(registryLock);
+        const bool allKept = std::all_of(nodeManagement.PeerList.begin(), nodeManagement.PeerList.end(),
+                                         [](const auto& peer) { return !peer || !peer->KeyringRef.empty(); });
+        if (allKept) {
+            return {};
+        }
+    }
+    return MovePasswordsToKeyring(*store);
 }
 
 }  // namespace stakeboard

@@ -59,4 +59,10 @@ std::vector<std::string> PeersAwaitingKeyring();
 Status PeerAddFollowingChoice(std::shared_ptr<Peer> peer);
 Status PeerUpdateFollowingChoice(const std::string& id, Peer values);
 
+// After an import, whose peers come in with their passwords in the file (core/peer_import.h): with the choice on
+// and a store given, moves those passwords into it as MovePasswordsToKeyring does. Nothing to do (success) with the
+// choice off, without a store, or when the keyring holds every password already. A failure leaves the passwords in
+// the file, where the import put them.
+Status FollowChoiceAfterImport(SecretStore* store);
+
 }  // namespace stakeboard

@@ -12,6 +12,7 @@
 #include "app/keyring_watch.h"
 #include "core/keyring_passwords.h"
 #include "core/keyring_reference.h"
+#include "core/peer_import.h"
 #include "core/peer_operations.h"
 #include "core/preferences.h"
 #include "core/registry.h"
@@ -204,6 +205,33 @@ TEST_F(KeyringTest, NewAndEditedPeersFollowTheChoice) {
     EXPECT_EQ(filePeers(PeerRecordFile)["b"], std::make_pair(std::string("pb-file"), std::string()));
     EXPECT_EQ(filePeers(PeerRecordFile)["a"], std::make_pair(std::string("pa"), std::string()));
     EXPECT_EQ(daemon.CountItems(), 0);
+}
+
+TEST_F(KeyringTest, ImportedPasswordsFollowTheChoiceAnUpdatedOneWithAFreshItem) {
+    addPeers({{"old", "old-pass"}}, {});
+    ASSERT_TRUE(SetPasswordsInKeyring(true));
+    const std::vector<ImportRow> rows = {
+        {2, "new", std::string(DefaultGroupName), "127.0.0.1:7", "u", "imported-pass", std::nullopt},
+        {3, "old", std::string(DefaultGroupName), "127.0.0.1:1", "u", "updated-pass", std::nullopt},
+    };
+    ImportChoices choices;
+    choices.updateDuplicates = true;
+    ASSERT_TRUE(ApplyImport(rows, choices, [](const ImportRow&) { return std::optional<Error>(); }));
+    ASSERT_TRUE(FollowChoiceAfterImport(&store));
+    const std::string text = test::ReadTextFile(PeerRecordFile);
+    for (const auto& [name, password] : {std::pair{"new", "imported-pass"}, std::pair{"old", "updated-pass"}}) {
+        const auto [inFile, reference] = filePeers(PeerRecordFile)[name];
+        EXPECT_EQ(inFile, "") << name;
+        EXPECT_EQ(daemon.Read(reference), password) << name;
+        EXPECT_EQ(text.find(password), std::string::npos) << text;
+    }
+    // With the choice off an import leaves the file's passwords where the import put them.
+    ASSERT_TRUE(SetPasswordsInKeyring(false));
+    ASSERT_TRUE(
+        ApplyImport({{2, "third", std::string(DefaultGroupName), "127.0.0.1:8", "u", "third-pass", std::nullopt}},
+                    choices, [](const ImportRow&) { return std::optional<Error>(); }));
+    ASSERT_TRUE(FollowChoiceAfterImport(&store));
+    EXPECT_EQ(filePeers(PeerRecordFile)["third"], std::make_pair(std::string("third-pass"), std::string()));
 }
 
 TEST_F(KeyringTest, LockedAtStartNothingIsSentNorABlankWrittenUntilTheKeyringIsUnlocked) {
