@@ -11,6 +11,7 @@ packages=(
   fonts-noto-cjk
   python3-yaml clang-format
   openssl stunnel4
+  libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon dbus-bin
   clang-19
   prometheus prometheus-alertmanager
   desktop-file-utils appstream dpkg-dev file

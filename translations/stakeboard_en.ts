@@ -589,6 +589,70 @@
         <extracomment>%1: the TLS library&apos;s reason</extracomment>
         <translation>TLS connection failed: %1</translation>
     </message>
+    <message>
+        <source>无法从系统钥匙串读取这些节点的密码：%1（%2）</source>
+        <extracomment>%1: the nodes&apos; names, as typed; %2: why the keyring gave nothing</extracomment>
+        <translation>Cannot read these nodes&apos; passwords from the system keyring: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>系统钥匙串不可用，这些节点暂不轮询，直到钥匙串可用：%1（%2）</source>
+        <extracomment>%1: the nodes&apos; names, as typed; %2: why the keyring gave nothing</extracomment>
+        <translation>The system keyring is unavailable; these nodes are not polled until it is: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>系统钥匙串已可用，已读取 %1 个节点的密码</source>
+        <translation>The system keyring is available; read the passwords of %1 nodes</translation>
+    </message>
+    <message>
+        <source>系统钥匙串没有原样保存节点“%1”的密码</source>
+        <translation>The system keyring did not keep the password of node “%1” as written</translation>
+    </message>
+    <message>
+        <source>无法把密码存入系统钥匙串：%1</source>
+        <translation>Cannot store the passwords in the system keyring: %1</translation>
+    </message>
+    <message>
+        <source>系统钥匙串尚未给出这些节点的密码，无法移回配置文件：%1</source>
+        <translation>The system keyring has not given these nodes&apos; passwords yet, so they cannot move back to the configuration file: %1</translation>
+    </message>
+    <message>
+        <source>没有可用的系统钥匙串</source>
+        <translation>No system keyring is available</translation>
+    </message>
+    <message>
+        <source>系统钥匙串中没有该密码</source>
+        <translation>The system keyring holds no such password</translation>
+    </message>
+    <message>
+        <source>节点“%1”的钥匙串引用格式错误</source>
+        <extracomment>%1: a node&apos;s name, as typed</extracomment>
+        <translation>The keyring reference of node “%1” is malformed</translation>
+    </message>
+    <message>
+        <source>系统钥匙串已锁定：%1</source>
+        <translation>The system keyring is locked: %1</translation>
+    </message>
+    <message>
+        <source>无法连接系统钥匙串：%1</source>
+        <translation>Cannot reach the system keyring: %1</translation>
+    </message>
+    <message>
+        <source>系统钥匙串出错：%1</source>
+        <translation>System keyring error: %1</translation>
+    </message>
+    <message>
+        <source>系统钥匙串已锁定</source>
+        <translation>The system keyring is locked</translation>
+    </message>
+    <message>
+        <source>该节点的密码保存在系统钥匙串中，钥匙串尚不可用，未发送请求</source>
+        <translation>This node&apos;s password is in the system keyring, which is not available yet; nothing was sent</translation>
+    </message>
+    <message>
+        <source>节点“%1”的密码在系统钥匙串中，钥匙串尚不可用，无法导出密码</source>
+        <extracomment>%1: a node&apos;s name, as typed</extracomment>
+        <translation>The password of node “%1” is in the system keyring, which is not available yet: the passwords cannot be exported</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -1089,6 +1153,22 @@
     <message>
         <source>节点管理</source>
         <translation>Node management</translation>
+    </message>
+    <message>
+        <source>系统钥匙串不可用：%1 个节点的密码在钥匙串中，解锁前不轮询</source>
+        <translation>System keyring unavailable: %1 nodes have their passwords in it and are not polled until it is unlocked</translation>
+    </message>
+    <message>
+        <source>密码保存在系统钥匙串</source>
+        <translation>Keep passwords in the system keyring</translation>
+    </message>
+    <message>
+        <source>RPC 密码保存在桌面的系统钥匙串中，配置文件只保留引用</source>
+        <translation>RPC passwords are kept in the desktop&apos;s system keyring; the configuration file keeps only a reference</translation>
+    </message>
+    <message>
+        <source>正在移动密码…</source>
+        <translation>Moving the passwords…</translation>
     </message>
 </context>
 <context>

@@ -8,9 +8,11 @@
 
 #include <fmt/format.h>
 
+#include "core/keyring_passwords.h"
 #include "core/peer_export.h"
 #include "core/peer_import.h"
 #include "core/registry.h"
+#include "core/secret_service.h"
 #include "core/utils/file_lock.h"
 #include "core/utils/utf8.h"
 #include "ui/helpers/peer_form_check.h"
@@ -141,6 +143,10 @@ int runImport(const Options& options, const std::string& configFile) {
             return fail("导入未保存：" + applied.error().message);
         }
         outcome = std::move(*applied);
+        SecretServiceStore keyring;  // the console's choice of the keyring holds for imported passwords too
+        if (Status kept = FollowChoiceAfterImport(&keyring); !kept) {
+            writeOut(STDERR_FILENO, "stakeboard: " + utils::EscapeControls(kept.error().message) + "\n");
+        }
     }
     std::string out;
     for (const JudgedRow& row : outcome.rows) {
@@ -156,6 +162,10 @@ int runExport(const Options& options, const std::string& configFile) {
     PeerRecordFile = configFile;
     if (Status loaded = LoadNodeManagement(); !loaded) {
         return fail(loaded.error().message);
+    }
+    if (options.passwords && !PeersAwaitingKeyring().empty()) {
+        SecretServiceStore keyring;  // passwords kept in the keyring: exported once it gives them
+        ResolveKeyringPasswords(keyring);
     }
     Result<size_t> written =
         ExportPeers({}, options.exportFile, ExportFormatFor(options.exportFile), options.passwords);

@@ -14,7 +14,10 @@
 
 #include "app/diagnostics_server.h"
 #include "app/headless_options.h"
+#include "app/keyring_watch.h"
 #include "app/signal_watcher.h"
+#include "core/keyring_passwords.h"
+#include "core/secret_service.h"
 #include "core/log_line.h"
 #include "core/registry.h"
 #include "poll/stats_poller.h"
@@ -101,6 +104,14 @@ int RunHeadless(const std::vector<std::string_view>& args, const std::string& de
     }
     if (Status selected = selectShard(options.groups); !selected) {
         return startFailed(selected.error().message);
+    }
+    // Passwords the file keeps in the desktop's keyring: read now, or no start (a blank password is never sent).
+    if (!PeersAwaitingKeyring().empty()) {
+        SecretServiceStore keyring;
+        const KeyringResolution found = ResolveKeyringPasswords(keyring);
+        if (!found.waiting.empty()) {
+            return startFailed(KeyringStartError(found.waiting, found.refusal.value_or(SecretStore::Refusal{})));
+        }
     }
 
     // Served only once the shard is in place: a scrape waiting in the backlog meanwhile gets the whole fleet,

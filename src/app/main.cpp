@@ -19,9 +19,12 @@
 #include "app/diagnostics_server.h"
 #include "app/file_commands.h"
 #include "app/headless.h"
+#include "app/keyring_watch.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
+#include "core/keyring_passwords.h"
 #include "core/open_files.h"
+#include "core/secret_service.h"
 #include "core/registry.h"
 #include "core/utils/file_lock.h"
 #include "poll/stats_poller.h"
@@ -106,15 +109,22 @@ int main(int argc, char** argv) {
         exitWithLogLine(loaded.error().message);
     }
 
+    // The desktop's keyring: the menu's moves and the dialogs use it; references of the file are read from it in the
+    // background, those peers not polled until it gives their passwords.
+    SecretServiceStore keyring;
+    InstallSecretStore(&keyring);
+
     watcher.Running();
     const std::stop_token token = context.get_token();
     std::thread statisticsPoller([token] { allnetwork::Run(token); });
     std::thread statusPoller([token] { peer::Run(token); });
+    std::thread keyringWatch([token, &keyring] { app::WatchKeyring(token, keyring, app::KeyringRetry); });
 
     ui::Run(token, application);
 
     // The window has closed: the background tasks end at their next wait.
     context.request_stop();
+    keyringWatch.join();
     statusPoller.join();
     statisticsPoller.join();
     return 0;

@@ -9,6 +9,7 @@
 
 #include "core/registry.h"
 #include "core/utils/file.h"
+#include "core/utils/stored_text.h"
 
 namespace stakeboard {
 
@@ -101,6 +102,13 @@ Result<size_t> ExportPeers(const std::vector<std::string>& indexes, const std::s
         }
         for (const auto& peer : nodeManagement.PeerList) {
             if (peer && (wanted.empty() || wanted.contains(peer->Index))) {
+                if (passwords && peer->PasswordAwaitsKeyring) {
+                    // Its password is still in the keyring: an export would carry a blank one.
+                    //: %1: a node's name, as typed
+                    return Fail(
+                        QT_TRANSLATE_NOOP("CoreText", "节点“%1”的密码在系统钥匙串中，钥匙串尚不可用，无法导出密码"),
+                        utils::QuoteForMessage(peer->Name));
+                }
                 peers.push_back(
                     {peer->Group, peer->Name, peer->Endpoint, peer->RpcUser, peer->RpcPwd, {}, peer->TlsPin});
             }

@@ -20,7 +20,8 @@ ExportFormat ExportFormatFor(const std::string& path);
 // quote, a line break or a surrounding blank is quoted, quotes doubled; the password column empty without
 // passwords) or a configuration file (the groups the peers name, with their flags; "rpcpwd" empty without
 // passwords); 0600 with passwords, 0644 without. Takes the registry lock for a copy of the stored
-// fields only; blocks on the disk (never on the GUI thread). The number of peers written.
+// fields only; blocks on the disk (never on the GUI thread). The number of peers written. With passwords, refused
+// (nothing written) while a chosen peer's password waits on the desktop's keyring (core/keyring_passwords.h).
 Result<size_t> ExportPeers(const std::vector<std::string>& indexes, const std::string& path, ExportFormat format,
                            bool passwords);
 

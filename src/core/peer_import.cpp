@@ -138,7 +138,8 @@ struct Undo {
     std::vector<std::shared_ptr<Group>> createdGroups;
     struct Updated {
         std::shared_ptr<Peer> peer;
-        std::string name, group, rpcUser, rpcPwd;
+        std::string name, group, rpcUser, rpcPwd, keyringRef;
+        bool awaitsKeyring = false;
     };
     std::vector<Updated> updated;
 
@@ -171,6 +172,8 @@ struct Undo {
             before.peer->Group = before.group;
             before.peer->RpcUser = before.rpcUser;
             before.peer->RpcPwd = before.rpcPwd;
+            before.peer->KeyringRef = before.keyringRef;
+            before.peer->PasswordAwaitsKeyring = before.awaitsKeyring;
         }
     }
 };
@@ -200,12 +203,19 @@ void applyJudged(ImportOutcome& outcome, RegistryKeys& keys, const ImportChoices
                 break;
             }
             const std::shared_ptr<Peer>& peer = nodeManagement.PeerMap.at(judged.existingIndex);
-            undo.updated.push_back({peer, peer->Name, peer->Group, peer->RpcUser, peer->RpcPwd});
+            undo.updated.push_back({peer, peer->Name, peer->Group, peer->RpcUser, peer->RpcPwd, peer->KeyringRef,
+                                    peer->PasswordAwaitsKeyring});
             ensureGroup(row.group, keys, undo, outcome);
             peer->Name = row.name;
             peer->Group = row.group;
             peer->RpcUser = row.rpcUser;
-            peer->RpcPwd = row.rpcPwd;
+            if (row.rpcPwd != peer->RpcPwd && !(row.rpcPwd.empty() && peer->PasswordAwaitsKeyring)) {
+                // An imported password rests in the file (its keyring item, if any, is left unused); a blank one
+                // never replaces a password the keyring still holds.
+                peer->RpcPwd = row.rpcPwd;
+                peer->KeyringRef.clear();
+                peer->PasswordAwaitsKeyring = false;
+            }
             ++outcome.updated;
             break;
         }

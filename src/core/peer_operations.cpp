@@ -150,7 +150,13 @@ Status PeerUpdate(const std::string& id, const Peer& values) {
         existing->Name = values.Name;
         existing->Group = values.Group;
         existing->RpcUser = values.RpcUser;
+        // A blank password from a form that never had the keyring's keeps the reference it waits on: a blank
+        // one is never written in its place.
+        const bool keepsWaiting =
+            existing->PasswordAwaitsKeyring && values.RpcPwd.empty() && values.KeyringRef == existing->KeyringRef;
         existing->RpcPwd = values.RpcPwd;
+        existing->KeyringRef = values.KeyringRef;
+        existing->PasswordAwaitsKeyring = keepsWaiting;
         existing->TlsPin = values.TlsPin;
         pending = PrepareSave();
     }

@@ -19,7 +19,9 @@ namespace stakeboard {
 // for credentials the configuration file could not keep byte for byte.
 Status PeerAdd(std::shared_ptr<Peer> peer);
 
-// Gives the peer under `id` the name, group, credentials, trusted certificate (TlsPin) and endpoint of `values`. A new
+// Gives the peer under `id` the name, group, credentials (the password and its keyring reference, KeyringRef), trusted
+// certificate (TlsPin) and endpoint of `values`. A blank password with the reference the peer still waits on keeps
+// it waiting (core/keyring_passwords.h). A new
 // endpoint re-keys the peer and starts its live data afresh (from `values.PeerData`); its place and switch stay. A new
 // endpoint at another peer's address and port, however written, fails with "节点不能重复！"; the other refusals are
 // PeerAdd's.

@@ -93,7 +93,15 @@ struct Peer {
     std::string Name;
     std::string Endpoint;
     std::string RpcUser;
+    // The RPC password, in memory always the password itself: read from the file, or from the desktop's keyring
+    // once after load (core/keyring_passwords.h); never re-read per call.
     std::string RpcPwd;
+    // Where the password rests when the desktop's keyring keeps it: the reference of its keyring item ("rpcpwd:
+    // {keyring: <ref>}" in the file, 32 hexadecimal digits); empty: the file holds the password itself.
+    std::string KeyringRef;
+    // The file holds a reference whose password has not been read from the keyring yet (locked, absent, no
+    // such item): `RpcPwd` is empty and nothing may be sent to the node, nor a blank password written.
+    bool PasswordAwaitsKeyring = false;
     // The SHA-256 fingerprint of the certificate the operator trusts for an "https://" endpoint
     // (utils::ParseFingerprint's form), "tls_cert_sha256" in the file and written only when set. Empty: the
     // system's CAs and the host name decide.
@@ -145,6 +153,9 @@ struct NodeManagement {
     // and the window's first size, and a save writes a key only once it is set.
     std::optional<std::string> NodeView;
     std::optional<std::string> WindowGeometry;
+    // The menu's choice "密码保存在系统钥匙串" ("passwords_in_keyring" in the file): new and edited peers keep their
+    // passwords in the desktop's keyring. Older files lack the key: empty means off, written only once set.
+    std::optional<bool> PasswordsInKeyring;
 
     // Writes the whole registry to `PeerRecordFile` at once. The process-wide registry saves through
     // PrepareSave and CommitSave instead (registry.h), so that its lock is not held while the disk works.

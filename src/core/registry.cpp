@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/keyring_reference.h"
 #include "core/notice_keys.h"
 #include "core/notice_settings.h"
 #include "core/utils/endpoint.h"
@@ -118,6 +119,29 @@ Status checkPeer(const YAML::Node& entry, const Peer& peer) {
     return {};
 }
 
+// "rpcpwd": the password as text, or a mapping `{keyring: "<ref>"}` naming the keyring item that holds it. A
+// console that knows no keyring refuses the mapping (a text is due there) and never writes over the file, so
+// it can neither send a blank password nor drop the reference.
+Status decodePassword(const YAML::Node& entry, Peer& peer) {
+    const YAML::Node node = entry["rpcpwd"];
+    if (!node.IsDefined() || !node.IsMap()) {
+        return ReadText(entry, "rpcpwd", peer.RpcPwd);
+    }
+    std::string reference;
+    if (Status s = ReadText(node, "keyring", reference); !s) {
+        return s;
+    }
+    if (!IsKeyringReference(reference)) {
+        return std::unexpected(ErrorAt(MarkOf(node, "keyring"),
+                                       //: %1: a node's name, as typed
+                                       Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的钥匙串引用格式错误"),
+                                            utils::QuoteForMessage(utils::RepairText(peer.Name)))));
+    }
+    peer.KeyringRef = std::move(reference);
+    peer.PasswordAwaitsKeyring = true;
+    return {};
+}
+
 // Where each endpoint of the file was first seen, by the address it reaches.
 struct SeenEndpoint {
     std::string name;
@@ -135,7 +159,7 @@ Status decodePeer(const YAML::Node& entry, NodeManagement& registry,
         return s;
     if (Status s = ReadText(entry, "rpcuser", peer->RpcUser); !s)
         return s;
-    if (Status s = ReadText(entry, "rpcpwd", peer->RpcPwd); !s)
+    if (Status s = decodePassword(entry, *peer); !s)
         return s;
     if (Status s = DecodeSilence(entry, peer->Silenced); !s)
         return s;
@@ -236,6 +260,13 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
         }
         registry.Language = std::move(language);
     }
+    if (yaml::Holds(root, "passwords_in_keyring")) {
+        bool on = false;
+        if (Status s = ReadBool(root, "passwords_in_keyring", on); !s) {
+            return s;
+        }
+        registry.PasswordsInKeyring = on;
+    }
     RootNoticeKeys keys;
     if (Status s = DecodeRootNoticeKeys(root, keys); !s) {
         return s;
@@ -270,7 +301,10 @@ StoredRegistry StoredFields(const NodeManagement& registry) {
     for (const auto& peer : registry.PeerList) {
         if (peer) {
             stored.peers.push_back(
-                {peer->Group, peer->Name, peer->Endpoint, peer->RpcUser, peer->RpcPwd, peer->Silenced, peer->TlsPin});
+                {peer->Group, peer->Name, peer->Endpoint, peer->RpcUser,
+                 // A reference is written in place of the password: also while the keyring has not given it.
+                 peer->KeyringRef.empty() ? peer->RpcPwd : std::string(), peer->Silenced, peer->TlsPin,
+                 peer->KeyringRef});
         }
     }
     if (registry.AllNetwork && registry.AllNetwork->L1) {
@@ -283,6 +317,7 @@ StoredRegistry StoredFields(const NodeManagement& registry) {
     stored.closeToTray = registry.CloseToTray;
     stored.nodeView = registry.NodeView;
     stored.windowGeometry = registry.WindowGeometry;
+    stored.passwordsInKeyring = registry.PasswordsInKeyring;
     return stored;
 }
 
@@ -322,7 +357,13 @@ Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored) {
         out << YAML::Key << "rpcuser" << YAML::Value;
         emitText(out, peer.rpcUser);
         out << YAML::Key << "rpcpwd" << YAML::Value;
-        emitText(out, peer.rpcPwd);
+        if (peer.keyringRef.empty()) {
+            emitText(out, peer.rpcPwd);
+        } else {
+            out << YAML::Flow << YAML::BeginMap << YAML::Key << "keyring" << YAML::Value;
+            emitText(out, peer.keyringRef);
+            out << YAML::EndMap;
+        }
         if (!peer.tlsPin.empty()) {
             out << YAML::Key << "tls_cert_sha256" << YAML::Value;
             emitText(out, peer.tlsPin);
@@ -353,6 +394,9 @@ Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored) {
     if (stored.windowGeometry) {
         out << YAML::Key << "window_geometry" << YAML::Value;
         emitText(out, *stored.windowGeometry);
+    }
+    if (stored.passwordsInKeyring) {
+        out << YAML::Key << "passwords_in_keyring" << YAML::Value << *stored.passwordsInKeyring;
     }
 
     out << YAML::EndMap;

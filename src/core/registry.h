@@ -32,6 +32,8 @@ struct StoredRegistry {
         std::string rpcPwd;
         std::optional<Silence> silenced{};
         std::string tlsPin{};  // "" for none: the key is left out
+        // The keyring item's reference (Peer::KeyringRef): when set, "rpcpwd" holds it and not the password.
+        std::string keyringRef{};
     };
     std::vector<Group> groups;
     std::vector<StoredPeer> peers;
@@ -43,6 +45,7 @@ struct StoredRegistry {
     std::optional<bool> closeToTray{};
     std::optional<std::string> nodeView;
     std::optional<std::string> windowGeometry;
+    std::optional<bool> passwordsInKeyring{};
 };
 
 // A copy of `registry`'s stored fields (null records are left out).

@@ -259,6 +259,15 @@ public:
             user_ = peer_->RpcUser;
             password_ = peer_->RpcPwd;
             tlsPin_ = peer_->TlsPin;
+            if (peer_->PasswordAwaitsKeyring) {
+                // The keyring has not given the password yet: nothing is sent, least of all a blank password. The
+                // peer stays offline and is looked at again after the back-off (core/keyring_passwords.h).
+                peer_->PeerData->Online = false;
+                lock.unlock();
+                SetActived(peer_);
+                countdown_->Put(BackoffTicks);
+                return;
+            }
         }
         call(listAccountsBody(), &Update::onAccounts);
     }

@@ -10,10 +10,17 @@ namespace stakeboard::rpc {
 
 namespace {
 
+Error WithheldRefusal() {
+    return Text(QT_TRANSLATE_NOOP("CoreText", "该节点的密码保存在系统钥匙串中，钥匙串尚不可用，未发送请求"));
+}
+
 // Sends `request` and reads the result with `decode`; an error of either step comes back unchanged.
 template <typename Decode>
 auto callAndDecode(const peerHTTPPolling& client, const nlohmann::json& request, Decode decode)
     -> decltype(decode(nlohmann::json{})) {
+    if (client.passwordWithheld) {
+        return std::unexpected(WithheldRefusal());
+    }
     Result<PostResult> reply = Post(client.endpoint, client.rpcuser, client.rpcpwd, request, client.tlsPin);
     if (!reply) {
         return std::unexpected(reply.error());
@@ -23,6 +30,9 @@ auto callAndDecode(const peerHTTPPolling& client, const nlohmann::json& request,
 
 // For methods whose result nobody reads: success once the node said 2000.
 Status callOnly(const peerHTTPPolling& client, const nlohmann::json& request) {
+    if (client.passwordWithheld) {
+        return std::unexpected(WithheldRefusal());
+    }
     Result<PostResult> reply = Post(client.endpoint, client.rpcuser, client.rpcpwd, request, client.tlsPin);
     if (!reply) {
         return std::unexpected(reply.error());

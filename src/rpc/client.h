@@ -21,6 +21,9 @@ public:
     std::string rpcpwd;
     // The trusted certificate of an "https://" endpoint (Peer::TlsPin); empty: the system's CAs decide.
     std::string tlsPin;
+    // The peer's password waits on the desktop's keyring (Peer::PasswordAwaitsKeyring): every call fails at once,
+    // nothing sent.
+    bool passwordWithheld = false;
 
     // Queries.
     Result<RespGetInfo> GetInfo() const;

@@ -73,12 +73,17 @@ TEST_F(LanguageSwitch, MenuChoiceIsNamedAndReachedFromTheKeyboard) {
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text(), QStringLiteral("语言 / Language"));
     EXPECT_EQ(caption->buddy(), choice);
-    // Tab goes from the notification switch to the language choice.
+    // Tab goes from the notification switch (past the tray switch, greyed without a tray) to the keyring switch,
+    // then to the language choice.
     auto* notify = window_->pageContainer()->page()->findChild<QCheckBox*>(QStringLiteral("desktopNotify"));
     ASSERT_NE(notify, nullptr);
+    auto* keyring = window_->pageContainer()->page()->findChild<QCheckBox*>(QStringLiteral("passwordsInKeyring"));
+    ASSERT_NE(keyring, nullptr);
     window_->activateWindow();
     notify->setFocus();
     ASSERT_TRUE(WaitUntil([&] { return notify->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(keyring->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(choice->hasFocus());
 

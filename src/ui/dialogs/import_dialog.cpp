@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/keyring_passwords.h"
 #include "core/peer_import.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
@@ -202,7 +203,16 @@ void runImport(const ImportForm& form, QWidget* window, const PageReport& report
     QPointer<QDialog> dialog(form.dialog);
     QPointer<QWidget> guardedWindow(window);
     SaveThen(
-        qApp, [rows = *form.rows, choices = form.choices()] { return ApplyImport(rows, choices, PeerFormRefusal); },
+        qApp,
+        [rows = *form.rows, choices = form.choices()] {
+            Result<ImportOutcome> outcome = ApplyImport(rows, choices, PeerFormRefusal);
+            if (outcome) {
+                // With passwords kept in the keyring the imported ones follow; should it refuse, they stay in the
+                // file, where the import saved them.
+                (void)FollowChoiceAfterImport(InstalledSecretStore());
+            }
+            return outcome;
+        },
         [dialog, guardedWindow, report](const Result<ImportOutcome>& outcome) {
             if (dialog) {
                 dialog->accept();

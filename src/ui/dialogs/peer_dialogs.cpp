@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/group_operations.h"
+#include "core/keyring_passwords.h"
 #include "core/peer_operations.h"
 #include "core/utils/endpoint.h"
 #include "rpc/certificate_probe.h"
@@ -343,7 +344,7 @@ FormDialog* showAddPeerDialog(QWidget* window, QObject* receiver, std::function<
                     return;
                 }
                 SaveThen(
-                    guardedWindow, [record = checked.record(true)] { return PeerAdd(record); },
+                    guardedWindow, [record = checked.record(true)] { return PeerAddFollowingChoice(record); },
                     [guardedWindow, report](const Status& added) {
                         showError(added, guardedWindow);
                         report();
@@ -391,7 +392,8 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
                 form.dialog->setDismissible(false);
                 QPointer<FormDialog> dialog(form.dialog);
                 SaveThen(
-                    guardedWindow, [current, record = checked.record(false)] { return PeerUpdate(current, *record); },
+                    guardedWindow,
+                    [current, record = checked.record(false)] { return PeerUpdateFollowingChoice(current, *record); },
                     [checked, dialog, guardedWindow, report](const Status& updated) {
                         if (dialog) {
                             dialog->accept();

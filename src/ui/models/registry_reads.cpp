@@ -11,7 +11,9 @@ void ReadPeerLocked(const Peer& peer, const std::function<void(const Peer&)>& re
 
 rpc::peerHTTPPolling PeerClient(const Peer& peer) {
     MutexLock lock(registryLock);
-    return rpc::NewClient(peer.Endpoint, peer.RpcUser, peer.RpcPwd, peer.TlsPin);
+    rpc::peerHTTPPolling client = rpc::NewClient(peer.Endpoint, peer.RpcUser, peer.RpcPwd, peer.TlsPin);
+    client.passwordWithheld = peer.PasswordAwaitsKeyring;
+    return client;
 }
 
 std::optional<std::string> CurrentIndex(const std::shared_ptr<Peer>& peer) {

@@ -10,6 +10,7 @@
 
 #include "core/preferences.h"
 #include "ui/notifications/notify_switch.h"
+#include "ui/pages/keyring_row.h"
 #include "ui/pages/page_titles.h"
 #include "ui/tray_icon.h"
 #include "ui/widgets/accordion.h"
@@ -131,6 +132,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     layout->addWidget(notify);
     auto* closeToTray = MakeCloseToTraySwitch(QSystemTrayIcon::isSystemTrayAvailable(), menu);
     layout->addWidget(closeToTray);
+    QCheckBox* keyring = nullptr;
+    layout->addWidget(MakeKeyringRow(&keyring));
     Select* language = nullptr;
     layout->addWidget(languageRow(actions, &language));
     layout->addStretch();
@@ -139,7 +142,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     QWidget::setTabOrder(peers, groups);
     QWidget::setTabOrder(groups, notify);
     QWidget::setTabOrder(notify, closeToTray);
-    QWidget::setTabOrder(closeToTray, language);
+    QWidget::setTabOrder(closeToTray, keyring);
+    QWidget::setTabOrder(keyring, language);
     return menu;
 }
 
