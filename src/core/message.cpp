@@ -1,5 +1,7 @@
 #include "core/message.h"
 
+#include <cstring>
+
 #include "core/error.h"
 
 namespace stakeboard {
@@ -28,6 +30,12 @@ void Text::appendTo(std::string& out) const {
         }
         out += *c;
     }
+}
+
+bool Text::operator==(const Text& other) const {
+    const bool sameFormat = format_ == other.format_ || (format_ != nullptr && other.format_ != nullptr &&
+                                                         std::strcmp(format_, other.format_) == 0);
+    return sameFormat && outside_ == other.outside_ && args_ == other.args_;
 }
 
 std::string Text::original() const {

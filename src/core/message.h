@@ -101,6 +101,11 @@ public:
     // argument in one pass (an argument's own "%1" stays as it came).
     std::string original() const;
 
+    // Nothing to say: no format and no outside text.
+    bool empty() const { return format_ == nullptr && outside_.empty(); }
+    // The same format with the same arguments, or the same outside text: compared without composing either.
+    bool operator==(const Text& other) const;
+
 private:
     static Text argument(Format format) { return Text(format); }
     static Text argument(const Text& text) { return text; }

@@ -40,6 +40,25 @@ TEST(MessageTest, TheChineseIsTheFormatWithItsArgumentsInOnePass) {
     }
 }
 
+// Texts compare by what they hold, without composing: the window compares a peer's refusal at every tick.
+TEST(MessageTest, TextsAreEqualWhenFormatAndArgumentsOrOutsideTextAre) {
+    const auto refused = [](std::string name, int line) {
+        return Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的地址与第%2行的节点“%3”相同"), std::move(name), line,
+                    std::string("b"));
+    };
+    EXPECT_EQ(refused("a", 3), refused("a", 3));
+    EXPECT_NE(refused("a", 3), refused("a", 4));
+    EXPECT_NE(refused("a", 3), refused("c", 3));
+    EXPECT_EQ(Text(std::string("x")), Text(std::string("x")));
+    EXPECT_NE(Text(std::string("x")), Text(std::string("y")));
+    // The same words as outside text and as a format are not the same text: one is translated, one is not.
+    EXPECT_NE(Text(std::string("节点已存在")), Text(QT_TRANSLATE_NOOP("CoreText", "节点已存在")));
+    EXPECT_TRUE(Text().empty());
+    EXPECT_TRUE(Text(std::string()).empty());
+    EXPECT_FALSE(Text(QT_TRANSLATE_NOOP("CoreText", "节点已存在")).empty());
+    EXPECT_EQ(Text(), Text(std::string()));
+}
+
 TEST(MessageTest, AnErrorKeepsItsPartsAndOutsideTextNothingMore) {
     const Result<utils::Endpoint> parsed = utils::ParseEndpoint("1.2.3.4/x");
     ASSERT_FALSE(parsed);

@@ -104,7 +104,7 @@ bool PeerState::sameShownValues(const PeerState& other) const {
     return actived == other.actived && online == other.online && stalled == other.stalled &&
            latencyMs == other.latencyMs && height == other.height && highest == other.highest &&
            totalBalance == other.totalBalance && roles == other.roles && silence == other.silence &&
-           belowFloor == other.belowFloor && certificateRefusal.original() == other.certificateRefusal.original();
+           belowFloor == other.belowFloor && certificateRefusal == other.certificateRefusal;
 }
 
 FleetModel::FleetModel(QObject* parent) : QObject(parent) {}

@@ -76,7 +76,7 @@ struct CardValues {
 // says so, with the whole reason (both fingerprints for a changed one) in its tooltip and accessible
 // description, where a screen reader finds it too.
 bool refused(const PeerState& state) {
-    return state.actived && !state.online && !state.certificateRefusal.original().empty();
+    return state.actived && !state.online && !state.certificateRefusal.empty();
 }
 
 ColouredText latencyText(const PeerState& state) {
