@@ -66,9 +66,8 @@ std::optional<int64_t> PrepareSchema(Database& db, SqlError& error) {
         return std::nullopt;
     }
     if (*version == 0) {
-        const std::string create =
-            std::string("BEGIN IMMEDIATE;") + CreateTables + "PRAGMA user_version=" + std::to_string(SchemaVersion) +
-            "; COMMIT;";
+        const std::string create = std::string("BEGIN IMMEDIATE;") + CreateTables +
+                                   "PRAGMA user_version=" + std::to_string(SchemaVersion) + "; COMMIT;";
         if (!db.exec(create, error)) {
             SqlError ignored;
             db.exec("ROLLBACK", ignored);

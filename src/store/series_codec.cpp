@@ -28,7 +28,9 @@ void putFloat(std::vector<uint8_t>& out, float value) {
 }
 
 // Fixed point with one decimal of a non-negative difference.
-uint64_t tenths(float value) { return value <= 0 ? 0 : static_cast<uint64_t>(std::lround(value * 10.0f)); }
+uint64_t tenths(float value) {
+    return value <= 0 ? 0 : static_cast<uint64_t>(std::lround(value * 10.0f));
+}
 
 // Reads what the encoder wrote; fails (and stays failed) at the end of the bytes or on a varint too long.
 class Reader {
@@ -75,8 +77,12 @@ private:
     bool ok_ = true;
 };
 
-uint16_t clamp16(uint64_t value) { return static_cast<uint16_t>(std::min<uint64_t>(value, UINT16_MAX)); }
-uint32_t clamp32(uint64_t value) { return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX)); }
+uint16_t clamp16(uint64_t value) {
+    return static_cast<uint16_t>(std::min<uint64_t>(value, UINT16_MAX));
+}
+uint32_t clamp32(uint64_t value) {
+    return static_cast<uint32_t>(std::min<uint64_t>(value, UINT32_MAX));
+}
 
 }  // namespace
 
@@ -246,8 +252,9 @@ std::vector<SeriesPoint> Aggregate(std::vector<SamplePoint> samples, Resolution 
         point.count = clamp16(count);
         point.onlineCount = clamp16(online);
         // Means to a tenth, as the chunks keep them, so that a series reads the same from either.
-        point.latencyMean = static_cast<float>(point.latencyMin) +
-                            static_cast<float>(tenths(static_cast<float>(latencySum / count - point.latencyMin))) / 10.0f;
+        point.latencyMean =
+            static_cast<float>(point.latencyMin) +
+            static_cast<float>(tenths(static_cast<float>(latencySum / count - point.latencyMin))) / 10.0f;
         point.gapMean = static_cast<float>(point.gapMin) +
                         static_cast<float>(tenths(static_cast<float>(gapSum / count - point.gapMin))) / 10.0f;
         out.push_back(point);

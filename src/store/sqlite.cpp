@@ -8,7 +8,9 @@ bool SqlError::full() const {
     return primary() == SQLITE_FULL || systemErrno == ENOSPC || systemErrno == EFBIG || systemErrno == EDQUOT;
 }
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
@@ -64,8 +66,8 @@ std::optional<int64_t> Database::scalar(std::string_view sql, SqlError& error) {
 
 std::optional<Statement> Database::prepare(std::string_view sql, SqlError& error) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK) {
         error = lastError();
         return std::nullopt;
     }

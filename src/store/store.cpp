@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -163,9 +164,13 @@ void Store::Writer::close() {
     lock_.release();
 }
 
-void Store::Writer::fault(const SqlError& error) {
-    if (!error.corrupt()) {
+void Store::Writer::fault(const SqlError& failed) {
+    if (!failed.corrupt()) {
         if (!faulted_) {
+            SqlError error = failed;
+            if (error.primary() == SQLITE_IOERR && !error.full() && NoRoomFor(store_.path_)) {
+                error.systemErrno = ENOSPC;
+            }
             faulted_ = true;
             setState(false, FaultText(store_.path_, error), true);
         }
@@ -254,8 +259,7 @@ void Store::Writer::pass(std::vector<Command>& batch) {
     }
 }
 
-Store::Store(StoreOptions options)
-    : options_(std::move(options)), path_(options_.directory + "/" + options_.fileName) {
+Store::Store(StoreOptions options) : options_(std::move(options)), path_(options_.directory + "/" + options_.fileName) {
     state_ = StoreState{false, Text(QT_TRANSLATE_NOOP("CoreText", "历史记录正在打开"))};
     writer_ = std::make_unique<Writer>(*this);
     thread_ = std::thread([this] { run(); });
@@ -318,7 +322,9 @@ void Store::post(Command command) {
 void Store::appendSamples(std::vector<PeerSample> pass) {
     const int64_t now = NowSeconds(options_.clock);
     const size_t count = pass.size();
-    post({[pass = std::move(pass), now](Writer& writer) { return writer.db().appendSamples(pass, now); }, {}, count,
+    post({[pass = std::move(pass), now](Writer& writer) { return writer.db().appendSamples(pass, now); },
+          {},
+          count,
           {}});
 }
 
@@ -327,7 +333,9 @@ void Store::recordNotice(const std::string& endpoint, const std::string& name, E
     post({[=, text = NoticeText(kind, name, height).original()](Writer& writer) {
               return writer.db().appendEvent(now, &endpoint, name, kind, text);
           },
-          {}, 0, {}});
+          {},
+          0,
+          {}});
 }
 
 void Store::recordConsole(bool started) {
@@ -336,7 +344,9 @@ void Store::recordConsole(bool started) {
     post({[=, text = ConsoleText(started).original()](Writer& writer) {
               return writer.db().appendEvent(now, nullptr, {}, kind, text);
           },
-          {}, 0, {}});
+          {},
+          0,
+          {}});
 }
 
 void Store::recordPeerAdded(const std::string& endpoint, const std::string& name, const std::string& group) {
@@ -344,7 +354,9 @@ void Store::recordPeerAdded(const std::string& endpoint, const std::string& name
     post({[=, text = PeerAddedText(name, endpoint, group).original()](Writer& writer) {
               return writer.db().peerAdded(now, endpoint, name, text);
           },
-          {}, 0, {}});
+          {},
+          0,
+          {}});
 }
 
 void Store::recordPeerEdited(const PeerEdit& edit) {
@@ -352,7 +364,9 @@ void Store::recordPeerEdited(const PeerEdit& edit) {
     post({[=, text = PeerEditedText(edit).original()](Writer& writer) {
               return writer.db().peerEdited(now, edit, text);
           },
-          {}, 0, {}});
+          {},
+          0,
+          {}});
 }
 
 void Store::recordPeerRemoved(const std::string& endpoint, const std::string& name) {
@@ -360,7 +374,9 @@ void Store::recordPeerRemoved(const std::string& endpoint, const std::string& na
     post({[=, text = PeerRemovedText(name, endpoint).original()](Writer& writer) {
               return writer.db().peerRemoved(now, endpoint, text);
           },
-          {}, 0, {}});
+          {},
+          0,
+          {}});
 }
 
 void Store::recordPeerSwitched(const std::string& endpoint, const std::string& name, bool on) {
@@ -368,7 +384,9 @@ void Store::recordPeerSwitched(const std::string& endpoint, const std::string& n
     post({[=, text = PeerSwitchedText(name, on).original()](Writer& writer) {
               return writer.db().appendEvent(now, &endpoint, name, EventKind::PeerSwitched, text);
           },
-          {}, 0, {}});
+          {},
+          0,
+          {}});
 }
 
 void Store::recordGroup(EventKind kind, const std::string& name, const std::string& newName, bool shown) {
@@ -376,13 +394,17 @@ void Store::recordGroup(EventKind kind, const std::string& name, const std::stri
     post({[=, text = GroupText(kind, name, newName, shown).original()](Writer& writer) {
               return writer.db().appendEvent(now, nullptr, {}, kind, text);
           },
-          {}, 0, {}});
+          {},
+          0,
+          {}});
 }
 
 void Store::reconcile(std::vector<std::string> endpoints) {
     const int64_t now = NowSeconds(options_.clock);
     post({[endpoints = std::move(endpoints), now](Writer& writer) { return writer.db().reconcile(now, endpoints); },
-          {}, 0, {}});
+          {},
+          0,
+          {}});
 }
 
 OperationTicket Store::beginOperation(OperationStart start) {
@@ -405,7 +427,8 @@ OperationTicket Store::beginOperation(OperationStart start) {
               }
               row->set_value(found == writer.rows.end() ? std::nullopt : std::optional<int64_t>(found->second));
           },
-          0, {}});
+          0,
+          {}});
     return ticket;
 }
 
@@ -421,7 +444,8 @@ void Store::finishOperation(const OperationTicket& ticket, OperationOutcome outc
                   writer.rows.erase(number);
               }
           },
-          0, {}});
+          0,
+          {}});
 }
 
 Status Store::flush() {

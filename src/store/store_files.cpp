@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +38,9 @@ Status PrepareDirectory(const std::string& directory) {
     return utils::Mkdir(directory);
 }
 
-FileLock::~FileLock() { release(); }
+FileLock::~FileLock() {
+    release();
+}
 
 bool FileLock::take(const std::string& path, LockFailure& failure, std::string& why) {
     release();
@@ -71,6 +75,27 @@ int CreateOwnerOnly(const std::string& path) {
     }
     ::close(fd);
     return 0;
+}
+
+bool NoRoomFor(const std::string& path) {
+    const std::string directory = path.substr(0, path.rfind('/') + 1);
+    struct statvfs disk {};
+    if (::statvfs(directory.empty() ? "." : directory.c_str(), &disk) == 0 &&
+        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < (uint64_t{4} << 20)) {
+        return true;
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return false;
+    }
+    for (const std::string& name : {path, path + "-wal"}) {
+        struct stat info {};
+        if (::stat(name.c_str(), &info) == 0 &&
+            static_cast<uint64_t>(info.st_size) + (uint64_t{1} << 20) >= static_cast<uint64_t>(limit.rlim_cur)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Result<std::string> MoveAside(const std::string& path, int64_t now) {

@@ -43,6 +43,11 @@ private:
 // which copy its mode, are owner-only too. The system's errno on failure, 0 on success.
 int CreateOwnerOnly(const std::string& path);
 
+// Whether a write to the database at `path` fails for want of room: under 4 MiB free on its file system, or
+// the file or its -wal within 1 MiB of the process's file size limit (RLIMIT_FSIZE). SQLite reports the
+// latter, and sometimes the former, as a plain I/O error, and the errno behind it may be gone by then.
+bool NoRoomFor(const std::string& path);
+
 // Moves the database at `path`, with its -wal and -shm, to `path` + ".damaged-YYYYMMDD-HHMMSS" (UTC, and
 // "-2", "-3"… when taken): never deleted, still openable with its journal. Returns the new name.
 Result<std::string> MoveAside(const std::string& path, int64_t now);

@@ -30,8 +30,7 @@ int64_t keptSeconds(Resolution tier) {
 template <typename Take>
 bool readChunks(Database& db, int64_t key, Resolution tier, int64_t from, int64_t to, SqlError& error, Take take) {
     std::optional<Statement> select = db.prepare(
-        "SELECT start, data FROM chunks WHERE key = ? AND tier = ? AND start > ? AND start <= ? ORDER BY start",
-        error);
+        "SELECT start, data FROM chunks WHERE key = ? AND tier = ? AND start > ? AND start <= ? ORDER BY start", error);
     if (!select) {
         return false;
     }
@@ -50,7 +49,9 @@ bool readChunks(Database& db, int64_t key, Resolution tier, int64_t from, int64_
     return true;
 }
 
-bool inRange(int64_t at, int64_t from, int64_t to) { return at >= from && at <= to; }
+bool inRange(int64_t at, int64_t from, int64_t to) {
+    return at >= from && at <= to;
+}
 
 }  // namespace
 
@@ -147,8 +148,8 @@ Result<std::vector<PeerKeyRow>> ListPeers(Database& db, const std::string& path)
     std::vector<PeerKeyRow> rows;
     int code = SQLITE_ROW;
     while ((code = select->step()) == SQLITE_ROW) {
-        rows.push_back({select->integer(0), select->text(1), select->text(2), select->integer(3),
-                        select->optionalInteger(4)});
+        rows.push_back(
+            {select->integer(0), select->text(1), select->text(2), select->integer(3), select->optionalInteger(4)});
     }
     if (code != SQLITE_DONE) {
         return readFailure(path, db.lastError());
@@ -225,8 +226,7 @@ Result<std::vector<EventRow>> QueryEvents(Database& db, const std::string& path,
     return rows;
 }
 
-Result<std::vector<OperationRow>> QueryOperations(Database& db, const std::string& path,
-                                                  const OperationQuery& query) {
+Result<std::vector<OperationRow>> QueryOperations(Database& db, const std::string& path, const OperationQuery& query) {
     std::string sql =
         "SELECT id, started_at, finished_at, key, operation, from_address, to_address, payload, amount, fee, "
         "frozen_height, state, result, error FROM operations WHERE 1";

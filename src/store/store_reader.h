@@ -29,7 +29,6 @@ Result<std::optional<int64_t>> CurrentKey(Database& db, const std::string& path,
 Result<std::vector<PeerKeyRow>> ListPeers(Database& db, const std::string& path);
 
 Result<std::vector<EventRow>> QueryEvents(Database& db, const std::string& path, const EventQuery& query);
-Result<std::vector<OperationRow>> QueryOperations(Database& db, const std::string& path,
-                                                  const OperationQuery& query);
+Result<std::vector<OperationRow>> QueryOperations(Database& db, const std::string& path, const OperationQuery& query);
 
 }  // namespace stakeboard::store

@@ -5,7 +5,9 @@
 namespace stakeboard::store {
 namespace {
 
-Text unavailable(Text reason) { return Text(QT_TRANSLATE_NOOP("CoreText", "历史记录不可用：%1"), std::move(reason)); }
+Text unavailable(Text reason) {
+    return Text(QT_TRANSLATE_NOOP("CoreText", "历史记录不可用：%1"), std::move(reason));
+}
 
 }  // namespace
 
@@ -84,7 +86,8 @@ Text NoticeText(EventKind kind, const std::string& name, uint64_t height) {
 }
 
 Text ConsoleText(bool started) {
-    return started ? Text(QT_TRANSLATE_NOOP("CoreText", "控制台启动")) : Text(QT_TRANSLATE_NOOP("CoreText", "控制台退出"));
+    return started ? Text(QT_TRANSLATE_NOOP("CoreText", "控制台启动"))
+                   : Text(QT_TRANSLATE_NOOP("CoreText", "控制台退出"));
 }
 
 Text PeerAddedText(const std::string& name, const std::string& endpoint, const std::string& group) {

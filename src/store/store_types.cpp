@@ -7,8 +7,9 @@ namespace stakeboard::store {
 namespace {
 
 constexpr std::array<const char*, 14> KindNames = {
-    "offline",      "stalled",     "recovered",    "unstable",      "console_started", "console_stopped", "peer_added",
-    "peer_edited",  "peer_removed", "peer_switched", "group_added", "group_renamed",   "group_removed",   "group_switched",
+    "offline",         "stalled",       "recovered",     "unstable",       "console_started",
+    "console_stopped", "peer_added",    "peer_edited",   "peer_removed",   "peer_switched",
+    "group_added",     "group_renamed", "group_removed", "group_switched",
 };
 
 }  // namespace
@@ -21,7 +22,9 @@ int64_t NowSeconds(const Clock& clock) {
     return std::chrono::duration_cast<std::chrono::seconds>(clock().time_since_epoch()).count();
 }
 
-const char* EventKindName(EventKind kind) { return KindNames[static_cast<size_t>(kind)]; }
+const char* EventKindName(EventKind kind) {
+    return KindNames[static_cast<size_t>(kind)];
+}
 
 std::optional<EventKind> EventKindFromName(std::string_view name) {
     for (size_t i = 0; i < KindNames.size(); ++i) {

@@ -103,10 +103,10 @@ std::optional<EventKind> EventKindFromName(std::string_view name);
 
 struct EventRow {
     int64_t id = 0;
-    int64_t at = 0;             // seconds since the epoch
-    std::optional<int64_t> key; // the peer's history key; none for the console's and groups' events
+    int64_t at = 0;              // seconds since the epoch
+    std::optional<int64_t> key;  // the peer's history key; none for the console's and groups' events
     EventKind kind = EventKind::Offline;
-    std::string text;           // in Chinese, as standard error says it
+    std::string text;  // in Chinese, as standard error says it
 };
 
 // Newest first. Empty lists and text filter nothing out; `text` is a plain substring (case-sensitive).

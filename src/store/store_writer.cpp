@@ -46,9 +46,13 @@ bool StoreWriter::step(Statement& statement) {
     return code == SQLITE_DONE || code == SQLITE_ROW ? true : fail();
 }
 
-bool StoreWriter::begin() { return db_.exec("BEGIN IMMEDIATE", error_); }
+bool StoreWriter::begin() {
+    return db_.exec("BEGIN IMMEDIATE", error_);
+}
 
-bool StoreWriter::commit() { return db_.exec("COMMIT", error_); }
+bool StoreWriter::commit() {
+    return db_.exec("COMMIT", error_);
+}
 
 void StoreWriter::rollback() {
     SqlError ignored;
@@ -109,8 +113,7 @@ bool StoreWriter::appendEvent(int64_t at, const std::string* endpoint, const std
     return step(insert);
 }
 
-bool StoreWriter::peerAdded(int64_t at, const std::string& endpoint, const std::string& name,
-                            const std::string& text) {
+bool StoreWriter::peerAdded(int64_t at, const std::string& endpoint, const std::string& name, const std::string& text) {
     return keys_.retire(endpoint, at, error_) && appendEvent(at, &endpoint, name, EventKind::PeerAdded, text);
 }
 
@@ -159,8 +162,8 @@ std::optional<int64_t> StoreWriter::beginOperation(int64_t at, const OperationSt
     insert->bind(6, std::string_view(start.payload));
     insert->bind(7, static_cast<int64_t>(start.amount));  // base units up to 2^64 − 1, kept as their bits
     insert->bind(8, static_cast<int64_t>(start.fee));
-    insert->bind(9, start.frozenHeight ? std::optional<int64_t>(static_cast<int64_t>(*start.frozenHeight))
-                                       : std::nullopt);
+    insert->bind(9,
+                 start.frozenHeight ? std::optional<int64_t>(static_cast<int64_t>(*start.frozenHeight)) : std::nullopt);
     if (!step(*insert)) {
         return std::nullopt;
     }
@@ -168,8 +171,8 @@ std::optional<int64_t> StoreWriter::beginOperation(int64_t at, const OperationSt
 }
 
 bool StoreWriter::finishOperation(int64_t at, int64_t id, const OperationOutcome& outcome) {
-    std::optional<Statement> update = db_.prepare(
-        "UPDATE operations SET finished_at = ?, state = ?, result = ?, error = ? WHERE id = ?", error_);
+    std::optional<Statement> update =
+        db_.prepare("UPDATE operations SET finished_at = ?, state = ?, result = ?, error = ? WHERE id = ?", error_);
     if (!update) {
         return false;
     }
