@@ -424,6 +424,142 @@
         <source>YAML 节点超过 %1 个</source>
         <translation>More than %1 YAML nodes</translation>
     </message>
+    <message>
+        <source>历史记录正在打开</source>
+        <translation>The history is being opened</translation>
+    </message>
+    <message>
+        <source>历史记录不可用：%1</source>
+        <translation>History unavailable: %1</translation>
+    </message>
+    <message>
+        <source>另一个控制台正在使用 %1，本次运行不记录历史、事件和操作</source>
+        <translation>another console is using %1; this run records no history, events or operations</translation>
+    </message>
+    <message>
+        <source>无法创建数据文件夹 %1：%2</source>
+        <translation>cannot create the data folder %1: %2</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>磁盘已满，无法写入 %1</source>
+        <translation>the disk is full, cannot write %1</translation>
+    </message>
+    <message>
+        <source>%1 由更新版本的控制台写成（格式 %2），本版本不改动它</source>
+        <translation>%1 was written by a newer console (format %2); this version leaves it as it is</translation>
+    </message>
+    <message>
+        <source>%1 已损坏，已移到 %2 保留，新的记录从现在开始</source>
+        <translation>%1 is damaged; it was moved to %2 and kept, a new record starts now</translation>
+    </message>
+    <message>
+        <source>%1 已损坏，且无法移开：%2</source>
+        <translation>%1 is damaged and cannot be moved aside: %2</translation>
+    </message>
+    <message>
+        <source>数据库 %1 出错：%2</source>
+        <translation>database %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>历史记录恢复写入 %1（中断期间的记录缺失）</source>
+        <translation>History is written to %1 again (what came during the fault is missing)</translation>
+    </message>
+    <message>
+        <source>离线: %1 最后高度 %2</source>
+        <translation>Offline: %1, last height %2</translation>
+    </message>
+    <message>
+        <source>停滞: %1 高度 %2 不再增长</source>
+        <translation>Stalled: %1, height %2 no longer grows</translation>
+    </message>
+    <message>
+        <source>恢复: %1 高度 %2</source>
+        <translation>Recovered: %1 at height %2</translation>
+    </message>
+    <message>
+        <source>不稳定: %1 十分钟内三次故障</source>
+        <translation>Unstable: %1, three failures within ten minutes</translation>
+    </message>
+    <message>
+        <source>节点事件: %1</source>
+        <translation>Node event: %1</translation>
+    </message>
+    <message>
+        <source>控制台启动</source>
+        <translation>Console started</translation>
+    </message>
+    <message>
+        <source>控制台退出</source>
+        <translation>Console stopped</translation>
+    </message>
+    <message>
+        <source>添加节点: %1 地址 %2 分组 %3</source>
+        <translation>Node added: %1, address %2, group %3</translation>
+    </message>
+    <message>
+        <source>删除节点: %1 地址 %2</source>
+        <translation>Node removed: %1, address %2</translation>
+    </message>
+    <message>
+        <source>开启节点: %1</source>
+        <translation>Node switched on: %1</translation>
+    </message>
+    <message>
+        <source>关闭节点: %1</source>
+        <translation>Node switched off: %1</translation>
+    </message>
+    <message>
+        <source>名称 %1 → %2</source>
+        <translation>name %1 → %2</translation>
+    </message>
+    <message>
+        <source>地址 %1 → %2</source>
+        <translation>address %1 → %2</translation>
+    </message>
+    <message>
+        <source>分组 %1 → %2</source>
+        <translation>group %1 → %2</translation>
+    </message>
+    <message>
+        <source>认证信息已更改</source>
+        <translation>credentials changed</translation>
+    </message>
+    <message>
+        <source>修改节点: %1 无变化</source>
+        <translation>Node edited: %1, nothing changed</translation>
+    </message>
+    <message>
+        <source>%1，%2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>修改节点: %1 %2</source>
+        <translation>Node edited: %1: %2</translation>
+    </message>
+    <message>
+        <source>添加分组: %1</source>
+        <translation>Group added: %1</translation>
+    </message>
+    <message>
+        <source>重命名分组: %1 → %2</source>
+        <translation>Group renamed: %1 → %2</translation>
+    </message>
+    <message>
+        <source>删除分组: %1</source>
+        <translation>Group removed: %1</translation>
+    </message>
+    <message>
+        <source>显示分组: %1</source>
+        <translation>Group shown: %1</translation>
+    </message>
+    <message>
+        <source>隐藏分组: %1</source>
+        <translation>Group hidden: %1</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
