@@ -18,12 +18,14 @@
 #include "app/core_dumps.h"
 #include "app/diagnostics_server.h"
 #include "app/headless.h"
+#include "app/history_wiring.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
 #include "core/open_files.h"
 #include "core/registry.h"
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
+#include "ui/models/history_store.h"
 #include "ui/ui.h"
 
 namespace {
@@ -94,6 +96,12 @@ int main(int argc, char** argv) {
         exitWithLogLine(loaded.error().message);
     }
 
+    // The lasting store: never a reason not to start (a fault is a line and the window's mark).
+    store::StoreOptions storeOptions;
+    storeOptions.fileName = app::ConsoleStoreFile;
+    app::HistoryWiring history(std::move(storeOptions));
+    ui::SetHistoryStore(&history.store());
+
     watcher.Running();
     const std::stop_token token = context.get_token();
     std::thread statisticsPoller([token] { allnetwork::Run(token); });
@@ -105,5 +113,6 @@ int main(int argc, char** argv) {
     context.request_stop();
     statusPoller.join();
     statisticsPoller.join();
+    ui::SetHistoryStore(nullptr);
     return 0;
 }

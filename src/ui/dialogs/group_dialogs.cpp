@@ -12,6 +12,7 @@
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
+#include "ui/models/history_store.h"
 #include "ui/models/registry_reads.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/message_dialogs.h"
@@ -60,7 +61,7 @@ FormDialog* showAddGroupDialog(QWidget* window, QObject* receiver, std::function
             return;
         }
         SaveThen(
-            guardedWindow, [name = name.toStdString()] { return PeerGroupAdd(name); },
+            guardedWindow, [name = name.toStdString()] { return AddGroupRecorded(name); },
             [guardedWindow, done](const Status& added) { groupChanged(added, guardedWindow, done); });
     });
     dialog->open();
@@ -86,7 +87,7 @@ FormDialog* showEditGroupDialog(QWidget* window, int position, QObject* receiver
             return;
         }
         SaveThen(
-            guardedWindow, [current, name = name.toStdString()] { return PeerGroupUpdate(current, name); },
+            guardedWindow, [current, name = name.toStdString()] { return RenameGroupRecorded(current, name); },
             [guardedWindow, done](const Status& updated) { groupChanged(updated, guardedWindow, done); });
     });
     dialog->open();
@@ -109,7 +110,7 @@ QDialog* showRemoveGroupDialog(QWidget* window, int position, QObject* receiver,
                 return;
             }
             SaveThen(
-                guardedWindow, [current] { return PeerGroupDelete(current); },
+                guardedWindow, [current] { return DeleteGroupRecorded(current); },
                 [guardedWindow, done](const Status& deleted) { groupChanged(deleted, guardedWindow, done); });
         },
         window);

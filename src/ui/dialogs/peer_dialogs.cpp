@@ -21,6 +21,7 @@
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
+#include "ui/models/history_store.h"
 #include "ui/models/registry_reads.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/form_dialog.h"
@@ -213,7 +214,7 @@ FormDialog* showAddPeerDialog(QWidget* window, QObject* receiver, std::function<
                 return;
             }
             SaveThen(
-                guardedWindow, [record = values.record(true)] { return PeerAdd(record); },
+                guardedWindow, [record = values.record(true)] { return AddPeerRecorded(record); },
                 [guardedWindow, report](const Status& added) {
                     showError(added, guardedWindow);
                     report();
@@ -257,7 +258,7 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
         form.dialog->setDismissible(false);
         QPointer<FormDialog> dialog(form.dialog);
         SaveThen(
-            guardedWindow, [current, record = values.record(false)] { return PeerUpdate(current, *record); },
+            guardedWindow, [current, record = values.record(false)] { return UpdatePeerRecorded(current, *record); },
             [values, dialog, guardedWindow, report](const Status& updated) {
                 if (dialog) {
                     dialog->accept();
@@ -303,7 +304,7 @@ QDialog* showRemovePeerDialog(QWidget* window, const std::shared_ptr<Peer>& peer
             // Its result is applied even when the page was left meanwhile, so the watcher belongs to the
             // application.
             RunThen(
-                qApp, [index] { return PeerRemove(index); },
+                qApp, [index] { return RemovePeerRecorded(index); },
                 [key, guardedWindow, reportDone](const Status& removed) {
                     removing().remove(key);
                     showError(removed, guardedWindow);

@@ -12,10 +12,25 @@
 #include <string>
 
 #include "core/log_line.h"
+#include "ui/models/history_store.h"
 
 namespace stakeboard::ui::notifications {
 
 namespace {
+
+store::EventKind eventKind(NoticeKind kind) {
+    switch (kind) {
+    case NoticeKind::Offline:
+        return store::EventKind::Offline;
+    case NoticeKind::Stalled:
+        return store::EventKind::Stalled;
+    case NoticeKind::Recovered:
+        return store::EventKind::Recovered;
+    case NoticeKind::Unstable:
+        break;
+    }
+    return store::EventKind::Unstable;
+}
 
 // Ticks of announcements kept while the service's capabilities are asked.
 constexpr size_t MaxWaiting = 8;
@@ -131,6 +146,10 @@ DesktopNotifier::DesktopNotifier(BusSource bus, Clock clock, QObject* parent)
 void DesktopNotifier::deliver(const std::vector<peer::PeerChange>& changes, bool on) {
     const SteadyClock::time_point now = clock_ ? clock_() : SteadyClock::now();
     std::vector<Announcement> announcements = policy_.Filter(changes, now);
+    // The lasting record takes every decision, shown on the desktop or not.
+    for (const Announcement& announcement : announcements) {
+        RecordNotice(announcement.index, announcement.name, eventKind(announcement.kind), announcement.height);
+    }
     if (announcements.empty() || !on || state_ == State::Missing) {
         return;
     }

@@ -47,8 +47,9 @@ public:
     // then, and only if the session names one); `clock` the time for the notice policy (SteadyClock when empty).
     explicit DesktopNotifier(BusSource bus = {}, Clock clock = {}, QObject* parent = nullptr);
 
-    // One tick: the changes through the notice policy, then at most one notification — none when `on` is
-    // false (the policy still follows the peers, so that a later recovery matches its failure).
+    // One tick: the changes through the notice policy, each announcement an event of the lasting store
+    // (ui/models/history_store.h: queued, no disk), then at most one notification — none when `on` is false
+    // (the policy still follows the peers, so that a later recovery matches its failure).
     void deliver(const std::vector<peer::PeerChange>& changes, bool on);
 
     // Notifications handed to the service so far.

@@ -36,7 +36,7 @@ void NoticePolicy::endSilences(SteadyClock::time_point now, std::vector<Announce
         if (notes.failing) {
             notes.announced = true;
             notes.failures.push_back(now);
-            out.push_back(Announcement{notes.name, notes.failure, notes.height});
+            out.push_back(Announcement{notes.name, notes.failure, notes.height, index});
         }
     }
 }
@@ -49,7 +49,7 @@ void NoticePolicy::apply(const peer::PeerChange& change, SteadyClock::time_point
         notes.failing = false;
         if (notes.announced && !notes.silent) {
             notes.announced = false;
-            out.push_back(Announcement{change.name, NoticeKind::Recovered, change.height});
+            out.push_back(Announcement{change.name, NoticeKind::Recovered, change.height, change.index});
         }
         return;
     }
@@ -64,12 +64,12 @@ void NoticePolicy::apply(const peer::PeerChange& change, SteadyClock::time_point
     if (static_cast<int>(notes.failures.size()) >= UnstableFailures) {
         notes.silent = true;
         notes.silentUntil = now + UnstableWindow;
-        out.push_back(Announcement{change.name, NoticeKind::Unstable, change.height});
+        out.push_back(Announcement{change.name, NoticeKind::Unstable, change.height, change.index});
         return;
     }
     notes.announced = true;
     notes.failures.push_back(now);
-    out.push_back(Announcement{change.name, notes.failure, change.height});
+    out.push_back(Announcement{change.name, notes.failure, change.height, change.index});
 }
 
 }  // namespace stakeboard::ui::notifications

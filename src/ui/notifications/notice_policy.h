@@ -21,6 +21,7 @@ struct Announcement {
     std::string name;
     NoticeKind kind = NoticeKind::Offline;
     uint64_t height = 0;
+    std::string index;  // the peer's key in the registry (its endpoint), for the lasting store's event
 
     bool operator==(const Announcement&) const = default;
 };
