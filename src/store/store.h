@@ -39,7 +39,7 @@
 // in well under 1 GB; past `sizeCapBytes` (4 GiB unless set) the oldest days go first, whatever their tier.
 namespace stakeboard::store {
 
-inline constexpr uint64_t DefaultSizeCapBytes = uint64_t{4} << 30;
+inline constexpr uint64_t DefaultSizeCapBytes = uint64_t{12} << 30;
 // Samples waiting for the writer beyond which a new pass is dropped (and counted): 200 passes of 10,000 peers.
 inline constexpr size_t MaxQueuedSamples = 2'000'000;
 
