@@ -118,8 +118,8 @@ Result<Series> ReadSeries(Database& db, const std::string& path, int64_t key, in
             }
         }
     }
-    std::stable_sort(series.points.begin(), series.points.end(),
-                     [](const SeriesPoint& a, const SeriesPoint& b) { return a.at < b.at; });
+    std::sort(series.points.begin(), series.points.end(),
+              [](const SeriesPoint& a, const SeriesPoint& b) { return a.at < b.at; });
     return series;
 }
 
