@@ -13,6 +13,7 @@ std::string NormalizedEndpoint(std::string_view endpoint) {
 
 bool PeerKeys::load(Database& db, SqlError& error) {
     current_.clear();
+    spelled_.clear();
     db_ = &db;
     std::optional<Statement> rows = db.prepare("SELECT key, endpoint FROM peers WHERE retired_at IS NULL", error);
     if (!rows) {
@@ -31,14 +32,21 @@ bool PeerKeys::load(Database& db, SqlError& error) {
 }
 
 std::optional<int64_t> PeerKeys::current(std::string_view endpoint) const {
+    if (auto spelled = spelled_.find(std::string(endpoint)); spelled != spelled_.end()) {
+        return spelled->second;
+    }
     auto found = current_.find(NormalizedEndpoint(endpoint));
     return found == current_.end() ? std::nullopt : std::optional<int64_t>(found->second);
 }
 
 std::optional<int64_t> PeerKeys::keyFor(std::string_view endpoint, std::string_view name, int64_t now,
                                         SqlError& error) {
+    if (auto spelled = spelled_.find(std::string(endpoint)); spelled != spelled_.end()) {
+        return spelled->second;
+    }
     std::string normalized = NormalizedEndpoint(endpoint);
     if (auto found = current_.find(normalized); found != current_.end()) {
+        spelled_.emplace(endpoint, found->second);
         return found->second;
     }
     std::optional<Statement> insert =
@@ -55,6 +63,7 @@ std::optional<int64_t> PeerKeys::keyFor(std::string_view endpoint, std::string_v
     }
     const int64_t key = sqlite3_last_insert_rowid(db_->handle());
     current_.emplace(std::move(normalized), key);
+    spelled_.emplace(endpoint, key);
     return key;
 }
 
@@ -74,6 +83,7 @@ bool PeerKeys::retire(std::string_view endpoint, int64_t now, SqlError& error) {
         return false;
     }
     current_.erase(found);
+    spelled_.clear();  // spellings of the retired key; the others are found again at their next use
     return true;
 }
 

@@ -52,6 +52,7 @@ public:
 private:
     Database* db_ = nullptr;
     std::unordered_map<std::string, int64_t> current_;  // normalized endpoint → key
+    std::unordered_map<std::string, int64_t> spelled_;  // endpoint as given → key: no parse per sample
 };
 
 }  // namespace stakeboard::store

@@ -11,6 +11,10 @@ namespace {
 constexpr uint8_t OnlineFlag = 1;
 constexpr uint8_t NoGapFlag = 2;
 constexpr uint8_t SameBalanceFlag = 4;
+constexpr uint8_t NextFlag = 8;  // one step after the point before in the chunk: no offset written
+
+// Raw points come every 10 s; aggregates one period after the other.
+constexpr uint32_t RawStep = 10;
 
 void putVarint(std::vector<uint8_t>& out, uint64_t value) {
     while (value >= 0x80) {
@@ -27,9 +31,13 @@ void putFloat(std::vector<uint8_t>& out, float value) {
     }
 }
 
-// Fixed point with one decimal of a non-negative difference.
+// Fixed point with one decimal of a non-negative difference (a mean height gap: small numbers, where tenths
+// tell), and whole units (a mean latency in milliseconds).
 uint64_t tenths(float value) {
     return value <= 0 ? 0 : static_cast<uint64_t>(std::lround(value * 10.0f));
+}
+uint64_t wholes(float value) {
+    return value <= 0 ? 0 : static_cast<uint64_t>(std::lround(value));
 }
 
 // Reads what the encoder wrote; fails (and stays failed) at the end of the bytes or on a varint too long.
@@ -91,7 +99,7 @@ TierShape ShapeOf(Resolution tier) {
     case Resolution::Raw:
         return {3600, 1};
     case Resolution::Minute:
-        return {86400, 60};
+        return {3600, 60};
     case Resolution::TenMinutes:
         return {86400, 600};
     }
@@ -109,14 +117,25 @@ bool ChunkEncoder::sameBalance(float balance) {
     return same;
 }
 
+bool ChunkEncoder::follows(uint32_t offset, uint32_t step) {
+    const bool next = lastOffset_ && *lastOffset_ + step == offset;
+    lastOffset_ = offset;
+    return next;
+}
+
 void ChunkEncoder::appendRaw(std::vector<uint8_t>& out, uint32_t chunkStart, const SamplePoint& point) {
     const bool same = sameBalance(point.balance);
+    const uint32_t offset = point.at - chunkStart;
+    const bool next = follows(offset, RawStep);
     uint8_t flags = 0;
     flags |= point.online ? OnlineFlag : 0;
     flags |= point.heightGap == 0 ? NoGapFlag : 0;
     flags |= same ? SameBalanceFlag : 0;
-    putVarint(out, point.at - chunkStart);
+    flags |= next ? NextFlag : 0;
     out.push_back(flags);
+    if (!next) {
+        putVarint(out, offset);
+    }
     putVarint(out, point.latencyMs);
     if (point.heightGap != 0) {
         putVarint(out, point.heightGap);
@@ -129,21 +148,26 @@ void ChunkEncoder::appendRaw(std::vector<uint8_t>& out, uint32_t chunkStart, con
 void ChunkEncoder::appendAggregate(std::vector<uint8_t>& out, Resolution tier, uint32_t chunkStart,
                                    const SeriesPoint& point) {
     const bool same = sameBalance(point.balance);
+    const uint32_t offset = (point.at - chunkStart) / ShapeOf(tier).periodSeconds;
+    const bool next = follows(offset, 1);
     const bool allOnline = point.onlineCount == point.count;
     const bool noGap = point.gapMax == 0;
     uint8_t flags = 0;
     flags |= allOnline ? OnlineFlag : 0;
     flags |= noGap ? NoGapFlag : 0;
     flags |= same ? SameBalanceFlag : 0;
-    putVarint(out, (point.at - chunkStart) / ShapeOf(tier).periodSeconds);
+    flags |= next ? NextFlag : 0;
     out.push_back(flags);
+    if (!next) {
+        putVarint(out, offset);
+    }
     putVarint(out, point.count);
     if (!allOnline) {
         putVarint(out, point.onlineCount);
     }
     putVarint(out, point.latencyMin);
     putVarint(out, point.latencyMax - point.latencyMin);
-    putVarint(out, tenths(point.latencyMean - point.latencyMin));
+    putVarint(out, wholes(point.latencyMean - point.latencyMin));
     if (!noGap) {
         putVarint(out, point.gapMin);
         putVarint(out, point.gapMax - point.gapMin);
@@ -159,10 +183,12 @@ std::vector<SamplePoint> DecodeRaw(std::span<const uint8_t> bytes, uint32_t chun
     points.reserve(bytes.size() / 4);
     Reader reader(bytes);
     float balance = 0;
+    uint64_t offset = 0;
     while (!reader.done()) {
         SamplePoint point;
-        point.at = chunkStart + clamp32(reader.varint());
         const uint8_t flags = reader.byte();
+        offset = (flags & NextFlag) != 0 ? offset + RawStep : reader.varint();
+        point.at = chunkStart + clamp32(offset);
         point.online = (flags & OnlineFlag) != 0;
         point.latencyMs = clamp16(reader.varint());
         point.heightGap = (flags & NoGapFlag) != 0 ? 0 : clamp32(reader.varint());
@@ -184,15 +210,17 @@ std::vector<SeriesPoint> DecodeAggregate(std::span<const uint8_t> bytes, Resolut
     Reader reader(bytes);
     const uint32_t period = ShapeOf(tier).periodSeconds;
     float balance = 0;
+    uint64_t offset = 0;
     while (!reader.done()) {
         SeriesPoint point;
-        point.at = chunkStart + clamp32(reader.varint() * period);
         const uint8_t flags = reader.byte();
+        offset = (flags & NextFlag) != 0 ? offset + 1 : reader.varint();
+        point.at = chunkStart + clamp32(offset * period);
         point.count = clamp16(reader.varint());
         point.onlineCount = (flags & OnlineFlag) != 0 ? point.count : clamp16(reader.varint());
         point.latencyMin = clamp16(reader.varint());
         point.latencyMax = clamp16(point.latencyMin + reader.varint());
-        point.latencyMean = static_cast<float>(point.latencyMin) + static_cast<float>(reader.varint()) / 10.0f;
+        point.latencyMean = static_cast<float>(point.latencyMin) + static_cast<float>(reader.varint());
         if ((flags & NoGapFlag) == 0) {
             point.gapMin = clamp32(reader.varint());
             point.gapMax = clamp32(point.gapMin + reader.varint());
@@ -251,10 +279,10 @@ std::vector<SeriesPoint> Aggregate(std::vector<SamplePoint> samples, Resolution 
         }
         point.count = clamp16(count);
         point.onlineCount = clamp16(online);
-        // Means to a tenth, as the chunks keep them, so that a series reads the same from either.
-        point.latencyMean =
-            static_cast<float>(point.latencyMin) +
-            static_cast<float>(tenths(static_cast<float>(latencySum / count - point.latencyMin))) / 10.0f;
+        // Means as the chunks keep them (latency to the millisecond, the gap to a tenth of a block), so that a
+        // series reads the same from the chunks as from the samples.
+        point.latencyMean = static_cast<float>(point.latencyMin) +
+                            static_cast<float>(wholes(static_cast<float>(latencySum / count - point.latencyMin)));
         point.gapMean = static_cast<float>(point.gapMin) +
                         static_cast<float>(tenths(static_cast<float>(gapSum / count - point.gapMin))) / 10.0f;
         out.push_back(point);

@@ -11,7 +11,9 @@
 // How a peer's series is laid out on disk. Pure functions, no state: any thread.
 //
 // A series is stored as chunks: one row per peer, tier and span of time, whose blob holds the points of that
-// span back to back, appended as they come. A point takes 4 to 6 bytes raw and 6 to 9 as an aggregate in the
+// span back to back: raw chunks (an hour) are appended to at every pass; minute chunks (an hour) and ten-minute
+// chunks (a day) are written once, whole, when their span has closed, so their rows never grow in place and
+// fill their pages. A point takes 4 to 6 bytes raw and 6 to 9 as an aggregate in the
 // common case (online, no height gap, balance unchanged), instead of the ~35 of a row per sample with its index:
 // the difference between ~1 GB and ~6 GB for the raw 48 hours of 10,000 peers.
 //
@@ -26,7 +28,7 @@ struct TierShape {
     uint32_t periodSeconds;  // one point's period (raw: 1, its offset is in seconds)
 };
 
-// Raw: chunks of one hour; minute and ten-minute aggregates: chunks of one day.
+// Raw and minute aggregates: chunks of one hour; ten-minute aggregates: chunks of one day.
 TierShape ShapeOf(Resolution tier);
 
 // The start of the chunk of `tier` holding time `at`.
@@ -43,8 +45,10 @@ public:
 
 private:
     bool sameBalance(float balance);
+    bool follows(uint32_t offset, uint32_t step);
 
     std::optional<float> lastBalance_;
+    std::optional<uint32_t> lastOffset_;
 };
 
 // The points of a chunk's bytes, in the order they were written. Bytes cut short end the list at the last

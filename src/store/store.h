@@ -35,11 +35,13 @@
 // moved aside under a dated name and a new one started. Open faults last for the run; a write fault (a full
 // disk) lasts until a later pass is written again.
 //
-// Size: a peer takes about 0.8 MB in steady state (README's figures: bench/store_bench), so 1,000 peers fit
-// in well under 1 GB; past `sizeCapBytes` (4 GiB unless set) the oldest days go first, whatever their tier.
+// Size: about 2.5 KB per peer per day in steady state (bench/store_bench: raw points ~2.6 bytes, aggregates 6
+// to 10, pages 1.18x their payload), about 1 MB per peer once every tier is full: 10,000 peers over 400 days
+// take ~10 GB, under `sizeCapBytes` (12 GiB unless set), past which the oldest days go first, whatever their
+// tier. The journal (-wal) stays under 64 MiB.
 namespace stakeboard::store {
 
-inline constexpr uint64_t DefaultSizeCapBytes = uint64_t{4} << 30;
+inline constexpr uint64_t DefaultSizeCapBytes = uint64_t{12} << 30;
 // Samples waiting for the writer beyond which a new pass is dropped (and counted): 200 passes of 10,000 peers.
 inline constexpr size_t MaxQueuedSamples = 2'000'000;
 

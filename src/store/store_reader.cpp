@@ -82,7 +82,10 @@ Result<Series> ReadSeries(Database& db, const std::string& path, int64_t key, in
             return readFailure(path, error);
         }
     } else {
-        std::optional<int64_t> through = db.scalar("SELECT value FROM meta WHERE name = 'aggregated_through'", error);
+        std::optional<int64_t> through = db.scalar(series.resolution == Resolution::Minute
+                                                       ? "SELECT value FROM meta WHERE name = 'minute_through'"
+                                                       : "SELECT value FROM meta WHERE name = 'ten_minutes_through'",
+                                                   error);
         if (!through) {
             return readFailure(path, error);
         }
@@ -115,8 +118,8 @@ Result<Series> ReadSeries(Database& db, const std::string& path, int64_t key, in
             }
         }
     }
-    std::stable_sort(series.points.begin(), series.points.end(),
-                     [](const SeriesPoint& a, const SeriesPoint& b) { return a.at < b.at; });
+    std::sort(series.points.begin(), series.points.end(),
+              [](const SeriesPoint& a, const SeriesPoint& b) { return a.at < b.at; });
     return series;
 }
 

@@ -20,14 +20,12 @@ const char* stateName(OperationState state) {
     return "unknown";
 }
 
-constexpr const char* AggregatedThrough = "aggregated_through";
-
 }  // namespace
 
 StoreWriter::StoreWriter(Database db) : db_(std::move(db)) {
     upsertChunk_ = db_.prepare(
         "INSERT INTO chunks(key, tier, start, data) VALUES(?, ?, ?, ?) "
-        "ON CONFLICT(key, tier, start) DO UPDATE SET data = data || excluded.data",
+        "ON CONFLICT(key, tier, start) DO UPDATE SET data = CAST(data || excluded.data AS BLOB)",
         error_);
     if (upsertChunk_) {
         insertEvent_ = db_.prepare("INSERT INTO events(at, key, kind, text) VALUES(?, ?, ?, ?)", error_);
@@ -74,22 +72,36 @@ bool StoreWriter::appendChunk(int64_t key, Resolution tier, uint32_t start, cons
 
 bool StoreWriter::appendSamples(const std::vector<PeerSample>& samples, int64_t now) {
     // One blob per peer and chunk, in the order the samples came, so the encoder's "balance as before" refers
-    // to the point written just before it in the same chunk.
+    // to the point written just before it in the same chunk. A peer's samples usually come together (an
+    // hour of them after a catch-up): the last endpoint's key and the last blob are reused without a look-up.
     std::map<std::pair<int64_t, uint32_t>, std::vector<uint8_t>> appends;
+    const std::string* lastEndpoint = nullptr;
+    int64_t key = 0;
+    std::pair<int64_t, uint32_t> lastWhere{-1, 0};
+    std::vector<uint8_t>* bytes = nullptr;
+    Cached* cached = nullptr;
     for (const PeerSample& sample : samples) {
-        std::optional<int64_t> key = keys_.keyFor(sample.endpoint, sample.name, now, error_);
-        if (!key) {
-            return false;
+        if (lastEndpoint == nullptr || sample.endpoint != *lastEndpoint) {
+            std::optional<int64_t> found = keys_.keyFor(sample.endpoint, sample.name, now, error_);
+            if (!found) {
+                return false;
+            }
+            key = *found;
+            lastEndpoint = &sample.endpoint;
+            cached = &encoders_[key];
         }
         const uint32_t start = ChunkStart(Resolution::Raw, sample.point.at);
-        Cached& cached = encoders_[*key];
-        if (cached.chunkStart != start) {
-            cached = Cached{start, ChunkEncoder()};
+        if (cached->chunkStart != start) {
+            *cached = Cached{start, ChunkEncoder()};
         }
-        cached.encoder.appendRaw(appends[{*key, start}], start, sample.point);
+        if (lastWhere != std::pair{key, start}) {
+            lastWhere = {key, start};
+            bytes = &appends[lastWhere];
+        }
+        cached->encoder.appendRaw(*bytes, start, sample.point);
     }
-    for (const auto& [where, bytes] : appends) {
-        if (!appendChunk(where.first, Resolution::Raw, where.second, bytes)) {
+    for (const auto& [where, blob] : appends) {
+        if (!appendChunk(where.first, Resolution::Raw, where.second, blob)) {
             return false;
         }
     }
@@ -219,40 +231,52 @@ bool StoreWriter::setMeta(const char* name, int64_t value) {
     return step(*upsert);
 }
 
-bool StoreWriter::aggregateHour(uint32_t hour) {
-    std::optional<Statement> select = db_.prepare("SELECT key, data FROM chunks WHERE tier = 0 AND start = ?", error_);
+bool StoreWriter::writeAggregates(int64_t key, Resolution tier, uint32_t start,
+                                  const std::vector<SamplePoint>& samples) {
+    std::vector<uint8_t> bytes;
+    ChunkEncoder encoder;
+    for (const SeriesPoint& point : Aggregate(samples, tier)) {
+        encoder.appendAggregate(bytes, tier, start, point);
+    }
+    return bytes.empty() || appendChunk(key, tier, start, bytes);
+}
+
+bool StoreWriter::aggregatePeriod(Resolution tier, uint32_t start) {
+    // The raw chunks of the period, a peer at a time (so memory holds one peer's samples, not the fleet's).
+    std::optional<Statement> select = db_.prepare(
+        "SELECT key, start, data FROM chunks WHERE tier = 0 AND start >= ? AND start < ? ORDER BY key, start", error_);
     if (!select) {
         return false;
     }
-    select->bind(1, static_cast<int64_t>(hour));
-    std::vector<std::pair<int64_t, std::vector<SamplePoint>>> hours;
+    select->bind(1, static_cast<int64_t>(start));
+    select->bind(2, static_cast<int64_t>(start) + ShapeOf(tier).chunkSeconds);
+    std::vector<std::pair<int64_t, std::vector<SamplePoint>>> peers;
     int code = SQLITE_ROW;
     while ((code = select->step()) == SQLITE_ROW) {
-        hours.emplace_back(select->integer(0), DecodeRaw(select->blob(1), hour));
+        const int64_t key = select->integer(0);
+        if (peers.empty() || peers.back().first != key) {
+            // The previous peer is done: its aggregates are written before the next one is read on.
+            if (peers.size() == 1 && !writeAggregates(peers[0].first, tier, start, peers[0].second)) {
+                return false;
+            }
+            peers.clear();
+            peers.emplace_back(key, std::vector<SamplePoint>());
+        }
+        std::vector<SamplePoint> decoded = DecodeRaw(select->blob(2), static_cast<uint32_t>(select->integer(1)));
+        peers.back().second.insert(peers.back().second.end(), decoded.begin(), decoded.end());
     }
     if (code != SQLITE_DONE) {
         return fail();
     }
-    select->reset();
-    for (auto& [key, samples] : hours) {
-        for (Resolution tier : {Resolution::Minute, Resolution::TenMinutes}) {
-            const uint32_t start = ChunkStart(tier, hour);
-            std::vector<uint8_t> bytes;
-            ChunkEncoder encoder;
-            for (const SeriesPoint& point : Aggregate(samples, tier)) {
-                encoder.appendAggregate(bytes, tier, start, point);
-            }
-            if (!bytes.empty() && !appendChunk(key, tier, start, bytes)) {
-                return false;
-            }
-        }
-    }
-    return true;
+    select.reset();
+    return peers.empty() || writeAggregates(peers[0].first, tier, start, peers[0].second);
 }
 
-bool StoreWriter::aggregate(int64_t now) {
+bool StoreWriter::aggregate(Resolution tier, int64_t now) {
+    const char* mark = tier == Resolution::Minute ? "minute_through" : "ten_minutes_through";
+    const int64_t span = ShapeOf(tier).chunkSeconds;
     error_ = {};
-    std::optional<int64_t> through = meta(AggregatedThrough);
+    std::optional<int64_t> through = meta(mark);
     if (!through && error_.code != SQLITE_OK) {
         return false;
     }
@@ -269,18 +293,18 @@ bool StoreWriter::aggregate(int64_t now) {
         if (next->isNull(0)) {
             return true;
         }
-        const int64_t hour = next->integer(0);
+        const int64_t period = ChunkStart(tier, static_cast<uint32_t>(next->integer(0)));
         next.reset();
-        if (hour + ShapeOf(Resolution::Raw).chunkSeconds + AggregationGraceSeconds > now) {
+        if (period + span + AggregationGraceSeconds > now) {
             return true;
         }
-        // One hour per transaction, with the mark of how far it got: a stop midway leaves no hour half done
-        // and none done twice.
-        if (!begin() || !aggregateHour(static_cast<uint32_t>(hour)) ||
-            !setMeta(AggregatedThrough, hour + ShapeOf(Resolution::Raw).chunkSeconds) || !commit()) {
+        // One period per transaction, with the mark of how far it got: a stop midway leaves none half done and
+        // none done twice.
+        if (!begin() || !aggregatePeriod(tier, static_cast<uint32_t>(period)) || !setMeta(mark, period + span) ||
+            !commit()) {
             return false;
         }
-        through = hour + ShapeOf(Resolution::Raw).chunkSeconds;
+        through = period + span;
     }
 }
 
@@ -362,7 +386,7 @@ bool StoreWriter::pruneToCap(uint64_t capBytes) {
 }
 
 bool StoreWriter::maintain(int64_t now, uint64_t capBytes) {
-    if (!aggregate(now)) {
+    if (!aggregate(Resolution::Minute, now) || !aggregate(Resolution::TenMinutes, now)) {
         return false;
     }
     if (!begin() || !pruneByAge(now) || !pruneToCap(capBytes) || !commit()) {

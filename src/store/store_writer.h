@@ -58,8 +58,10 @@ public:
     // Rows left Pending by an earlier run (it ended before their replies): their outcome is unknown.
     bool settleAbandonedOperations();
 
-    // Aggregates the hours that have closed, prunes by age, then prunes oldest first while the file's used
-    // pages exceed `capBytes`. Runs its own transactions (one per hour aggregated); call it outside one.
+    // Aggregates the periods whose chunk has closed (an hour for minutes, a day for ten minutes: each aggregate
+    // chunk is written once, whole, from the raw samples), prunes by age, then prunes oldest first while the
+    // file's used pages exceed `capBytes`. Runs its own transactions (one per period aggregated); call it
+    // outside one.
     bool maintain(int64_t now, uint64_t capBytes);
     // Bytes of the file in use (pages in use × page size).
     std::optional<uint64_t> usedBytes();
@@ -73,8 +75,9 @@ private:
     bool fail();
     bool step(Statement& statement);
     bool appendChunk(int64_t key, Resolution tier, uint32_t start, const std::vector<uint8_t>& bytes);
-    bool aggregateHour(uint32_t hour);
-    bool aggregate(int64_t now);
+    bool writeAggregates(int64_t key, Resolution tier, uint32_t start, const std::vector<SamplePoint>& samples);
+    bool aggregatePeriod(Resolution tier, uint32_t start);
+    bool aggregate(Resolution tier, int64_t now);
     bool pruneByAge(int64_t now);
     bool pruneToCap(uint64_t capBytes);
     std::optional<int64_t> meta(const char* name);

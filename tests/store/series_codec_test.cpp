@@ -39,14 +39,22 @@ INSTANTIATE_TEST_SUITE_P(
         RawCase{"out of order", {{Hour + 600, 5, 1, 9, true}, {Hour + 10, 6, 2, 9, false}}}),
     [](const auto& tested) { return "case" + std::to_string(tested.index); });
 
-TEST(SeriesCodecTest, CommonRawPointTakesFourBytesOnceTheBalanceIsKnown) {
+// The common point (online, no gap, balance as before, 10 s after the one before) is its flags and latency.
+TEST(SeriesCodecTest, CommonRawPointTakesThreeBytes) {
     std::vector<uint8_t> bytes;
     ChunkEncoder encoder;
-    encoder.appendRaw(bytes, Hour, {Hour + 3000, 300, 0, 12.0f, true});
-    const size_t first = bytes.size();
-    encoder.appendRaw(bytes, Hour, {Hour + 3010, 300, 0, 12.0f, true});
-    EXPECT_EQ(first, 2u + 1 + 2 + 4);  // offset, flags, latency, balance
-    EXPECT_EQ(bytes.size() - first, 5u);
+    std::vector<size_t> sizes;
+    for (const uint32_t offset : {3000u, 3010u, 3021u, 3031u}) {
+        const size_t before = bytes.size();
+        encoder.appendRaw(bytes, Hour, {Hour + offset, 300, 0, 12.0f, true});
+        sizes.push_back(bytes.size() - before);
+    }
+    // The first with its offset and balance; a late one (11 s) with its offset; the others without either.
+    EXPECT_EQ(sizes, (std::vector<size_t>{1 + 2 + 2 + 4, 3, 1 + 2 + 2, 3}));
+    const std::vector<SamplePoint> decoded = DecodeRaw(bytes, Hour);
+    ASSERT_EQ(decoded.size(), 4u);
+    EXPECT_EQ(decoded[2].at, Hour + 3021);
+    EXPECT_EQ(decoded[3].at, Hour + 3031);
 }
 
 TEST(SeriesCodecTest, BytesCutShortLoseOnlyTheirLastPoint) {
@@ -134,7 +142,8 @@ TEST(SeriesCodecTest, AggregateRoundTripKeepsEveryField) {
 TEST(SeriesCodecTest, ChunksStartOnTheirSpan) {
     EXPECT_EQ(ChunkStart(Resolution::Raw, Hour + 3599), Hour);
     EXPECT_EQ(ChunkStart(Resolution::Raw, Hour + 3600), Hour + 3600);
-    EXPECT_EQ(ChunkStart(Resolution::Minute, Hour + 86399), Hour);
+    EXPECT_EQ(ChunkStart(Resolution::Minute, Hour + 3599), Hour);
+    EXPECT_EQ(ChunkStart(Resolution::TenMinutes, Hour + 86399), Hour);
     EXPECT_EQ(ChunkStart(Resolution::TenMinutes, Hour + 86400), Hour + 86400);
 }
 

@@ -111,11 +111,11 @@ TEST(StoreSamplesTest, HourIsAggregatedOnlyOnceItHasClosed) {
     EXPECT_EQ(before->resolution, Resolution::Minute);
 
     // The next minute's passes come; the flush after them is past the grace: the hour is aggregated, the
-    // new minute is still read from its samples.
+    // new minute is still read from its samples. The day is not over: no ten-minute chunk yet.
     auto next = writePasses(store, clock, DayStart + 3600, DayStart + 3660, {PeerA});
     ASSERT_GE(clock.now(), DayStart + 3600 + AggregationGraceSeconds);
     EXPECT_EQ(chunks(store.path(), Resolution::Minute), 1);
-    EXPECT_EQ(chunks(store.path(), Resolution::TenMinutes), 1);
+    EXPECT_EQ(chunks(store.path(), Resolution::TenMinutes), 0);
     Result<Series> after = store.readSeries(key, from, DayStart + 3600 + 60);
     ASSERT_TRUE(after);
 
@@ -140,13 +140,24 @@ TEST(StoreSamplesTest, HourIsAggregatedOnlyOnceItHasClosed) {
             EXPECT_EQ(got.balance, want.balance);
         }
     }
-    // Ten-minute series for a range beyond 30 days: the hour's six periods, then the open one.
-    Result<Series> tens = store.readSeries(key, DayStart - 40 * 86400, DayStart + 3600 + 60);
-    ASSERT_TRUE(tens);
-    EXPECT_EQ(tens->resolution, Resolution::TenMinutes);
-    ASSERT_EQ(tens->points.size(), 7u);
-    EXPECT_EQ(tens->points[0].count, 60);
-    EXPECT_EQ(tens->points[6].count, 6);
+    // Ten-minute series for a range beyond 30 days: the hour's six periods, then the open one, all from the
+    // samples until the day closes, then from the day's chunk.
+    const auto expectTens = [&] {
+        Result<Series> tens = store.readSeries(key, DayStart - 40 * 86400, DayStart + 3600 + 60);
+        ASSERT_TRUE(tens);
+        EXPECT_EQ(tens->resolution, Resolution::TenMinutes);
+        ASSERT_EQ(tens->points.size(), 7u);
+        EXPECT_EQ(tens->points[0].count, 60);
+        EXPECT_EQ(tens->points[6].count, 6);
+    };
+    expectTens();
+    clock.set(DayStart + 86400 + AggregationGraceSeconds - 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(chunks(store.path(), Resolution::TenMinutes), 0);
+    clock.set(DayStart + 86400 + AggregationGraceSeconds);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(chunks(store.path(), Resolution::TenMinutes), 1);
+    expectTens();
 }
 
 // Each tier keeps its chunks until their last second is older than the tier keeps; events 400 days.
@@ -164,12 +175,18 @@ TEST(StoreSamplesTest, PruningKeepsEachTierUntilItsBoundary) {
         int64_t now;
         int64_t raw, minute, ten, events;
     };
+    // clang-format off
     const Checkpoint checkpoints[] = {
-        {hourEnd + RawKeptSeconds - 1, 1, 1, 1, 1},       {hourEnd + RawKeptSeconds, 0, 1, 1, 1},
-        {dayEnd + MinuteKeptSeconds - 1, 0, 1, 1, 1},     {dayEnd + MinuteKeptSeconds, 0, 0, 1, 1},
-        {DayStart + EventsKeptSeconds, 0, 0, 1, 1},       {DayStart + EventsKeptSeconds + 1, 0, 0, 1, 0},
-        {dayEnd + TenMinutesKeptSeconds - 1, 0, 0, 1, 0}, {dayEnd + TenMinutesKeptSeconds, 0, 0, 0, 0},
+        {hourEnd + RawKeptSeconds - 1,       1, 1, 1, 1},
+        {hourEnd + RawKeptSeconds,           0, 1, 1, 1},
+        {hourEnd + MinuteKeptSeconds - 1,    0, 1, 1, 1},
+        {hourEnd + MinuteKeptSeconds,        0, 0, 1, 1},
+        {DayStart + EventsKeptSeconds,       0, 0, 1, 1},
+        {DayStart + EventsKeptSeconds + 1,   0, 0, 1, 0},
+        {dayEnd + TenMinutesKeptSeconds - 1, 0, 0, 1, 0},
+        {dayEnd + TenMinutesKeptSeconds,     0, 0, 0, 0},
     };
+    // clang-format on
     for (const Checkpoint& at : checkpoints) {
         clock.set(at.now);
         ASSERT_TRUE(store.flush());
@@ -240,8 +257,9 @@ TEST(StoreSamplesTest, SizeCapDropsTheOldestDayFirst) {
     EXPECT_LE(used, static_cast<int64_t>(options.sizeCapBytes));
     EXPECT_EQ(countRows(store.path(), "SELECT count(*) FROM chunks WHERE start < " + std::to_string(DayStart + 86400)),
               0);
+    // Day two's raw and minute chunks of both peers (its ten-minute chunk comes when the day is over).
     EXPECT_EQ(countRows(store.path(), "SELECT count(*) FROM chunks WHERE start >= " + std::to_string(DayStart + 86400)),
-              2 * 3);
+              2 * 2);
     Result<Series> kept = store.readSeries(keyOf(store, PeerA), second, second + 3600);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->points.size(), 360u);
