@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <stop_token>
 #include <string>
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     }
     // Before any thread exists, so that every thread inherits the mask and only the watcher sees them.
     app::BlockTerminationSignals();
+    // A file size limit (RLIMIT_FSIZE) is met by the lasting store as a full disk, never as the process's end.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // The headless exporter needs no display: it never creates the toolkit application. Without
     // "--headless" the console ignores its command line, as it always has (a launcher may pass anything).

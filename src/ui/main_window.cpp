@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "ui/housekeeping.h"
 #include "ui/language.h"
 #include "ui/notifications/desktop_notifier.h"
+#include "ui/pages/events_page.h"
 #include "ui/pages/group_page.h"
 #include "ui/pages/menu_page.h"
 #include "ui/pages/page_titles.h"
@@ -25,6 +27,7 @@
 #include "ui/pages/page_container.h"
 #include "ui/pages/peer_pages.h"
 #include "ui/models/fleet_model.h"
+#include "ui/models/history_store.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/history_views.h"
 #include "ui/widgets/message_dialogs.h"
@@ -43,6 +46,7 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
       fleet_(new FleetModel(this)),
       peerPages_(std::make_unique<PeerPages>(*fleet_, this, container_)),
       menuButton_(MakeIconButton(QStringLiteral("menu"), Importance::High, tr("菜单"), this)),
+      historyMark_(new QLabel(this)),
       notifier_(new notifications::DesktopNotifier({}, {}, this)),
       usedTime_(NewAvg(10)) {
     setWindowTitle(tr("管理工具"));
@@ -64,9 +68,19 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
 
     container_->SetPage(new OverviewPage(this));
 
+    historyMark_->setObjectName(QStringLiteral("historyMark"));
+    historyMark_->setTextFormat(Qt::PlainText);  // it names a path, outside text
+    historyMark_->setWordWrap(true);
+    QPalette markPalette = historyMark_->palette();
+    markPalette.setColor(QPalette::WindowText, CustomTheme::Color(QStringLiteral("error")));
+    historyMark_->setPalette(markPalette);
+    historyMark_->hide();
+    updateHistoryMark();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(titleBar);
+    layout->addWidget(historyMark_);
     layout->addWidget(container_, 1);
 
     // The refresh loop: one shot of UpdateDur, re-armed after each tick's work.
@@ -173,6 +187,7 @@ void MainWindow::updateUI() {
     QElapsedTimer spent;
     spent.start();
     refreshPage();
+    updateHistoryMark();
     notifier_->deliver(peer::TakePeerChanges(), DesktopNotifyOn());  // desktop notifications of health changes
     container_->update();
     ++ticks_;
@@ -180,11 +195,25 @@ void MainWindow::updateUI() {
     refreshTimer_.start();
 }
 
+void MainWindow::updateHistoryMark() {
+    const std::optional<store::StoreState> state = HistoryState();
+    const bool shown = state && !state->available;
+    const QString text = shown ? CoreText(state->reason) : QString();
+    if (historyMark_->text() != text) {
+        historyMark_->setText(text);
+        historyMark_->setAccessibleName(text);
+    }
+    if (historyMark_->isVisibleTo(this) != shown) {
+        historyMark_->setVisible(shown);
+    }
+}
+
 void MainWindow::switchToMenuPage() {
     MenuActions actions;
     actions.home = [this] { choosePage(OverviewTitle); };
     actions.peers = [this] { choosePage(PeersTitle); };
     actions.groups = [this] { choosePage(GroupsTitle); };
+    actions.events = [this] { choosePage(EventsTitle); };
     actions.language = [this](const std::optional<std::string>& choice) { chooseLanguage(choice); };
     container_->SetPage(BuildMenuPage(actions));
 }
@@ -196,6 +225,8 @@ void MainWindow::choosePage(const QString& title) {
         peerPages_->showList();
     } else if (title == GroupsTitle) {
         container_->SetPage(new GroupPage(this));
+    } else if (title == EventsTitle) {
+        container_->SetPage(new EventsPage(this));
     } else {
         container_->SetPage(new OverviewPage(this));
     }

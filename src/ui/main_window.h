@@ -15,6 +15,8 @@
 #include "core/moving_average.h"
 #include "ui/pages/page_titles.h"
 
+class QLabel;
+
 namespace stakeboard::ui {
 
 class Button;
@@ -45,6 +47,9 @@ public:
     TextObject* titleText() const { return title_; }
     Button* menuButton() const { return menuButton_; }
     notifications::DesktopNotifier* notifier() const { return notifier_; }
+    // The mark under the title bar while the lasting store does not record ("历史记录不可用：…"); hidden
+    // while it records and when the console runs without one.
+    QLabel* historyMark() const { return historyMark_; }
     // Ticks of the refresh loop so far.
     long refreshTicks() const { return ticks_; }
     // The title of the page last chosen from the menu: which page the refresh loop serves.
@@ -70,6 +75,7 @@ protected:
 
 private:
     void updateUI();
+    void updateHistoryMark();
     void retranslate();
     bool menuShown() const;
 
@@ -80,6 +86,7 @@ private:
     FleetModel* fleet_;
     std::unique_ptr<PeerPages> peerPages_;
     Button* menuButton_;
+    QLabel* historyMark_;
     notifications::DesktopNotifier* notifier_;  // the poller's health changes as desktop notifications
     QTimer refreshTimer_;
     QTimer housekeepingTimer_;

@@ -20,6 +20,7 @@
 #include "ui/helpers/validators.h"
 #include "ui/models/registry_reads.h"
 #include "ui/models/peer_model.h"
+#include "ui/pages/peer_history_box.h"
 #include "ui/panels/operation_panel.h"
 #include "ui/panels/panels.h"
 #include "ui/panels/transfer_panel.h"
@@ -184,7 +185,8 @@ DetailPage::DetailPage(FleetModel& fleet, std::shared_ptr<Peer> peer, QWidget* w
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->addWidget(card);
-    columnLayout->addWidget(MakePeerHistoryChart(model_->index(), column));  // history: the last 30 minutes
+    // History: the chart over its range choice, and the peer's events and operations.
+    columnLayout->addWidget(new PeerHistoryBox(model_->index(), column));
     columnLayout->addWidget(accordion_);
     columnLayout->addWidget(backButton, 0, Qt::AlignLeft);
     columnLayout->addStretch();

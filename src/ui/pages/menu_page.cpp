@@ -102,6 +102,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     peers->setObjectName(QStringLiteral("menuPeers"));
     auto* groups = entry(PageTitleText(GroupsTitle), QString(), actions.groups);
     groups->setObjectName(QStringLiteral("menuGroups"));
+    auto* events = entry(PageTitleText(EventsTitle), QString(), actions.events);
+    events->setObjectName(QStringLiteral("menuEvents"));
 
     auto* detail = new QWidget;
     auto* detailLayout = new QVBoxLayout(detail);
@@ -123,6 +125,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     layout->setSpacing(0);
     layout->addWidget(home);
     layout->addWidget(MakeSeparator());
+    layout->addWidget(events);
+    layout->addWidget(MakeSeparator());
     layout->addWidget(accordion);
     layout->addWidget(MakeSeparator());
     auto* notify = notifications::MakeNotifySwitch(menu);  // desktop notifications on or off
@@ -130,7 +134,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     Select* language = nullptr;
     layout->addWidget(languageRow(actions, &language));
     layout->addStretch();
-    QWidget::setTabOrder(home, accordion->header(0));
+    QWidget::setTabOrder(home, events);
+    QWidget::setTabOrder(events, accordion->header(0));
     QWidget::setTabOrder(accordion->header(0), peers);
     QWidget::setTabOrder(peers, groups);
     QWidget::setTabOrder(groups, notify);
