@@ -560,6 +560,10 @@
         <source>隐藏分组: %1</source>
         <translation>Group hidden: %1</translation>
     </message>
+    <message>
+        <source>历史记录不可用：钱包操作照常发送，但不记入操作记录</source>
+        <translation>History unavailable: wallet operations are sent as usual but not recorded in the operation journal</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -731,6 +735,104 @@
     </message>
 </context>
 <context>
+    <name>HistoryRanges</name>
+    <message>
+        <source>30分钟</source>
+        <translation>30 minutes</translation>
+    </message>
+    <message>
+        <source>6小时</source>
+        <translation>6 hours</translation>
+    </message>
+    <message>
+        <source>24小时</source>
+        <translation>24 hours</translation>
+    </message>
+    <message>
+        <source>7天</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>30天</source>
+        <translation>30 days</translation>
+    </message>
+    <message>
+        <source>一年</source>
+        <translation>1 year</translation>
+    </message>
+</context>
+<context>
+    <name>LogTexts</name>
+    <message>
+        <source>离线</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>停滞</source>
+        <translation>Stalled</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Recovered</translation>
+    </message>
+    <message>
+        <source>不稳定</source>
+        <translation>Unstable</translation>
+    </message>
+    <message>
+        <source>控制台</source>
+        <translation>Console</translation>
+    </message>
+    <message>
+        <source>节点变更</source>
+        <translation>Node changes</translation>
+    </message>
+    <message>
+        <source>分组变更</source>
+        <translation>Group changes</translation>
+    </message>
+    <message>
+        <source>钱包操作</source>
+        <translation>Wallet operation</translation>
+    </message>
+    <message>
+        <source>成功：%1</source>
+        <translation>succeeded: %1</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>failed: %1</translation>
+    </message>
+    <message>
+        <source>结果未知：请求已发出但未收到回复，请核对</source>
+        <translation>outcome unknown: the request was sent but no reply came back, please check</translation>
+    </message>
+    <message>
+        <source>等待节点回复</source>
+        <translation>waiting for the node&apos;s reply</translation>
+    </message>
+    <message>
+        <source>%1 从 %2 到 %3，数量 %4，手续费 %5</source>
+        <translation>%1 from %2 to %3, amount %4, fee %5</translation>
+    </message>
+    <message>
+        <source>，冻结高度 %1</source>
+        <translation>, frozen height %1</translation>
+    </message>
+    <message>
+        <source>%1；%2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>结果未知的操作</source>
+        <translation>Operations with unknown outcome</translation>
+    </message>
+</context>
+<context>
     <name>MenuPage</name>
     <message>
         <source>语言 / Language</source>
@@ -864,6 +966,10 @@
         <source>分组</source>
         <translation>Groups</translation>
     </message>
+    <message>
+        <source>事件</source>
+        <translation>Events</translation>
+    </message>
 </context>
 <context>
     <name>PanelParts</name>
@@ -991,6 +1097,77 @@
     </message>
 </context>
 <context>
+    <name>stakeboard::ui::EventsPage</name>
+    <message>
+        <source>全部分组</source>
+        <translation>All groups</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>节点</source>
+        <translation>Node</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>分组</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>节点名称或内容</source>
+        <translation>Node name or details</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>把显示的事件导出为 CSV 文件</source>
+        <translation>Export the events shown as a CSV file</translation>
+    </message>
+    <message>
+        <source>事件列表</source>
+        <translation>Event list</translation>
+    </message>
+    <message>
+        <source>显示最新的 %1 条</source>
+        <translation>Showing the latest %1</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条到 %2</source>
+        <translation>Exported %1 to %2</translation>
+    </message>
+</context>
+<context>
     <name>stakeboard::ui::FormDialog</name>
     <message>
         <source>正在处理</source>
@@ -1053,6 +1230,10 @@
         <source>离线</source>
         <translation>Offline</translation>
     </message>
+    <message>
+        <source>%1走势</source>
+        <translation>%1 trend</translation>
+    </message>
 </context>
 <context>
     <name>stakeboard::ui::MainWindow</name>
@@ -1098,6 +1279,33 @@
     <message>
         <source>配置服务器</source>
         <translation>Configure server</translation>
+    </message>
+</context>
+<context>
+    <name>stakeboard::ui::PeerHistoryBox</name>
+    <message>
+        <source>图表范围</source>
+        <translation>Chart range</translation>
+    </message>
+    <message>
+        <source>该节点的事件和操作</source>
+        <translation>This node&apos;s events and operations</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>最近%1</source>
+        <translation>Last %1</translation>
     </message>
 </context>
 <context>

@@ -14,11 +14,15 @@
 
 #include "app/diagnostics_server.h"
 #include "app/headless_options.h"
+#include "app/history_wiring.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
 #include "core/registry.h"
+#include "core/update_dur.h"
+#include "poll/peer_changes.h"
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
+#include "ui/notifications/notice_policy.h"
 
 namespace stakeboard::app {
 
@@ -38,6 +42,35 @@ int startFailed(std::string_view text) {
 Status selectShard(const std::vector<std::string>& groups) {
     MutexLock lock(registryLock);
     return SelectShard(nodeManagement, groups);
+}
+
+store::EventKind eventKind(ui::notifications::NoticeKind kind) {
+    using ui::notifications::NoticeKind;
+    switch (kind) {
+    case NoticeKind::Offline:
+        return store::EventKind::Offline;
+    case NoticeKind::Stalled:
+        return store::EventKind::Stalled;
+    case NoticeKind::Recovered:
+        return store::EventKind::Recovered;
+    case NoticeKind::Unstable:
+        break;
+    }
+    return store::EventKind::Unstable;
+}
+
+// Until `token` is cancelled, once an UpdateDur: the poller's health changes through the notice policy, as
+// the window's notifications take them, each announcement an event of `store` (queued: no disk here).
+void recordNotices(const std::stop_token& token, store::Store& store) {
+    ui::notifications::NoticePolicy policy;
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock lock(mutex);
+    while (!stopped.wait_for(lock, token, UpdateDur, [] { return false; })) {
+        for (const auto& notice : policy.Filter(peer::TakePeerChanges(), ui::notifications::SteadyClock::now())) {
+            store.recordNotice(notice.index, notice.name, eventKind(notice.kind), notice.height);
+        }
+    }
 }
 
 }  // namespace
@@ -110,16 +143,19 @@ int RunHeadless(const std::vector<std::string_view>& args, const std::string& de
         std::_Exit(1);
     });
 
+    // A store of its own (never the console's file): a fault is one line, and the exporter runs on.
+    store::StoreOptions storeOptions;
+    if (!options.dataDir.empty()) {
+        storeOptions.directory = options.dataDir;
+    }
+    storeOptions.fileName = HeadlessStoreFile(options.listenPort);
+    HistoryWiring history(std::move(storeOptions));
+
     watcher.Running();
     const std::stop_token token = context.get_token();
     std::thread statisticsPoller([token] { allnetwork::Run(token); });
     std::thread statusPoller([token] { peer::Run(token); });
-    {
-        std::mutex mutex;
-        std::condition_variable_any stopped;
-        std::unique_lock lock(mutex);
-        stopped.wait(lock, token, [] { return false; });
-    }
+    recordNotices(token, history.store());
     diagnostics.Stop();
     statusPoller.join();
     statisticsPoller.join();

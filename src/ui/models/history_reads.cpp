@@ -13,7 +13,8 @@ namespace {
 
 std::unexpected<Error> unavailable() {
     const std::optional<store::StoreState> state = HistoryState();
-    return std::unexpected<Error>(Error(state ? state->reason : Text(QT_TRANSLATE_NOOP("CoreText", "历史记录正在打开"))));
+    return std::unexpected<Error>(
+        Error(state ? state->reason : Text(QT_TRANSLATE_NOOP("CoreText", "历史记录正在打开"))));
 }
 
 peer::HistorySample sampleOf(const store::SeriesPoint& point) {
@@ -98,7 +99,8 @@ bool operationMatches(const store::OperationRow& row, const std::string& name, c
     if (text.empty()) {
         return true;
     }
-    for (const std::string* field : {&name, &row.operation, &row.from, &row.to, &row.payload, &row.result, &row.error}) {
+    for (const std::string* field :
+         {&name, &row.operation, &row.from, &row.to, &row.payload, &row.result, &row.error}) {
         if (field->find(text) != std::string::npos) {
             return true;
         }
@@ -202,8 +204,8 @@ Result<std::vector<LogEntry>> ReadFleetLog(const LogFilter& filter) {
     };
     std::vector<LogEntry> entries;
     const bool wantsEvents = filter.kind != LogKind::Operations && filter.kind != LogKind::Unknown;
-    const bool wantsOperations = filter.kind == LogKind::All || filter.kind == LogKind::Operations ||
-                                 filter.kind == LogKind::Unknown;
+    const bool wantsOperations =
+        filter.kind == LogKind::All || filter.kind == LogKind::Operations || filter.kind == LogKind::Unknown;
     if (wantsEvents) {
         store::EventQuery query;
         query.kinds = eventKinds(filter.kind);
@@ -245,8 +247,7 @@ Result<std::vector<LogEntry>> ReadFleetLog(const LogFilter& filter) {
             }
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const LogEntry& a, const LogEntry& b) { return a.at > b.at; });
+    std::stable_sort(entries.begin(), entries.end(), [](const LogEntry& a, const LogEntry& b) { return a.at > b.at; });
     if (entries.size() > filter.limit) {
         entries.resize(filter.limit);
     }

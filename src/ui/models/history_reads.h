@@ -53,8 +53,8 @@ struct LogEntry {
     std::string peer;  // the peer's last name; "" for the console's and groups' events
     bool operation = false;
     store::EventKind kind = store::EventKind::Offline;  // an event's
-    std::string text;                                     // an event's text
-    store::OperationRow row;                              // an operation's
+    std::string text;                                   // an event's text
+    store::OperationRow row;                            // an operation's
 };
 Result<std::vector<LogEntry>> ReadFleetLog(const LogFilter& filter);
 

@@ -34,8 +34,7 @@ Status writeFile(const std::string& path, const std::string& content) {
     if (!file) {
         return Fail(std::string(std::strerror(errno)));
     }
-    if (std::fwrite(content.data(), 1, content.size(), file.get()) != content.size() ||
-        std::fflush(file.get()) != 0) {
+    if (std::fwrite(content.data(), 1, content.size(), file.get()) != content.size() || std::fflush(file.get()) != 0) {
         return Fail(std::string(std::strerror(errno)));
     }
     return {};

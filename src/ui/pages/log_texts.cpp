@@ -9,10 +9,6 @@ namespace stakeboard::ui {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("EventsPage", text);
-}
-
 QString outside(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -55,66 +51,71 @@ QString EventKindText(store::EventKind kind) {
     using K = store::EventKind;
     switch (kind) {
     case K::Offline:
-        return tr("离线");
+        return QCoreApplication::translate("LogTexts", "离线");
     case K::Stalled:
-        return tr("停滞");
+        return QCoreApplication::translate("LogTexts", "停滞");
     case K::Recovered:
-        return tr("恢复");
+        return QCoreApplication::translate("LogTexts", "恢复");
     case K::Unstable:
-        return tr("不稳定");
+        return QCoreApplication::translate("LogTexts", "不稳定");
     case K::ConsoleStarted:
     case K::ConsoleStopped:
-        return tr("控制台");
+        return QCoreApplication::translate("LogTexts", "控制台");
     case K::PeerAdded:
     case K::PeerEdited:
     case K::PeerRemoved:
     case K::PeerSwitched:
-        return tr("节点变更");
+        return QCoreApplication::translate("LogTexts", "节点变更");
     case K::GroupAdded:
     case K::GroupRenamed:
     case K::GroupRemoved:
     case K::GroupSwitched:
         break;
     }
-    return tr("分组变更");
+    return QCoreApplication::translate("LogTexts", "分组变更");
 }
 
 QString OperationKindText() {
-    return tr("钱包操作");
+    return QCoreApplication::translate("LogTexts", "钱包操作");
 }
 
 QString OperationText(const store::OperationRow& row) {
     QString outcome;
     switch (row.state) {
     case store::OperationState::Succeeded:
-        outcome = tr("成功：%1").arg(outside(row.result));
+        outcome = QCoreApplication::translate("LogTexts", "成功：%1").arg(outside(row.result));
         break;
     case store::OperationState::Failed:
-        outcome = tr("失败：%1").arg(outside(row.error));
+        outcome = QCoreApplication::translate("LogTexts", "失败：%1").arg(outside(row.error));
         break;
     case store::OperationState::Unknown:
-        outcome = tr("结果未知：请求已发出但未收到回复，请核对");
+        outcome = QCoreApplication::translate("LogTexts", "结果未知：请求已发出但未收到回复，请核对");
         break;
     case store::OperationState::Pending:
-        outcome = tr("等待节点回复");
+        outcome = QCoreApplication::translate("LogTexts", "等待节点回复");
         break;
     }
     const QString target = !row.to.empty() ? outside(row.to) : outside(row.payload);
-    QString text = tr("%1 从 %2 到 %3，数量 %4，手续费 %5")
+    QString text = QCoreApplication::translate("LogTexts", "%1 从 %2 到 %3，数量 %4，手续费 %5")
                        .arg(outside(row.operation), outside(row.from), target, units(row.amount), units(row.fee));
     if (row.frozenHeight) {
-        text += tr("，冻结高度 %1").arg(QString::number(*row.frozenHeight));
+        text += QCoreApplication::translate("LogTexts", "，冻结高度 %1").arg(QString::number(*row.frozenHeight));
     }
-    return text + tr("；") + outcome;
+    return QCoreApplication::translate("LogTexts", "%1；%2").arg(text, outcome);
 }
 
 std::vector<LogKindOption> LogKindOptions() {
     return {
-        {tr("全部"), LogKind::All},           {tr("离线"), LogKind::Offline},
-        {tr("停滞"), LogKind::Stalled},       {tr("恢复"), LogKind::Recovered},
-        {tr("不稳定"), LogKind::Unstable},    {tr("控制台"), LogKind::Console},
-        {tr("节点变更"), LogKind::Peers},     {tr("分组变更"), LogKind::Groups},
-        {tr("钱包操作"), LogKind::Operations}, {tr("结果未知的操作"), LogKind::Unknown},
+        {QCoreApplication::translate("LogTexts", "全部"), LogKind::All},
+        {QCoreApplication::translate("LogTexts", "离线"), LogKind::Offline},
+        {QCoreApplication::translate("LogTexts", "停滞"), LogKind::Stalled},
+        {QCoreApplication::translate("LogTexts", "恢复"), LogKind::Recovered},
+        {QCoreApplication::translate("LogTexts", "不稳定"), LogKind::Unstable},
+        {QCoreApplication::translate("LogTexts", "控制台"), LogKind::Console},
+        {QCoreApplication::translate("LogTexts", "节点变更"), LogKind::Peers},
+        {QCoreApplication::translate("LogTexts", "分组变更"), LogKind::Groups},
+        {QCoreApplication::translate("LogTexts", "钱包操作"), LogKind::Operations},
+        {QCoreApplication::translate("LogTexts", "结果未知的操作"), LogKind::Unknown},
     };
 }
 

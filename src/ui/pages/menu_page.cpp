@@ -125,20 +125,20 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     layout->setSpacing(0);
     layout->addWidget(home);
     layout->addWidget(MakeSeparator());
-    layout->addWidget(events);
-    layout->addWidget(MakeSeparator());
     layout->addWidget(accordion);
+    layout->addWidget(MakeSeparator());
+    layout->addWidget(events);
     layout->addWidget(MakeSeparator());
     auto* notify = notifications::MakeNotifySwitch(menu);  // desktop notifications on or off
     layout->addWidget(notify);
     Select* language = nullptr;
     layout->addWidget(languageRow(actions, &language));
     layout->addStretch();
-    QWidget::setTabOrder(home, events);
-    QWidget::setTabOrder(events, accordion->header(0));
+    QWidget::setTabOrder(home, accordion->header(0));
     QWidget::setTabOrder(accordion->header(0), peers);
     QWidget::setTabOrder(peers, groups);
-    QWidget::setTabOrder(groups, notify);
+    QWidget::setTabOrder(groups, events);
+    QWidget::setTabOrder(events, notify);
     QWidget::setTabOrder(notify, language);
     return menu;
 }

@@ -20,8 +20,8 @@ struct MenuActions {
     std::function<void(const std::optional<std::string>&)> language;
 };
 
-// The menu: the home entry, the "事件" entry, then the "节点管理" section (open) with the node and group
-// entries, then the
+// The menu: the home entry, then the "节点管理" section (open) with the node and group entries, the "事件"
+// entry, then the
 // "桌面通知" switch and the "语言 / Language" choice (showing the stored choice; a different one goes to
 // `actions.language`).
 QWidget* BuildMenuPage(const MenuActions& actions);

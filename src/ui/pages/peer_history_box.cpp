@@ -90,7 +90,8 @@ void PeerHistoryBox::reload() {
     }
     const unsigned asked = ++asked_;
     RunThen(
-        this, [index = index_, span = ChartRanges()[range].span, now] { return ReadPeerPast(index, span, now, ListRows); },
+        this,
+        [index = index_, span = ChartRanges()[range].span, now] { return ReadPeerPast(index, span, now, ListRows); },
         [this, asked, range, now](const Result<PeerPast>& read) {
             if (asked == asked_) {
                 apply(read, range, now);

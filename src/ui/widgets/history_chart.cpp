@@ -113,8 +113,8 @@ void HistoryChart::showLive() {
     setSamples(source_ ? source_() : std::vector<peer::HistorySample>{});
 }
 
-void HistoryChart::showStored(const std::vector<peer::HistorySample>& samples, std::chrono::seconds span,
-                              int64_t end, const QString& title) {
+void HistoryChart::showStored(const std::vector<peer::HistorySample>& samples, std::chrono::seconds span, int64_t end,
+                              const QString& title) {
     live_ = false;
     setSpan(span, title);
     setAccessibleName(tr("%1走势").arg(title));
@@ -126,7 +126,7 @@ void HistoryChart::setSpan(std::chrono::seconds span, const QString& title) {
     chart()->setTitle(title);
     // Hours and minutes within a day; the date too within a month; the date alone beyond.
     const auto day = std::chrono::seconds(std::chrono::hours(24));
-    time_->setFormat(span <= day ? QStringLiteral("HH:mm")
+    time_->setFormat(span <= day        ? QStringLiteral("HH:mm")
                      : span <= day * 31 ? QStringLiteral("MM-dd HH:mm")
                                         : QStringLiteral("yyyy-MM-dd"));
 }
