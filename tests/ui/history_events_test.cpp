@@ -1,12 +1,22 @@
 // The events the window gives the lasting store: the operator's registry changes, through the models'
 // wrappers of the core operations, and the notices the desktop notifier decides on.
 #include <QDBusConnection>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <atomic>
+#include <stop_token>
 
 #include <gtest/gtest.h>
 
 #include "core/registry.h"
 #include "store/store.h"
 #include "support/registry_fixture.h"
+#include "ui/main_window.h"
+#include "ui/pages/events_page.h"
+#include "ui/pages/log_texts.h"
+#include "ui/widgets/select.h"
 #include "ui/models/history_store.h"
 #include "ui/notifications/desktop_notifier.h"
 #include "ui_test_support.h"
@@ -23,6 +33,7 @@ protected:
         store::StoreOptions options;
         options.directory = storeDir_.path();
         options.say = [](const std::string&) {};
+        options.clock = [this] { return store::WallClock::time_point(std::chrono::seconds(now_.load())); };
         store_ = std::make_unique<store::Store>(std::move(options));
         ASSERT_TRUE(store_->flush());
         SetHistoryStore(store_.get());
@@ -57,7 +68,22 @@ protected:
         return peer;
     }
 
+    static void addGroupForTest(const std::string& name) {
+        std::lock_guard lock(registryLock);
+        auto group = std::make_shared<Group>();
+        group->Name = name;
+        group->Show = true;
+        nodeManagement.PeerGroup.push_back(group);
+    }
+
+    // The store's clock, moved on by the tests: a second before each record keeps their order apart.
+    void later() {
+        ASSERT_TRUE(store_->flush());
+        ++now_;
+    }
+
     test::TempDir storeDir_;
+    std::atomic<int64_t> now_{1'800'000'000};
     std::unique_ptr<store::Store> store_;
 };
 
@@ -122,6 +148,128 @@ TEST_F(HistoryEventsTest, NoticesAreRecordedWhetherOrNotTheDesktopIsTold) {
     }
     EXPECT_EQ(kinds, (std::vector<EventKind>{EventKind::Offline, EventKind::Recovered, EventKind::Stalled}));
     EXPECT_EQ(notifier.sent(), 0);
+}
+
+// The window's mark: shown, in the store's words, while the store does not record; hidden while it does and
+// when the console runs without one.
+TEST_F(HistoryEventsTest, WindowMarksAStoreThatDoesNotRecord) {
+    std::stop_source context;
+    std::vector<std::string> said;
+    store::StoreOptions options;
+    options.directory = storeDir_.path();
+    options.say = [&said](const std::string& line) { said.push_back(line); };
+    store::Store second(std::move(options));  // the file is the fixture's store's: taken
+    ASSERT_FALSE(second.flush());
+    struct Case {
+        store::Store* store;
+        bool shown;
+    };
+    for (const Case& c : {Case{store_.get(), false}, Case{&second, true}, Case{nullptr, false}}) {
+        SetHistoryStore(c.store);
+        MainWindow window(context.get_token());
+        window.show();
+        EXPECT_EQ(window.historyMark()->isVisibleTo(&window), c.shown);
+        if (c.shown) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(window.historyMark()->text().toStdString(), said.front());
+            EXPECT_TRUE(window.historyMark()->text().startsWith(QStringLiteral("历史记录不可用：另一个控制台正在使用")))
+                << window.historyMark()->text().toStdString();
+            EXPECT_EQ(window.historyMark()->textFormat(), Qt::PlainText);
+        }
+    }
+}
+
+TEST_F(HistoryEventsTest, EventsPageFiltersMarksUnknownOutcomesAndExportsWhatItShows) {
+    addGroupForTest("东区");
+    test::InsertPeer("e1", "127.0.0.1:7201", true, "东区");
+    test::InsertPeer("w1", "127.0.0.1:7202", true);
+    store_->recordNotice("127.0.0.1:7201", "e1", EventKind::Offline, 5);
+    later();
+    store_->recordNotice("127.0.0.1:7202", "w1", EventKind::Stalled, 6);
+    later();
+    store::OperationStart start;
+    start.endpoint = "127.0.0.1:7202";
+    start.name = "w1";
+    start.operation = "transfer";
+    start.from = "A";
+    start.to = "=B";  // a formula to a spreadsheet
+    start.amount = 150000000;
+    start.fee = 10000000;
+    const store::OperationTicket lost = store_->beginOperation(start);
+    later();
+    const store::OperationTicket sent = store_->beginOperation(start);
+    ASSERT_TRUE(store_->flush());
+    store_->finishOperation(lost, store::OperationOutcome::Unknown());
+    store_->finishOperation(sent, store::OperationOutcome::Succeeded("ok"));
+    ASSERT_TRUE(store_->flush());
+
+    EventsPage page(nullptr);
+    const auto read = [&page](const std::function<void()>& change) {
+        const int before = page.readsApplied();
+        change();
+        EXPECT_TRUE(test::WaitUntil([&] { return page.readsApplied() > before; }));
+    };
+    ASSERT_TRUE(test::WaitUntil([&] { return page.readsApplied() > 0; }));
+    EXPECT_EQ(page.table()->rowCount(), 4);
+    EXPECT_EQ(page.kindSelect()->accessibleName(), QStringLiteral("类型"));
+    EXPECT_EQ(page.groupSelect()->accessibleName(), QStringLiteral("分组"));
+    EXPECT_EQ(page.textEntry()->accessibleName(), QStringLiteral("搜索"));
+
+    struct Case {
+        const char* kind;
+        const char* group;  // "" for every group
+        const char* text;
+        std::vector<std::string> peers;  // the rows' peers, newest first
+    };
+    const Case cases[] = {
+        {"全部", "", "", {"w1", "w1", "w1", "e1"}},
+        {"离线", "", "", {"e1"}},
+        {"钱包操作", "", "", {"w1", "w1"}},
+        {"结果未知的操作", "", "", {"w1"}},
+        {"全部", "东区", "", {"e1"}},
+        {"全部", "", "e1", {"e1"}},
+        {"停滞", "东区", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + "/" + c.group + "/" + c.text);
+        if (page.kindSelect()->selected() != QString::fromUtf8(c.kind)) {
+            read([&] { page.kindSelect()->setSelected(QString::fromUtf8(c.kind)); });
+        }
+        if (page.groupSelect()->selectedValue() != QString::fromUtf8(c.group)) {
+            read([&] { page.groupSelect()->setSelectedValue(QString::fromUtf8(c.group)); });
+        }
+        if (page.textEntry()->text() != QString::fromUtf8(c.text)) {
+            read([&] { page.textEntry()->setText(QString::fromUtf8(c.text)); });
+        }
+        std::vector<std::string> peers;
+        for (int row = 0; row < page.table()->rowCount(); ++row) {
+            peers.push_back(page.table()->item(row, 1)->text().toStdString());
+        }
+        EXPECT_EQ(peers, c.peers);
+    }
+    read([&] { page.groupSelect()->setSelectedValue(QString()); });
+    read([&] { page.kindSelect()->setSelected(QStringLiteral("结果未知的操作")); });
+    ASSERT_EQ(page.table()->rowCount(), 1);
+    const QTableWidgetItem* unknown = page.table()->item(0, 3);
+    EXPECT_TRUE(unknown->text().contains(QStringLiteral("结果未知：请求已发出但未收到回复，请核对")))
+        << unknown->text().toStdString();
+    EXPECT_TRUE(unknown->font().bold());
+
+    read([&] { page.kindSelect()->setSelected(QStringLiteral("钱包操作")); });
+    const std::string path = dir_.file("events.csv");
+    const int dialogs = static_cast<int>(QApplication::topLevelWidgets().size());
+    page.exportTo(QString::fromStdString(path));
+    ASSERT_TRUE(test::WaitUntil([&] { return static_cast<int>(QApplication::topLevelWidgets().size()) > dialogs; }));
+    const std::string csv = test::ReadTextFile(path);
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "时间,节点,类型,内容");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);  // the header and the two rows shown
+    EXPECT_NE(csv.find("w1,钱包操作,transfer 从 A 到 =B，数量 1.5，手续费 0.1；结果未知"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("w1,钱包操作,transfer 从 A 到 =B，数量 1.5，手续费 0.1；成功：ok\r\n"), std::string::npos)
+        << csv;
+    // Quoting, and a field a spreadsheet would run as a formula.
+    EXPECT_EQ(LogCsv({QStringLiteral("a"), QStringLiteral("b")}, {{QStringLiteral("=1+1"), QStringLiteral("x,y")},
+                                                                  {QStringLiteral("q\"z"), QStringLiteral("l\nm")}}),
+              "a,b\r\n'=1+1,\"x,y\"\r\n\"q\"\"z\",\"l\nm\"\r\n");
 }
 
 }  // namespace
