@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,41 @@ TEST(StoreFaultsTest, ReadOnlyFolderLeavesTheStoreOff) {
         ASSERT_EQ(said.lines().size(), 1u) << "existing file: " << existing;
         EXPECT_TRUE(startsWith(said.lines()[0], "历史记录不可用：无法写入")) << said.lines()[0];
     }
+}
+
+}  // namespace
+}  // namespace stakeboard::store
+
+namespace stakeboard::store {
+namespace {
+
+// The data folder follows XDG_DATA_HOME when it is an absolute path, else HOME.
+TEST(StoreFilesTest, DataFolderFollowsTheEnvironment) {
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/srv/data", "/srv/data/network.vorn.stakeboard"},
+        {"relative/data", "/home/operator/.local/share/network.vorn.stakeboard"},
+        {"", "/home/operator/.local/share/network.vorn.stakeboard"},
+        {nullptr, "/home/operator/.local/share/network.vorn.stakeboard"},
+    };
+    const char* home = std::getenv("HOME");
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = home ? home : "";
+    const std::optional<std::string> savedXdg = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+    ::setenv("HOME", "/home/operator", 1);
+    for (const Case& c : cases) {
+        if (c.xdg != nullptr) {
+            ::setenv("XDG_DATA_HOME", c.xdg, 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+        EXPECT_EQ(DefaultDataDirectory(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+    savedXdg ? (void)::setenv("XDG_DATA_HOME", savedXdg->c_str(), 1) : (void)::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
