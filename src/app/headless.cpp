@@ -66,7 +66,12 @@ void recordNotices(const std::stop_token& token, store::Store& store) {
     std::mutex mutex;
     std::condition_variable_any stopped;
     std::unique_lock lock(mutex);
-    while (!stopped.wait_for(lock, token, UpdateDur, [] { return false; })) {
+    for (;;) {
+        // Returns at the time-out or at once when the token is cancelled, with the predicate's false either way.
+        stopped.wait_for(lock, token, UpdateDur, [] { return false; });
+        if (token.stop_requested()) {
+            return;
+        }
         for (const auto& notice : policy.Filter(peer::TakePeerChanges(), ui::notifications::SteadyClock::now())) {
             store.recordNotice(notice.index, notice.name, eventKind(notice.kind), notice.height);
         }
