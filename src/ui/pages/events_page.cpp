@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
+#include "ui/helpers/formatters.h"
 #include "ui/models/registry_reads.h"
 #include "ui/pages/log_texts.h"
 #include "ui/widgets/button.h"
@@ -40,12 +42,16 @@ Status writeFile(const std::string& path, const std::string& content) {
     return {};
 }
 
-QStringList groupOptions() {
-    QStringList options{EventsPage::tr("全部分组")};
+// The group choice's texts (the default group's in the window's language) and the stored names behind them;
+// the first stands for every group.
+std::pair<QStringList, QStringList> groupOptions() {
+    QStringList texts{EventsPage::tr("全部分组")};
+    QStringList values{QString()};
     for (const std::string& name : GroupNames()) {
-        options << QString::fromStdString(name);
+        texts << GroupNameText(name);
+        values << QString::fromStdString(name);
     }
-    return options;
+    return {texts, values};
 }
 
 }  // namespace
@@ -75,9 +81,9 @@ EventsPage::EventsPage(QWidget* window, QWidget* parent)
     kind_->setAccessibleName(tr("类型"));
     kind_->setChangeHandler([this](const QString&) { reload(); });
 
-    const QStringList groups = groupOptions();
+    const auto [groups, names] = groupOptions();
     group_->setObjectName(QStringLiteral("eventGroup"));
-    group_->setOptions(groups, QStringList{QString()} + groups.mid(1));
+    group_->setOptions(groups, names);
     group_->setSelectedSilently(groups.front());
     group_->setAccessibleName(tr("分组"));
     group_->setChangeHandler([this](const QString&) { reload(); });
