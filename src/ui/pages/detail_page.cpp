@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -186,7 +187,8 @@ DetailPage::DetailPage(FleetModel& fleet, std::shared_ptr<Peer> peer, QWidget* w
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->addWidget(card);
     // History: the chart over its range choice, and the peer's events and operations.
-    columnLayout->addWidget(new PeerHistoryBox(model_->index(), column));
+    history_ = new PeerHistoryBox(model_->index(), column);
+    columnLayout->addWidget(history_);
     columnLayout->addWidget(accordion_);
     columnLayout->addWidget(backButton, 0, Qt::AlignLeft);
     columnLayout->addStretch();
@@ -322,6 +324,12 @@ void DetailPage::showSectionsOfChoice() {
 void DetailPage::lockWhileTransacting(QWidget* panel) {
     if (auto* operation = qobject_cast<panels::OperationPanel*>(panel)) {
         AddressSelectLock::of(select_)->watch(operation);
+        // The node's list shows the operation once its outcome is written (queued as the result came).
+        connect(operation, &panels::OperationPanel::transactionStateChanged, this, [this](bool running) {
+            if (!running && history_ != nullptr) {
+                QTimer::singleShot(500, history_, [history = history_] { history->reload(); });
+            }
+        });
     }
 }
 
