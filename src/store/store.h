@@ -35,9 +35,9 @@
 // moved aside under a dated name and a new one started. Open faults last for the run; a write fault (a full
 // disk) lasts until a later pass is written again.
 //
-// Size: about 2.5 KB per peer per day in steady state (bench/store_bench: raw points ~2.6 bytes, aggregates 6
-// to 10, pages 1.18x their payload), about 1 MB per peer once every tier is full: 10,000 peers over 400 days
-// take ~10 GB, under `sizeCapBytes` (12 GiB unless set), past which the oldest days go first, whatever their
+// Size: about 2.9 KB per peer per day in steady state (bench/store_bench: raw points ~2.9 bytes, aggregates 7
+// to 10, pages 1.25x their payload), about 1.1 MB per peer once every tier is full: 10,000 peers over 400 days
+// take ~11.4 GB, under `sizeCapBytes` (12 GiB unless set), past which the oldest days go first, whatever their
 // tier. The journal (-wal) stays under 64 MiB.
 namespace stakeboard::store {
 
