@@ -55,6 +55,8 @@ struct StoreOptions {
     std::function<void(const std::string&)> say;
     // How often, on the store's clock, the writer aggregates and prunes without being asked.
     std::chrono::seconds maintenanceEvery{60};
+    // Samples waiting for the writer beyond which a new pass is dropped (droppedSamples counts them).
+    size_t maxQueuedSamples = MaxQueuedSamples;
 };
 
 class Store {
@@ -70,8 +72,10 @@ public:
     const std::string& path() const { return path_; }
     // Whether it records now, and why not. Any thread.
     StoreState state() const EXCLUDES(stateLock_);
-    // Passes' samples dropped because the writer fell too far behind.
+    // Passes' samples dropped because the writer fell too far behind. Any thread.
     uint64_t droppedSamples() const { return dropped_.load(); }
+    // Samples queued and not yet taken by the writer. Any thread.
+    size_t queuedSamples() const EXCLUDES(queueLock_);
 
     // Queues one pass of samples (written in one transaction). Any thread; never waits for the disk.
     void appendSamples(std::vector<PeerSample> pass) EXCLUDES(queueLock_);
