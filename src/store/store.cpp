@@ -296,6 +296,11 @@ void Store::run() {
     writer_->close();
 }
 
+size_t Store::queuedSamples() const {
+    MutexLock lock(queueLock_);
+    return queuedSamples_;
+}
+
 StoreState Store::state() const {
     MutexLock lock(stateLock_);
     return state_;
@@ -309,7 +314,7 @@ Error Store::unavailableError() const {
 void Store::post(Command command) {
     {
         MutexLock lock(queueLock_);
-        if (command.samples > 0 && queuedSamples_ + command.samples > MaxQueuedSamples) {
+        if (command.samples > 0 && queuedSamples_ + command.samples > options_.maxQueuedSamples) {
             dropped_ += command.samples;
             return;
         }

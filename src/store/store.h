@@ -35,9 +35,9 @@
 // moved aside under a dated name and a new one started. Open faults last for the run; a write fault (a full
 // disk) lasts until a later pass is written again.
 //
-// Size: about 2.5 KB per peer per day in steady state (bench/store_bench: raw points ~2.6 bytes, aggregates 6
-// to 10, pages 1.18x their payload), about 1 MB per peer once every tier is full: 10,000 peers over 400 days
-// take ~10 GB, under `sizeCapBytes` (12 GiB unless set), past which the oldest days go first, whatever their
+// Size: about 2.9 KB per peer per day in steady state (bench/store_bench: raw points ~2.9 bytes, aggregates 7
+// to 10, pages 1.25x their payload), about 1.1 MB per peer once every tier is full: 10,000 peers over 400 days
+// take ~11.4 GB, under `sizeCapBytes` (12 GiB unless set), past which the oldest days go first, whatever their
 // tier. The journal (-wal) stays under 64 MiB.
 namespace stakeboard::store {
 
@@ -55,6 +55,8 @@ struct StoreOptions {
     std::function<void(const std::string&)> say;
     // How often, on the store's clock, the writer aggregates and prunes without being asked.
     std::chrono::seconds maintenanceEvery{60};
+    // Samples waiting for the writer beyond which a new pass is dropped (droppedSamples counts them).
+    size_t maxQueuedSamples = MaxQueuedSamples;
 };
 
 class Store {
@@ -70,8 +72,10 @@ public:
     const std::string& path() const { return path_; }
     // Whether it records now, and why not. Any thread.
     StoreState state() const EXCLUDES(stateLock_);
-    // Passes' samples dropped because the writer fell too far behind.
+    // Passes' samples dropped because the writer fell too far behind. Any thread.
     uint64_t droppedSamples() const { return dropped_.load(); }
+    // Samples queued and not yet taken by the writer. Any thread.
+    size_t queuedSamples() const EXCLUDES(queueLock_);
 
     // Queues one pass of samples (written in one transaction). Any thread; never waits for the disk.
     void appendSamples(std::vector<PeerSample> pass) EXCLUDES(queueLock_);

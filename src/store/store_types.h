@@ -65,6 +65,7 @@ struct SeriesPoint {
     bool operator==(const SeriesPoint&) const = default;
 };
 
+// A peer's series over a range, at the resolution the range was read at.
 struct Series {
     Resolution resolution = Resolution::Raw;
     std::vector<SeriesPoint> points;  // oldest first
@@ -80,6 +81,7 @@ struct PeerKeyRow {
     std::optional<int64_t> retiredAt;
 };
 
+// What an event row records: a notice of a peer, the console's start or stop, or an operator's change.
 enum class EventKind : uint8_t {
     Offline,
     Stalled,
@@ -101,6 +103,7 @@ enum class EventKind : uint8_t {
 const char* EventKindName(EventKind kind);
 std::optional<EventKind> EventKindFromName(std::string_view name);
 
+// One event as stored; `id` grows with time of writing.
 struct EventRow {
     int64_t id = 0;
     int64_t at = 0;              // seconds since the epoch
@@ -144,6 +147,7 @@ struct OperationStart {
     std::optional<uint64_t> frozenHeight;
 };
 
+// Pending until the outcome is written; Unknown when the reply never came (or the console ended first).
 enum class OperationState : uint8_t { Pending, Succeeded, Failed, Unknown };
 
 // How an operation ended: the node's answer (a hash or result), its error, or no reply at all.
@@ -156,6 +160,7 @@ struct OperationOutcome {
     static OperationOutcome Unknown() { return {OperationState::Unknown, {}}; }
 };
 
+// One operation as stored: what was sent and, once known, how it ended.
 struct OperationRow {
     int64_t id = 0;
     int64_t startedAt = 0;

@@ -33,9 +33,12 @@ public:
     StoreWriter(const StoreWriter&) = delete;
     StoreWriter& operator=(const StoreWriter&) = delete;
 
+    // Whether the connection and its statements are ready.
     bool ok() const { return ok_; }
+    // The first failure of the current step.
     const SqlError& lastError() const { return error_; }
 
+    // Opens (BEGIN IMMEDIATE: the write lock at once) and commits the pass's transaction.
     bool begin();
     bool commit();
     // Undoes the open transaction and forgets the keys and encoders of rows that may not have been written.

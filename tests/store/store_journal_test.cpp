@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "store_fixture.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace stakeboard::store {
@@ -235,6 +236,58 @@ TEST_F(StoreOperationsTest, UnavailableStoreAnswersAtOnceWithoutARow) {
     other.finishOperation(ticket, OperationOutcome::Succeeded("0x1"));  // ignored, not a failure
     EXPECT_FALSE(other.flush());
     EXPECT_TRUE(rows().empty());
+}
+
+}  // namespace
+}  // namespace stakeboard::store
+
+namespace stakeboard::store {
+namespace {
+
+// While another connection holds the file's write lock the writer waits (up to its busy time-out), and the
+// callers do not: their passes queue, past the queue's bound a pass is dropped and counted, and once the lock
+// is let go the queued passes are written. Had an append waited for the disk, the test would never reach the
+// line that lets the lock go.
+TEST(StoreQueueTest, CallersNeverWaitForABusyFile) {
+    ::stakeboard::test::TempDir dir;
+    ManualClock clock(DayStart);
+    SaidLines said;
+    StoreOptions options = OptionsFor(dir.path(), clock, said);
+    options.maxQueuedSamples = 100;
+    Store store(options);
+    ASSERT_TRUE(store.flush());
+
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(store.path().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto passAt = [](int64_t at) {
+        std::vector<PeerSample> pass;
+        for (int i = 0; i < 60; ++i) {
+            pass.push_back(test::SampleAt("10.3.0." + std::to_string(i) + ":80", at));
+        }
+        return pass;
+    };
+    store.appendSamples(passAt(DayStart));
+    // The writer has taken the first pass and waits for the lock.
+    ASSERT_TRUE(::stakeboard::test::Eventually([&] { return store.queuedSamples() == 0; }));
+    store.recordConsole(true);
+    store.appendSamples(passAt(DayStart + 10));
+    store.appendSamples(passAt(DayStart + 20));  // 120 queued: over the bound, dropped
+    EXPECT_EQ(store.queuedSamples(), 60u);
+    EXPECT_EQ(store.droppedSamples(), 60u);
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+
+    ASSERT_TRUE(store.flush());
+    Result<std::vector<PeerKeyRow>> peers = store.listPeers();
+    ASSERT_TRUE(peers);
+    ASSERT_EQ(peers->size(), 60u);
+    for (const PeerKeyRow& peer : *peers) {
+        Result<Series> series = store.readSeries(peer.key, DayStart, DayStart + 20);
+        ASSERT_TRUE(series);
+        EXPECT_EQ(series->points.size(), 2u) << "two of the three passes, each whole";
+    }
+    EXPECT_TRUE(said.lines().empty()) << said.lines().front();
 }
 
 }  // namespace
