@@ -22,6 +22,7 @@ class FleetModel;
 class PageContainer;
 class PeerPages;
 class TextObject;
+class TrayIcon;
 namespace notifications {
 class DesktopNotifier;
 }
@@ -34,7 +35,9 @@ extern std::atomic<double> UIUsedTime;
 // overview's figures while it is) and the housekeeping on the GUI thread's timers, and closes itself when
 // `context` is cancelled. A change of the application's language (a translator installed or removed) retitles
 // the window and builds the page on screen anew in the new language (a detail page gives way to the node
-// page); the fleet model, the pollers and the node page's filter stay.
+// page); the fleet model, the pollers and the node page's filter stay. Where the desktop has a system tray the
+// window puts the console there (TrayIcon), and closing it only hides it while the "close_to_tray" option is
+// on; the tray's "退出", a cancelled context, or a close without the option end the console as before.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +48,7 @@ public:
     TextObject* titleText() const { return title_; }
     Button* menuButton() const { return menuButton_; }
     notifications::DesktopNotifier* notifier() const { return notifier_; }
+    TrayIcon* tray() const { return tray_; }
     // Ticks of the refresh loop so far.
     long refreshTicks() const { return ticks_; }
     // The title of the page last chosen from the menu: which page the refresh loop serves.
@@ -70,6 +74,7 @@ protected:
 
 private:
     void updateUI();
+    void deliverNotices();
     void retranslate();
     bool menuShown() const;
 
@@ -81,6 +86,8 @@ private:
     std::unique_ptr<PeerPages> peerPages_;
     Button* menuButton_;
     notifications::DesktopNotifier* notifier_;  // the poller's health changes as desktop notifications
+    TrayIcon* tray_;                            // in the desktop's tray where it has one
+    bool quitting_ = false;                     // the tray's "退出": the close is for good
     QTimer refreshTimer_;
     QTimer housekeepingTimer_;
     avg usedTime_;

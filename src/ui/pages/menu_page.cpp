@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "core/preferences.h"
 #include "ui/notifications/notify_switch.h"
 #include "ui/pages/page_titles.h"
+#include "ui/tray_icon.h"
 #include "ui/widgets/accordion.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
@@ -127,6 +129,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     layout->addWidget(MakeSeparator());
     auto* notify = notifications::MakeNotifySwitch(menu);  // desktop notifications on or off
     layout->addWidget(notify);
+    auto* closeToTray = MakeCloseToTraySwitch(QSystemTrayIcon::isSystemTrayAvailable(), menu);
+    layout->addWidget(closeToTray);
     Select* language = nullptr;
     layout->addWidget(languageRow(actions, &language));
     layout->addStretch();
@@ -134,7 +138,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     QWidget::setTabOrder(accordion->header(0), peers);
     QWidget::setTabOrder(peers, groups);
     QWidget::setTabOrder(groups, notify);
-    QWidget::setTabOrder(notify, language);
+    QWidget::setTabOrder(notify, closeToTray);
+    QWidget::setTabOrder(closeToTray, language);
     return menu;
 }
 
