@@ -12,7 +12,7 @@ packages=(
   fonts-noto-cjk
   python3-yaml clang-format
   clang-19
-  prometheus
+  prometheus prometheus-alertmanager
   desktop-file-utils appstream dpkg-dev file
 )
 

@@ -2,6 +2,47 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>BulkDialogs</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>移动到分组</source>
+        <translation>Move to group</translation>
+    </message>
+    <message>
+        <source>移动</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1 个节点移到</source>
+        <extracomment>the row of the move dialog: %1 the number of selected nodes</extracomment>
+        <translation>Move %1 nodes to</translation>
+    </message>
+    <message>
+        <source>目标分组</source>
+        <translation>Target group</translation>
+    </message>
+    <message>
+        <source>操作节点</source>
+        <translation>Remove node</translation>
+    </message>
+    <message>
+        <source>确定移除选中的 %1 个节点?</source>
+        <extracomment>%1: the number of selected nodes</extracomment>
+        <translation>Remove the %1 selected nodes?</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>CoreText</name>
     <message>
         <source>分组不存在</source>
@@ -425,6 +466,96 @@
         <translation>More than %1 YAML nodes</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; 应为 0 到 %2 之间的整数分钟</source>
+        <extracomment>%1: the key in the configuration file; %2: the largest number of minutes it takes</extracomment>
+        <translation>&quot;%1&quot; should be a whole number of minutes from 0 to %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 应为映射</source>
+        <translation>&quot;%1&quot; should be a mapping</translation>
+    </message>
+    <message>
+        <source>静默的结束时间应为 UTC 时间，如 2027-01-04T08:00:00Z：%1</source>
+        <extracomment>%1: the text found in the file</extracomment>
+        <translation>The end of a silence should be a UTC time such as 2027-01-04T08:00:00Z: %1</translation>
+    </message>
+    <message>
+        <source>静默的备注含有控制字符</source>
+        <translation>The note of a silence contains a control character</translation>
+    </message>
+    <message>
+        <source>余额下限</source>
+        <translation>The balance floor</translation>
+    </message>
+    <message>
+        <source>%1已更改，但保存失败：%2</source>
+        <extracomment>%1: what was changed (&quot;静默&quot;, &quot;余额下限&quot; …); %2: why the file could not be written</extracomment>
+        <translation>%1 changed, but saving failed: %2</translation>
+    </message>
+    <message>
+        <source>节点不存在</source>
+        <translation>The node does not exist</translation>
+    </message>
+    <message>
+        <source>静默</source>
+        <translation>The silence</translation>
+    </message>
+    <message>
+        <source>关闭到托盘</source>
+        <translation>Close to tray</translation>
+    </message>
+    <message>
+        <source>导入文件第%1行：引号未闭合</source>
+        <extracomment>%1: the line of the import file where the quoted field begins</extracomment>
+        <translation>Import file, line %1: a quote is never closed</translation>
+    </message>
+    <message>
+        <source>导入文件第%1行：引号后应为分隔符或行尾</source>
+        <extracomment>%1: the line of the import file</extracomment>
+        <translation>Import file, line %1: a closing quote must be followed by a separator or the end of the line</translation>
+    </message>
+    <message>
+        <source>导入文件表头含有未知的列“%1”</source>
+        <extracomment>%1: a column name in the import file&apos;s header, as written</extracomment>
+        <translation>The import file&apos;s header has an unknown column &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>导入文件表头的列“%1”重复</source>
+        <extracomment>%1: a column name in the import file&apos;s header</extracomment>
+        <translation>The import file&apos;s header names the column &quot;%1&quot; twice</translation>
+    </message>
+    <message>
+        <source>导入文件表头须含有 name 和 endpoint 列</source>
+        <translation>The import file&apos;s header must name the columns name and endpoint</translation>
+    </message>
+    <message>
+        <source>导入文件过大：超过 %1 MiB</source>
+        <translation>The import file is too large: over %1 MiB</translation>
+    </message>
+    <message>
+        <source>导入文件超过 %1 行</source>
+        <translation>The import file has more than %1 rows</translation>
+    </message>
+    <message>
+        <source>导入文件第%1行不是有效的 UTF-8 文本</source>
+        <extracomment>%1: the line of the import file</extracomment>
+        <translation>Line %1 of the import file is not valid UTF-8 text</translation>
+    </message>
+    <message>
+        <source>导入文件没有表头</source>
+        <translation>The import file has no header</translation>
+    </message>
+    <message>
+        <source>该行有 %1 个字段，表头有 %2 列</source>
+        <extracomment>%1: the number of fields on the row; %2: the number of columns the header names</extracomment>
+        <translation>The row has %1 fields, the header %2 columns</translation>
+    </message>
+    <message>
+        <source>配置目录 %1 正被另一个控制台使用</source>
+        <extracomment>%1: the console&apos;s configuration directory</extracomment>
+        <translation>The configuration directory %1 is in use by another console</translation>
+    </message>
+    <message>
         <source>历史记录正在打开</source>
         <translation>The history is being opened</translation>
     </message>
@@ -631,6 +762,189 @@
         <source>状态变化</source>
         <translation>Status changes</translation>
     </message>
+    <message>
+        <source>静默结束，仍然停滞: %1</source>
+        <translation>Silence ended, still stalled: %1</translation>
+    </message>
+    <message>
+        <source>静默结束，仍然离线: %1</source>
+        <translation>Silence ended, still offline: %1</translation>
+    </message>
+    <message>
+        <source>%1 个节点仍然停滞：%2</source>
+        <translation>%1 nodes still stalled: %2</translation>
+    </message>
+    <message>
+        <source>%1 个节点仍然离线：%2</source>
+        <translation>%1 nodes still offline: %2</translation>
+    </message>
+    <message>
+        <source>统计服务器也无法连接</source>
+        <translation>The statistics server cannot be reached either</translation>
+    </message>
+    <message>
+        <source>余额不足：%1</source>
+        <extracomment>%1: the balance in coins; %2: the group&apos;s floor in coins</extracomment>
+        <translation>Balance low: %1</translation>
+    </message>
+    <message>
+        <source>余额 %1，低于下限 %2</source>
+        <translation>Balance %1, below the floor of %2</translation>
+    </message>
+    <message>
+        <source>静默结束</source>
+        <translation>Silence ended</translation>
+    </message>
+    <message>
+        <source>仍然故障</source>
+        <translation>Still failing</translation>
+    </message>
+    <message>
+        <source>统计服务器</source>
+        <translation>Statistics server</translation>
+    </message>
+    <message>
+        <source>余额不足</source>
+        <translation>Balance low</translation>
+    </message>
+    <message>
+        <source>%1 等</source>
+        <translation>%1 and more</translation>
+    </message>
+    <message>
+        <source>本机网络可能中断：%1 个节点同时离线</source>
+        <translation>This machine&apos;s network may be down: %1 nodes offline at once</translation>
+    </message>
+    <message>
+        <source>本机网络已恢复：%1 个节点重新在线</source>
+        <translation>This machine&apos;s network is back: %1 nodes online again</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDialog</name>
+    <message>
+        <source>导出节点</source>
+        <translation>Export nodes</translation>
+    </message>
+    <message>
+        <source>列出的节点（%1 个）</source>
+        <extracomment>%1: how many nodes are listed on the node page</extracomment>
+        <translation>Listed nodes (%1)</translation>
+    </message>
+    <message>
+        <source>选中的节点（%1 个）</source>
+        <extracomment>%1: how many rows of the node table are selected</extracomment>
+        <translation>Selected nodes (%1)</translation>
+    </message>
+    <message>
+        <source>导出文件</source>
+        <translation>Export file</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>选择导出文件</source>
+        <translation>Choose the export file</translation>
+    </message>
+    <message>
+        <source>包含密码</source>
+        <translation>Include passwords</translation>
+    </message>
+    <message>
+        <source>文件将含有 RPC 密码，以 0600 权限创建，只有您本人可以读写。</source>
+        <translation>The file will hold RPC passwords; it is created with mode 0600, readable and writable by you alone.</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>导出失败：%1</source>
+        <translation>Export failed: %1</translation>
+    </message>
+    <message>
+        <source>已导出 %1 个节点到 %2。</source>
+        <extracomment>%1: how many nodes were written; %2: the file</extracomment>
+        <translation>Exported %1 nodes to %2.</translation>
+    </message>
+    <message>
+        <source>文件含有密码，权限为 0600，只有您本人可以读写。</source>
+        <translation> The file holds passwords; its mode is 0600, readable and writable by you alone.</translation>
+    </message>
+</context>
+<context>
+    <name>FleetTable</name>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>分组</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>开启</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>高度 / 最高</source>
+        <translation>Height / highest</translation>
+    </message>
+    <message>
+        <source>差距</source>
+        <translation>Gap</translation>
+    </message>
+    <message>
+        <source>延迟</source>
+        <translation>Latency</translation>
+    </message>
+    <message>
+        <source>余额</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>角色</source>
+        <translation>Roles</translation>
+    </message>
+    <message>
+        <source>30 分钟</source>
+        <translation>30 minutes</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>最近 30 分钟的延迟</source>
+        <translation>Latency over the last 30 minutes</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <extracomment>how a screen reader reads a cell: %1 the column&apos;s heading, %2 the cell&apos;s value</extracomment>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Formatters</name>
@@ -732,6 +1046,136 @@
     <message>
         <source>确定</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>不设下限</source>
+        <translation>No floor</translation>
+    </message>
+    <message>
+        <source>开启的节点总余额低于此值（币）时发送通知，余额显示为警告色</source>
+        <translation>A switched-on node whose total balance falls below this (in coins) is announced, and its balance shown in the warning colour</translation>
+    </message>
+    <message>
+        <source>余额下限（币）</source>
+        <translation>Balance floor (coins)</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>%1：%2</source>
+        <extracomment>how a screen reader reads a preview cell: %1 the column&apos;s heading, %2 the cell&apos;s value</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>行</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>分组</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>新增</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>重复，将更新“%1”</source>
+        <extracomment>%1: the name of the node already at the row&apos;s address</extracomment>
+        <translation>Duplicate, will update &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>重复，跳过（已有“%1”）</source>
+        <translation>Duplicate, skipped (&quot;%1&quot; is there)</translation>
+    </message>
+    <message>
+        <source>拒绝：%1</source>
+        <extracomment>%1: why the row is refused (the add form&apos;s words)</extracomment>
+        <translation>Refused: %1</translation>
+    </message>
+    <message>
+        <source>新增 %1 · 重复 %2 · 拒绝 %3</source>
+        <translation>New %1 · duplicates %2 · refused %3</translation>
+    </message>
+    <message>
+        <source>正在读取...</source>
+        <translation>Reading...</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>导入未保存：%1</source>
+        <translation>The import was not saved: %1</translation>
+    </message>
+    <message>
+        <source>导入节点</source>
+        <translation>Import nodes</translation>
+    </message>
+    <message>
+        <source>已导入：新增 %1，更新 %2，跳过 %3，拒绝 %4</source>
+        <translation>Imported: %1 new, %2 updated, %3 skipped, %4 refused</translation>
+    </message>
+    <message>
+        <source>导入文件</source>
+        <translation>Import file</translation>
+    </message>
+    <message>
+        <source>CSV 表或 configure.yaml</source>
+        <translation>A CSV table or a configure.yaml</translation>
+    </message>
+    <message>
+        <source>浏览...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>选择导入文件</source>
+        <translation>Choose the import file</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>节点表 (*.csv *.tsv *.txt);;配置文件 (*.yaml *.yml);;全部文件 (*)</source>
+        <translation>Node tables (*.csv *.tsv *.txt);;Configuration files (*.yaml *.yml);;All files (*)</translation>
+    </message>
+    <message>
+        <source>更新重复的节点（否则跳过）</source>
+        <translation>Update duplicate nodes (else skip them)</translation>
+    </message>
+    <message>
+        <source>导入后开启</source>
+        <translation>Switch on after import</translation>
+    </message>
+    <message>
+        <source>导入预览</source>
+        <translation>Import preview</translation>
+    </message>
+    <message>
+        <source>选择文件后显示每一行的结果，确认前不会写入任何内容。</source>
+        <translation>Choose a file to see what becomes of each row; nothing is written before you confirm.</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -927,6 +1371,29 @@
     </message>
 </context>
 <context>
+    <name>NodeStatus</name>
+    <message>
+        <source>离线</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>停滞</source>
+        <translation>Stalled</translation>
+    </message>
+    <message>
+        <source>落后</source>
+        <translation>Behind</translation>
+    </message>
+    <message>
+        <source>在线</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Off</translation>
+    </message>
+</context>
+<context>
     <name>NotifySwitch</name>
     <message>
         <source>桌面通知</source>
@@ -1070,6 +1537,77 @@
     </message>
 </context>
 <context>
+    <name>PeerFormCheck</name>
+    <message>
+        <source>%1：%2</source>
+        <extracomment>%1: a row of the add form (&quot;名称&quot;); %2: why the row&apos;s text is refused there</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SilenceDialogs</name>
+    <message>
+        <source>静默 1 小时</source>
+        <translation>Silence for 1 hour</translation>
+    </message>
+    <message>
+        <source>静默 4 小时</source>
+        <translation>Silence for 4 hours</translation>
+    </message>
+    <message>
+        <source>静默到明天 08:00</source>
+        <translation>Silence until 08:00 tomorrow</translation>
+    </message>
+    <message>
+        <source>静默直到解除</source>
+        <translation>Silence until lifted</translation>
+    </message>
+    <message>
+        <source>直到解除</source>
+        <translation>Until lifted</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>静默至 %1</source>
+        <translation>Silenced until %1</translation>
+    </message>
+    <message>
+        <source>静默中，直到解除</source>
+        <translation>Silenced until lifted</translation>
+    </message>
+    <message>
+        <source>静默：%1</source>
+        <translation>Silence: %1</translation>
+    </message>
+    <message>
+        <source>解除静默</source>
+        <translation>Lift silence</translation>
+    </message>
+    <message>
+        <source>静默</source>
+        <translation>Silence</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>结束时间</source>
+        <translation>Ends</translation>
+    </message>
+    <message>
+        <source>可选，如：升级中</source>
+        <translation>Optional, e.g. upgrading</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
     <name>Validators</name>
     <message>
         <source>不能包含控制字符</source>
@@ -1195,6 +1733,18 @@
     <message>
         <source>默认分组无法删除</source>
         <translation>The default group cannot be deleted</translation>
+    </message>
+    <message>
+        <source>静默</source>
+        <translation>Silence</translation>
+    </message>
+    <message>
+        <source>静默：%1</source>
+        <translation>Silence: %1</translation>
+    </message>
+    <message>
+        <source>余额下限 %1</source>
+        <translation>Balance floor %1</translation>
     </message>
 </context>
 <context>
@@ -1356,6 +1906,45 @@
     <message>
         <source>最近30分钟延迟</source>
         <translation>Latency over the last 30 minutes</translation>
+    </message>
+</context>
+<context>
+    <name>stakeboard::ui::TrayIcon</name>
+    <message>
+        <source>管理工具 · 离线 %1 · 停滞 %2 · 静默 %3</source>
+        <translation>Management tool · offline %1 · stalled %2 · silenced %3</translation>
+    </message>
+    <message>
+        <source> · 通知暂停至 %1</source>
+        <translation> · notifications paused until %1</translation>
+    </message>
+    <message>
+        <source>打开窗口</source>
+        <translation>Open window</translation>
+    </message>
+    <message>
+        <source>暂停通知 %1 小时</source>
+        <translation>Pause notifications for %1 hours</translation>
+    </message>
+    <message>
+        <source>恢复通知</source>
+        <translation>Resume notifications</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>关闭窗口时保留在托盘</source>
+        <translation>Keep in the tray when the window is closed</translation>
+    </message>
+    <message>
+        <source>关闭窗口后控制台继续在系统托盘中运行和通知</source>
+        <translation>After the window is closed the console keeps running and notifying from the system tray</translation>
+    </message>
+    <message>
+        <source>桌面没有系统托盘：关闭窗口即退出</source>
+        <translation>The desktop has no system tray: closing the window quits</translation>
     </message>
 </context>
 <context>
@@ -1802,6 +2391,45 @@
     </message>
 </context>
 <context>
+    <name>stakeboard::ui::peerui::FleetTablePane</name>
+    <message>
+        <source>全选</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>选中列出的全部节点</source>
+        <translation>Select every listed node</translation>
+    </message>
+    <message>
+        <source>开启所选</source>
+        <translation>Switch on selected</translation>
+    </message>
+    <message>
+        <source>关闭所选</source>
+        <translation>Switch off selected</translation>
+    </message>
+    <message>
+        <source>移动到分组</source>
+        <translation>Move to group</translation>
+    </message>
+    <message>
+        <source>删除所选</source>
+        <translation>Remove selected</translation>
+    </message>
+    <message>
+        <source>已选 %1 个</source>
+        <extracomment>the count of selected rows of the node table</extracomment>
+        <translation>%1 selected</translation>
+    </message>
+</context>
+<context>
+    <name>stakeboard::ui::peerui::FleetTableView</name>
+    <message>
+        <source>节点表格</source>
+        <translation>Node table</translation>
+    </message>
+</context>
+<context>
     <name>stakeboard::ui::peerui::PeerListPage</name>
     <message>
         <source>选择分组</source>
@@ -1886,6 +2514,58 @@
     <message>
         <source>显示 %1 · 开启 %2 · 在线 %3 · 落后 %4 · 停滞 %5 · 总余额 %6</source>
         <translation>Shown %1 · On %2 · Online %3 · Behind %4 · Stalled %5 · Total balance %6</translation>
+    </message>
+    <message>
+        <source>静默</source>
+        <translation>Silence</translation>
+    </message>
+    <message>
+        <source>清除筛选</source>
+        <translation>Clear filter</translation>
+    </message>
+    <message>
+        <source>导入节点</source>
+        <translation>Import nodes</translation>
+    </message>
+    <message>
+        <source>从 CSV 表或另一个 configure.yaml 导入节点</source>
+        <translation>Import nodes from a CSV table or another configure.yaml</translation>
+    </message>
+    <message>
+        <source>导出节点</source>
+        <translation>Export nodes</translation>
+    </message>
+    <message>
+        <source>把列出或选中的节点导出为 CSV 或 YAML</source>
+        <translation>Export the listed or selected nodes as CSV or YAML</translation>
+    </message>
+    <message>
+        <source>卡片</source>
+        <translation>Cards</translation>
+    </message>
+    <message>
+        <source>以卡片显示节点</source>
+        <translation>Show the nodes as cards</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>以表格显示节点</source>
+        <translation>Show the nodes as a table</translation>
+    </message>
+</context>
+<context>
+    <name>stakeboard::ui::peerui::StatusLinks</name>
+    <message>
+        <source>筛选状态：</source>
+        <translation>Filter by status:</translation>
+    </message>
+    <message>
+        <source>只列出%1</source>
+        <extracomment>a summary link&apos;s name for a screen reader: %1 the state and its count (&quot;离线 3&quot;)</extracomment>
+        <translation>List only %1</translation>
     </message>
 </context>
 </TS>

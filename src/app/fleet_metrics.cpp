@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "core/notice_settings.h"
 #include "core/registry.h"
+#include "core/utils/amount.h"
 #include "core/utils/text.h"
 
 namespace stakeboard::app {
@@ -91,18 +94,34 @@ size_t utf8Length(std::string_view text) {
 
 }  // namespace
 
-FleetFigures ReadFleetFigures() {
+FleetFigures ReadFleetFigures(int64_t now) {
     FleetFigures fleet;
     MutexLock lock(registryLock);
     fleet.groups = nodeManagement.PeerGroup.size();
+    // The groups with a silence or a floor, by name: a fleet may give each peer a group of its own.
+    std::unordered_map<std::string_view, const Group*> noted;
+    for (const auto& group : nodeManagement.PeerGroup) {
+        if (group && (group->Silenced || group->BalanceFloor)) {
+            noted.try_emplace(group->Name, group.get());
+        }
+    }
     fleet.peers.reserve(nodeManagement.PeerList.size());
     for (const auto& peer : nodeManagement.PeerList) {
         const PeerData& data = *peer->PeerData;
+        const auto found = noted.empty() ? noted.end() : noted.find(peer->Group);
+        const Group* group = found == noted.end() ? nullptr : found->second;
+        const bool silenced = (peer->Silenced && SilenceHolds(*peer->Silenced, now)) ||
+                              (group != nullptr && group->Silenced && SilenceHolds(*group->Silenced, now));
         fleet.peers.push_back(PeerFigures{peer->Group, peer->Name, peer->Actived, data.Online, data.Stalled,
                                           data.BlockHeight, data.HighestBlock, peer->POSTUsedTime, data.TotalBalance,
-                                          data.UpdatedAt});
+                                          data.UpdatedAt, silenced,
+                                          group != nullptr ? group->BalanceFloor : std::nullopt});
     }
     return fleet;
+}
+
+FleetFigures ReadFleetFigures() {
+    return ReadFleetFigures(NowUnixSeconds());
 }
 
 std::string EscapeLabelValue(std::string_view value) {
@@ -143,8 +162,12 @@ void AppendFleetMetrics(const FleetFigures& fleet, std::string& body) {
     size_t switchedOn = 0;
     size_t online = 0;
     size_t stalled = 0;
+    size_t silenced = 0;
+    size_t floored = 0;
     double balance = 0;
     for (const PeerFigures& peer : peers) {
+        silenced += peer.silenced ? 1 : 0;
+        floored += peer.balanceFloor ? 1 : 0;
         switchedOn += peer.switchedOn ? 1 : 0;
         online += peer.online ? 1 : 0;
         stalled += peer.stalled ? 1 : 0;
@@ -155,11 +178,13 @@ void AppendFleetMetrics(const FleetFigures& fleet, std::string& body) {
     total(body, "stakeboard_active_peers", "Peers switched on (being polled).", switchedOn);
     total(body, "stakeboard_online_peers", "Peers online at their last update.", online);
     total(body, "stakeboard_stalled_peers", "Peers switched on and online whose height stands still.", stalled);
+    total(body, "stakeboard_silenced_peers", "Peers whose desktop notices are silenced (their own or their group's).",
+          silenced);
     total(body, "stakeboard_balance_coins", "Sum of the peers' wallet balances, in coins.",
           utils::FormatFloat(balance));
 
-    // Eight samples of about 90 bytes per peer.
-    body.reserve(body.size() + peers.size() * 8 * 96);
+    // Nine samples of about 90 bytes per peer, a tenth for those with a floor.
+    body.reserve(body.size() + (peers.size() * 9 + floored) * 96);
     const std::vector<std::string> labels = peerLabels(peers);
     perPeer(body, peers, labels, "stakeboard_peer_switched_on", "1 when the peer is switched on (polled).",
             [](const PeerFigures& p) { return flag(p.switchedOn); });
@@ -184,6 +209,19 @@ void AppendFleetMetrics(const FleetFigures& fleet, std::string& body) {
                 const int64_t ms = std::max<int64_t>(0, p.updatedAtMs);
                 return fmt::format("{}.{:03}", ms / 1000, ms % 1000);
             });
+    perPeer(body, peers, labels, "stakeboard_peer_silenced",
+            "1 while a silence of the peer or of its group holds (maintenance: inhibit its alerts).",
+            [](const PeerFigures& p) { return flag(p.silenced); });
+    // Only the peers of groups with a floor: no series is no floor.
+    family(body, "stakeboard_peer_balance_floor_coins", "Balance floor of the peer's group, in coins.");
+    if (floored > 0) {
+        for (size_t i = 0; i < peers.size(); ++i) {
+            if (peers[i].balanceFloor) {
+                fmt::format_to(std::back_inserter(body), "stakeboard_peer_balance_floor_coins{} {}\n", labels[i],
+                               utils::FormatUnits(*peers[i].balanceFloor));
+            }
+        }
+    }
 }
 
 }  // namespace stakeboard::app

@@ -22,6 +22,7 @@
 #include "poll/peer_changes.h"
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
+#include "ui/notifications/notice_events.h"
 #include "ui/notifications/notice_policy.h"
 
 namespace stakeboard::app {
@@ -44,23 +45,9 @@ Status selectShard(const std::vector<std::string>& groups) {
     return SelectShard(nodeManagement, groups);
 }
 
-store::EventKind eventKind(ui::notifications::NoticeKind kind) {
-    using ui::notifications::NoticeKind;
-    switch (kind) {
-    case NoticeKind::Offline:
-        return store::EventKind::Offline;
-    case NoticeKind::Stalled:
-        return store::EventKind::Stalled;
-    case NoticeKind::Recovered:
-        return store::EventKind::Recovered;
-    case NoticeKind::Unstable:
-        break;
-    }
-    return store::EventKind::Unstable;
-}
-
 // Until `token` is cancelled, once an UpdateDur: the poller's health changes through the notice policy, as
-// the window's notifications take them, each announcement an event of `store` (queued: no disk here).
+// the window's notifications take them, each announcement about a peer's health an event of `store` (queued:
+// no disk here). The exporter has no silences: the registry's are the window's.
 void recordNotices(const std::stop_token& token, store::Store& store) {
     ui::notifications::NoticePolicy policy;
     std::mutex mutex;
@@ -72,8 +59,14 @@ void recordNotices(const std::stop_token& token, store::Store& store) {
         if (token.stop_requested()) {
             return;
         }
-        for (const auto& notice : policy.Filter(peer::TakePeerChanges(), ui::notifications::SteadyClock::now())) {
-            store.recordNotice(notice.index, notice.name, eventKind(notice.kind), notice.height);
+        const ui::notifications::NoticeInput input{peer::TakePeerChanges(), peer::LatestFleetCounts(),
+                                                   allnetwork::StatisticsDown()};
+        const ui::notifications::NoticeTime now{ui::notifications::SteadyClock::now(),
+                                                ui::notifications::WallClock::now()};
+        for (const auto& notice : policy.Filter(input, now)) {
+            if (const std::optional<store::EventKind> kind = ui::notifications::StoreEventKind(notice)) {
+                store.recordNotice(notice.index, notice.name, *kind, notice.height);
+            }
         }
     }
 }

@@ -18,12 +18,14 @@
 #include "app/app_metadata.h"
 #include "app/core_dumps.h"
 #include "app/diagnostics_server.h"
+#include "app/file_commands.h"
 #include "app/headless.h"
 #include "app/history_wiring.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
 #include "core/open_files.h"
 #include "core/registry.h"
+#include "core/utils/file_lock.h"
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
 #include "ui/models/history_store.h"
@@ -75,6 +77,10 @@ int main(int argc, char** argv) {
     if (std::ranges::find(args, std::string_view("--headless")) != args.end()) {
         return app::RunHeadless(args, storedRecordFile());
     }
+    // Import and export for scripts: no window either.
+    if (app::WantsFileCommand(args)) {
+        return app::RunFileCommand(args, storedRecordFile());
+    }
 
     // From here a signal ends the console, even while it reads a file that takes long or never comes.
     std::stop_source context;
@@ -95,6 +101,12 @@ int main(int argc, char** argv) {
     application.setWindowIcon(QIcon(toQString(app::IconResource)));
 
     PeerRecordFile = storedRecordFile();
+    // Held while the console runs, so that `stakeboard --import` refuses to write under it (and a console
+    // started during an import refuses to start); the kernel lets go of it however the process ends.
+    Result<utils::DirectoryLock> configLock = utils::DirectoryLock::Take(storageDirectory().toStdString());
+    if (!configLock) {
+        exitWithLogLine(configLock.error().message);
+    }
     if (Status loaded = LoadNodeManagement(); !loaded) {
         exitWithLogLine(loaded.error().message);
     }

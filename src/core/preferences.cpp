@@ -84,4 +84,42 @@ Status SetLanguageChoice(const std::optional<std::string>& choice) {
     return {};
 }
 
+namespace {
+
+Status setStoredText(std::optional<std::string> NodeManagement::*field, const std::string& value, const char* what) {
+    Result<PendingSave> pending;
+    {
+        MutexLock lock(registryLock);
+        if (nodeManagement.*field == value) {
+            return {};  // stored already: nothing to write
+        }
+        nodeManagement.*field = value;
+        pending = PrepareSave();
+    }
+    if (Status saved = CommitSave(pending); !saved) {
+        return Fail("%1 Err:%2", std::string(what), saved.error());
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::string> NodeViewChoice() {
+    MutexLock lock(registryLock);
+    return nodeManagement.NodeView;
+}
+
+Status SetNodeViewChoice(const std::string& view) {
+    return setStoredText(&NodeManagement::NodeView, view, "SetNodeViewChoice");
+}
+
+std::optional<std::string> WindowGeometryChoice() {
+    MutexLock lock(registryLock);
+    return nodeManagement.WindowGeometry;
+}
+
+Status SetWindowGeometryChoice(const std::string& geometry) {
+    return setStoredText(&NodeManagement::WindowGeometry, geometry, "SetWindowGeometryChoice");
+}
+
 }  // namespace stakeboard

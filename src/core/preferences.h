@@ -40,4 +40,18 @@ std::optional<std::string> LanguageChoice();
 // the registry lock itself.
 Status SetLanguageChoice(const std::optional<std::string>& choice);
 
+// The node page's view: "table" or "cards" (NodeViewTable, NodeViewCards); empty when never chosen (the
+// cards). Takes the registry lock itself.
+inline constexpr std::string_view NodeViewCards = "cards";
+inline constexpr std::string_view NodeViewTable = "table";
+std::optional<std::string> NodeViewChoice();
+// Stores the view and saves the file (off the GUI thread, like SetDesktopNotify); fails with the save's error,
+// the choice staying in memory for this run.
+Status SetNodeViewChoice(const std::string& view);
+
+// The window's saved place and size (Qt's saveGeometry in base64), empty when never saved. Takes the lock.
+std::optional<std::string> WindowGeometryChoice();
+// Stores it and saves the file (off the GUI thread); fails with the save's error.
+Status SetWindowGeometryChoice(const std::string& geometry);
+
 }  // namespace stakeboard

@@ -64,9 +64,21 @@ struct PeerData {
     std::chrono::steady_clock::time_point HeightAdvancedAt{};  // when it was seen, on the watch's clock
 };
 
+// A silence of a peer's or a whole group's desktop notifications ("silence" in the file): the peer keeps being
+// polled and drawn, but tells the desktop nothing until the silence ends.
+struct Silence {
+    std::optional<int64_t> Until;  // the end, Unix seconds (UTC); empty: until the operator lifts it
+    std::string Note;              // the operator's note ("升级中"), as typed; may be empty
+
+    bool operator==(const Silence&) const = default;
+};
+
 struct Group {
     std::string Name;
     bool Show = false;
+    // Optional keys, absent in older files and written only once set ("silence", "balance_floor").
+    std::optional<::stakeboard::Silence> Silenced{};
+    std::optional<uint64_t> BalanceFloor{};  // base units: a switched-on peer of the group below it is announced
 };
 
 // One monitored node. `Index` is its key in the peer map and always equals `Endpoint`.
@@ -79,6 +91,7 @@ struct Peer {
     std::string RpcPwd;
     bool Actived = false;
     bool IsDeleting = false;
+    std::optional<::stakeboard::Silence> Silenced{};  // "silence" in the file; absent in older files
     std::string Error;
     int64_t POSTUsedTime = 0;  // milliseconds
     std::shared_ptr<::stakeboard::PeerData> PeerData = std::make_shared<::stakeboard::PeerData>();
@@ -111,6 +124,18 @@ struct NodeManagement {
     // means the window follows the system's preferred languages, and a save writes the key only once set.
     // A value this version does not know is kept as it was read (and followed like an absent key).
     std::optional<std::string> Language;
+    // Reminders of a failure that lasts ("reminder_first_minutes", "reminder_repeat_minutes"): the first after
+    // this many minutes, then one every so many. Empty means 60 and 240, and a save writes a key only once set;
+    // 0 turns that reminder off.
+    std::optional<int64_t> ReminderFirstMinutes;
+    std::optional<int64_t> ReminderRepeatMinutes;
+    // Whether closing the window keeps the console in the system tray ("close_to_tray"); empty means no.
+    std::optional<bool> CloseToTray;
+    // The node page's view ("node_view" in the file: "cards" or "table") and the window's place and size
+    // ("window_geometry": Qt's saved geometry in base64). Older files lack the keys: empty means the cards
+    // and the window's first size, and a save writes a key only once it is set.
+    std::optional<std::string> NodeView;
+    std::optional<std::string> WindowGeometry;
 
     // Writes the whole registry to `PeerRecordFile` at once. The process-wide registry saves through
     // PrepareSave and CommitSave instead (registry.h), so that its lock is not held while the disk works.

@@ -6,10 +6,13 @@
 
 #include <fmt/format.h>
 
+#include "core/notice_keys.h"
+#include "core/notice_settings.h"
 #include "core/utils/endpoint.h"
 #include "core/utils/file.h"
 #include "core/utils/stored_text.h"
 #include "core/utils/text.h"
+#include "core/yaml_reading.h"
 #include "core/yaml_structure.h"
 
 namespace stakeboard {
@@ -24,54 +27,11 @@ void emitText(YAML::Emitter& out, const std::string& text) {
     out << YAML::DoubleQuoted << text;
 }
 
-// The reader's complaint about one node, with the line it stands on.
-Error errorAt(const YAML::Mark& mark, Text what) {
-    if (mark.is_null()) {
-        return Text(QT_TRANSLATE_NOOP("CoreText", "配置文件格式错误：%1"), std::move(what));
-    }
-    //: %1 and %2: the line and the column in the file; %3: what is wrong there
-    return Text(QT_TRANSLATE_NOOP("CoreText", "配置文件格式错误（第%1行第%2列）：%3"), mark.line + 1, mark.column + 1,
-                std::move(what));
-}
-
-// The reader's complaint about one node, with the line it stands on.
-Error shapeError(const YAML::Node& node, Text what) {
-    return errorAt(node.Mark(), std::move(what));
-}
-
-// The node under `key` of `map`, or `map` itself when the key is missing: where a complaint points.
-YAML::Mark markOf(const YAML::Node& map, const char* key) {
-    const YAML::Node node = map[key];
-    return node.IsDefined() ? node.Mark() : map.Mark();
-}
-
-// A missing or null key keeps the default; anything but a scalar is refused.
-Status readText(const YAML::Node& map, const char* key, std::string& out) {
-    const YAML::Node node = map[key];
-    if (!node.IsDefined() || node.IsNull()) {
-        return {};
-    }
-    if (!node.IsScalar()) {
-        return std::unexpected(
-            shapeError(node, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 应为文本"), std::string(key))));
-    }
-    out = node.Scalar();
-    return {};
-}
-
-Status readBool(const YAML::Node& map, const char* key, bool& out) {
-    const YAML::Node node = map[key];
-    if (!node.IsDefined() || node.IsNull()) {
-        return {};
-    }
-    bool value = false;
-    if (!node.IsScalar() || !YAML::convert<bool>::decode(node, value)) {
-        return std::unexpected(
-            shapeError(node, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 应为 true 或 false"), std::string(key))));
-    }
-    out = value;
-    return {};
-}
+using yaml::ErrorAt;
+using yaml::MarkOf;
+using yaml::ReadBool;
+using yaml::ReadText;
+using yaml::ShapeError;
 
 // Calls `each` for every mapping of the sequence under `key`; null entries carry nothing and are skipped.
 template <typename Each>
@@ -82,7 +42,7 @@ Status forEachMapping(const YAML::Node& root, const char* key, Each each) {
     }
     if (!list.IsSequence()) {
         return std::unexpected(
-            shapeError(list, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 应为列表"), std::string(key))));
+            ShapeError(list, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 应为列表"), std::string(key))));
     }
     for (const YAML::Node& entry : list) {
         if (entry.IsNull()) {
@@ -90,7 +50,7 @@ Status forEachMapping(const YAML::Node& root, const char* key, Each each) {
         }
         if (!entry.IsMap()) {
             return std::unexpected(
-                shapeError(entry, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 的条目应为映射"), std::string(key))));
+                ShapeError(entry, Text(QT_TRANSLATE_NOOP("CoreText", "\"%1\" 的条目应为映射"), std::string(key))));
         }
         if (Status status = each(entry); !status) {
             return status;
@@ -101,14 +61,18 @@ Status forEachMapping(const YAML::Node& root, const char* key, Each each) {
 
 Status decodeGroup(const YAML::Node& entry, NodeManagement& registry) {
     auto group = std::make_shared<Group>();
-    if (Status s = readText(entry, "name", group->Name); !s)
+    if (Status s = ReadText(entry, "name", group->Name); !s)
         return s;
-    if (Status s = readBool(entry, "show", group->Show); !s)
+    if (Status s = ReadBool(entry, "show", group->Show); !s)
+        return s;
+    if (Status s = DecodeSilence(entry, group->Silenced); !s)
+        return s;
+    if (Status s = DecodeBalanceFloor(entry, group->BalanceFloor); !s)
         return s;
     group->Name = utils::RepairText(group->Name);
     if (utils::HasControlChar(group->Name)) {
-        return std::unexpected(errorAt(
-            markOf(entry, "name"),
+        return std::unexpected(ErrorAt(
+            MarkOf(entry, "name"),
             //: %1: a group's name, as typed
             Text(QT_TRANSLATE_NOOP("CoreText", "分组“%1”的名称含有控制字符"), utils::QuoteForMessage(group->Name))));
     }
@@ -131,14 +95,14 @@ Status checkPeer(const YAML::Node& entry, const Peer& peer) {
     };
     for (const auto& field : fields) {
         if (utils::HasControlChar(field.text)) {
-            return std::unexpected(errorAt(
-                markOf(entry, field.key),
+            return std::unexpected(ErrorAt(
+                MarkOf(entry, field.key),
                 //: %1: a node's name, as typed; %2: the key in the configuration file
                 Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的 \"%2\" 含有控制字符"), name, std::string(field.key))));
         }
         if (field.credential && !utils::IsStorableText(field.text)) {
-            return std::unexpected(errorAt(
-                markOf(entry, field.key),
+            return std::unexpected(ErrorAt(
+                MarkOf(entry, field.key),
                 //: %1: a node's name, as typed; %2: the key in the configuration file (a credential)
                 Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的 \"%2\" 含有无效的 UTF-8 字节或非字符，无法原样保存"),
                      name, std::string(field.key))));
@@ -147,7 +111,7 @@ Status checkPeer(const YAML::Node& entry, const Peer& peer) {
     if (Result<utils::Endpoint> endpoint = utils::ParseEndpoint(peer.Endpoint); !endpoint) {
         return std::unexpected(
             //: %1: a node's name, as typed; %2: why its address is refused
-            errorAt(markOf(entry, "endpoint"),
+            ErrorAt(MarkOf(entry, "endpoint"),
                     Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的地址无效：%2"), name, endpoint.error())));
     }
     return {};
@@ -162,15 +126,17 @@ struct SeenEndpoint {
 Status decodePeer(const YAML::Node& entry, NodeManagement& registry,
                   std::unordered_map<std::string, SeenEndpoint>& seen) {
     auto peer = std::make_shared<Peer>();
-    if (Status s = readText(entry, "group", peer->Group); !s)
+    if (Status s = ReadText(entry, "group", peer->Group); !s)
         return s;
-    if (Status s = readText(entry, "name", peer->Name); !s)
+    if (Status s = ReadText(entry, "name", peer->Name); !s)
         return s;
-    if (Status s = readText(entry, "endpoint", peer->Endpoint); !s)
+    if (Status s = ReadText(entry, "endpoint", peer->Endpoint); !s)
         return s;
-    if (Status s = readText(entry, "rpcuser", peer->RpcUser); !s)
+    if (Status s = ReadText(entry, "rpcuser", peer->RpcUser); !s)
         return s;
-    if (Status s = readText(entry, "rpcpwd", peer->RpcPwd); !s)
+    if (Status s = ReadText(entry, "rpcpwd", peer->RpcPwd); !s)
+        return s;
+    if (Status s = DecodeSilence(entry, peer->Silenced); !s)
         return s;
     // A damaged name is repaired as it is read, strictly: the file's writer would decode it more loosely (an
     // overlong form can become a line feed there), and the window shows U+FFFD for it anyway.
@@ -179,14 +145,14 @@ Status decodePeer(const YAML::Node& entry, NodeManagement& registry,
     if (Status s = checkPeer(entry, *peer); !s)
         return s;
     // Two peers at one address would share one key of the map; one of them could never be removed.
-    const YAML::Mark mark = markOf(entry, "endpoint");
+    const YAML::Mark mark = MarkOf(entry, "endpoint");
     const auto [first, added] =
         seen.try_emplace(utils::ParseEndpoint(peer->Endpoint)->Canonical(), SeenEndpoint{peer->Name, mark.line + 1});
     if (!added) {
         return std::unexpected(
             //: %1: the later node's name, as typed; %2: the line of the configuration file the first one stands
             //: on; %3: the first node's name
-            errorAt(mark, Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的地址与第%2行的节点“%3”相同"),
+            ErrorAt(mark, Text(QT_TRANSLATE_NOOP("CoreText", "节点“%1”的地址与第%2行的节点“%3”相同"),
                                utils::QuoteForMessage(peer->Name), first->second.line,
                                utils::QuoteForMessage(first->second.name))));
     }
@@ -200,24 +166,24 @@ Status decodeAllNetwork(const YAML::Node& root, NodeManagement& registry) {
         return {};
     }
     if (!allNetwork.IsMap()) {
-        return std::unexpected(shapeError(allNetwork, Text(QT_TRANSLATE_NOOP("CoreText", "\"all_network\" 应为映射"))));
+        return std::unexpected(ShapeError(allNetwork, Text(QT_TRANSLATE_NOOP("CoreText", "\"all_network\" 应为映射"))));
     }
     const YAML::Node l1 = allNetwork["l1"];
     if (!l1.IsDefined() || l1.IsNull()) {
         return {};
     }
     if (!l1.IsMap()) {
-        return std::unexpected(shapeError(l1, Text(QT_TRANSLATE_NOOP("CoreText", "\"l1\" 应为映射"))));
+        return std::unexpected(ShapeError(l1, Text(QT_TRANSLATE_NOOP("CoreText", "\"l1\" 应为映射"))));
     }
     std::string& endpoint = registry.AllNetwork->L1->Endpoint;
-    if (Status s = readText(l1, "endpoint", endpoint); !s) {
+    if (Status s = ReadText(l1, "endpoint", endpoint); !s) {
         return s;
     }
     if (endpoint.empty()) {
         return {};  // no statistics server
     }
     if (Result<utils::Endpoint> parsed = utils::ParseEndpoint(endpoint); !parsed) {
-        return std::unexpected(errorAt(markOf(l1, "endpoint"),
+        return std::unexpected(ErrorAt(MarkOf(l1, "endpoint"),
                                        Text(QT_TRANSLATE_NOOP("CoreText", "统计服务器地址无效：%1"), parsed.error())));
     }
     return {};
@@ -228,7 +194,7 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
         return {};  // an empty file holds no keys
     }
     if (!root.IsMap()) {
-        return std::unexpected(shapeError(root, Text(QT_TRANSLATE_NOOP("CoreText", "文件应为一个映射"))));
+        return std::unexpected(ShapeError(root, Text(QT_TRANSLATE_NOOP("CoreText", "文件应为一个映射"))));
     }
     if (Status s = forEachMapping(root, "peer_group", [&](const YAML::Node& e) { return decodeGroup(e, registry); });
         !s) {
@@ -245,17 +211,34 @@ Status decodeDocument(const YAML::Node& root, NodeManagement& registry) {
     }
     if (root["desktop_notify"].IsDefined() && !root["desktop_notify"].IsNull()) {
         bool on = true;
-        if (Status s = readBool(root, "desktop_notify", on); !s) {
+        if (Status s = ReadBool(root, "desktop_notify", on); !s) {
             return s;
         }
         registry.DesktopNotify = on;
     }
     if (root["language"].IsDefined() && !root["language"].IsNull()) {
         std::string language;
-        if (Status s = readText(root, "language", language); !s) {
+        if (Status s = ReadText(root, "language", language); !s) {
             return s;
         }
         registry.Language = std::move(language);
+    }
+    RootNoticeKeys keys;
+    if (Status s = DecodeRootNoticeKeys(root, keys); !s) {
+        return s;
+    }
+    registry.ReminderFirstMinutes = keys.reminderFirstMinutes;
+    registry.ReminderRepeatMinutes = keys.reminderRepeatMinutes;
+    registry.CloseToTray = keys.closeToTray;
+    for (const auto& [key, field] :
+         {std::pair{"node_view", &registry.NodeView}, std::pair{"window_geometry", &registry.WindowGeometry}}) {
+        if (root[key].IsDefined() && !root[key].IsNull()) {
+            std::string value;
+            if (Status s = ReadText(root, key, value); !s) {
+                return s;
+            }
+            *field = std::move(value);
+        }
     }
     return {};
 }
@@ -273,7 +256,8 @@ StoredRegistry StoredFields(const NodeManagement& registry) {
     stored.peers.reserve(registry.PeerList.size());
     for (const auto& peer : registry.PeerList) {
         if (peer) {
-            stored.peers.push_back({peer->Group, peer->Name, peer->Endpoint, peer->RpcUser, peer->RpcPwd});
+            stored.peers.push_back(
+                {peer->Group, peer->Name, peer->Endpoint, peer->RpcUser, peer->RpcPwd, peer->Silenced});
         }
     }
     if (registry.AllNetwork && registry.AllNetwork->L1) {
@@ -281,6 +265,11 @@ StoredRegistry StoredFields(const NodeManagement& registry) {
     }
     stored.desktopNotify = registry.DesktopNotify;
     stored.language = registry.Language;
+    stored.reminderFirstMinutes = registry.ReminderFirstMinutes;
+    stored.reminderRepeatMinutes = registry.ReminderRepeatMinutes;
+    stored.closeToTray = registry.CloseToTray;
+    stored.nodeView = registry.NodeView;
+    stored.windowGeometry = registry.WindowGeometry;
     return stored;
 }
 
@@ -298,6 +287,8 @@ Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored) {
         out << YAML::Key << "name" << YAML::Value;
         emitText(out, group.Name);
         out << YAML::Key << "show" << YAML::Value << group.Show;
+        EmitSilence(out, group.Silenced);
+        EmitBalanceFloor(out, group.BalanceFloor);
         out << YAML::EndMap;
     }
     out << YAML::EndSeq;
@@ -319,6 +310,7 @@ Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored) {
         emitText(out, peer.rpcUser);
         out << YAML::Key << "rpcpwd" << YAML::Value;
         emitText(out, peer.rpcPwd);
+        EmitSilence(out, peer.silenced);
         out << YAML::EndMap;
     }
     out << YAML::EndSeq;
@@ -335,6 +327,15 @@ Result<std::string> EncodeStoredRegistry(const StoredRegistry& stored) {
     if (stored.language) {
         out << YAML::Key << "language" << YAML::Value;
         emitText(out, *stored.language);
+    }
+    EmitRootNoticeKeys(out, {stored.reminderFirstMinutes, stored.reminderRepeatMinutes, stored.closeToTray});
+    if (stored.nodeView) {
+        out << YAML::Key << "node_view" << YAML::Value;
+        emitText(out, *stored.nodeView);
+    }
+    if (stored.windowGeometry) {
+        out << YAML::Key << "window_geometry" << YAML::Value;
+        emitText(out, *stored.windowGeometry);
     }
 
     out << YAML::EndMap;
@@ -411,6 +412,7 @@ Status loadFromFile() REQUIRES(registryLock) {
     if (!loaded) {
         return std::unexpected(loaded.error());
     }
+    DropEndedSilences(*loaded, NowUnixSeconds());
     nodeManagement = std::move(*loaded);
     return {};
 }
@@ -428,6 +430,7 @@ namespace {
 uint64_t lastPrepared GUARDED_BY(registryLock) = 0;
 Mutex writeLock;  // taken without registryLock held
 uint64_t lastWritten GUARDED_BY(writeLock) = 0;
+uint64_t committed GUARDED_BY(writeLock) = 0;
 
 // Whether a save numbered `sequence` or later is on disk already.
 bool overtaken(uint64_t sequence) EXCLUDES(writeLock) {
@@ -464,7 +467,13 @@ Status CommitSave(Result<PendingSave>& pending) {
     }
     pending->text = std::move(*text);
     lastWritten = pending->sequence;
+    ++committed;
     return {};
+}
+
+uint64_t CommittedSaves() {
+    MutexLock lock(writeLock);
+    return committed;
 }
 
 Status CommitSave(Result<PendingSave>&& pending) {

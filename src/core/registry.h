@@ -30,12 +30,18 @@ struct StoredRegistry {
         std::string endpoint;
         std::string rpcUser;
         std::string rpcPwd;
+        std::optional<Silence> silenced{};
     };
     std::vector<Group> groups;
     std::vector<StoredPeer> peers;
     std::string statisticsEndpoint;
     std::optional<bool> desktopNotify;
     std::optional<std::string> language;
+    std::optional<int64_t> reminderFirstMinutes{};
+    std::optional<int64_t> reminderRepeatMinutes{};
+    std::optional<bool> closeToTray{};
+    std::optional<std::string> nodeView;
+    std::optional<std::string> windowGeometry;
 };
 
 // A copy of `registry`'s stored fields (null records are left out).
@@ -55,12 +61,16 @@ struct PendingSave {
 Result<PendingSave> PrepareSave() REQUIRES(registryLock);
 Status CommitSave(Result<PendingSave>& pending) EXCLUDES(registryLock);
 Status CommitSave(Result<PendingSave>&& pending) EXCLUDES(registryLock);
+// Saves written to disk by CommitSave so far in this process (a commit overtaken by a later one writes nothing
+// and is not counted). Any thread; takes the writers' lock, never the registry's.
+uint64_t CommittedSaves();
 
 // The largest configuration file the console reads; a larger one is refused before it is parsed.
 inline constexpr size_t MaxConfigBytes = 16 * 1024 * 1024;
 
 // Builds a fresh `nodeManagement` from the file at `PeerRecordFile`; a missing file gives the default
-// group alone. Takes the registry lock itself. After a refused file, no save of this process writes over
+// group alone; silences of the file that have ended by now are dropped (core/notice_settings.h). Takes the
+// registry lock itself. After a refused file, no save of this process writes over
 // that file (PrepareSave and Save fail): the operator's file stays as it was for them to mend.
 Status LoadNodeManagement() EXCLUDES(registryLock);
 

@@ -17,11 +17,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+std::atomic<bool> lastFetchFailed{false};
+
 void fetch(const std::string& endpoint, std::stop_token stop) {
     Result<rpc::L1BlockBaseInfo> figures = rpc::GetBlockBase(endpoint, stop);
     if (stop.stop_requested()) {
         return;
     }
+    lastFetchFailed = !figures.has_value();
     if (!figures) {
         PrintLine("GetBlockBase updata: " + figures.error().message);
         return;
@@ -36,6 +39,10 @@ void fetch(const std::string& endpoint, std::stop_token stop) {
 }
 
 }  // namespace
+
+bool StatisticsDown() {
+    return lastFetchFailed;
+}
 
 void Run(std::stop_token stop) {
     std::mutex mutex;
@@ -58,6 +65,9 @@ void Run(std::stop_token stop) {
             endpoint = nodeManagement.AllNetwork->L1->Endpoint;
         }
         // A fetch still waiting on a slow server: this tick is skipped rather than piled on top.
+        if (endpoint.empty()) {
+            lastFetchFailed = false;  // no server, nothing failing
+        }
         if (endpoint.empty() || fetching) {
             continue;
         }

@@ -8,6 +8,9 @@
 // output. At most one fetch runs at a time.
 namespace stakeboard::allnetwork {
 
+// Whether the last fetch failed (false while no server is set, and before the first fetch). Any thread.
+bool StatisticsDown();
+
 // Runs until `stop` is requested; returns within about a second of it.
 void Run(std::stop_token stop);
 

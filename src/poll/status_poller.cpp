@@ -448,6 +448,7 @@ void Run(std::stop_token stop, std::atomic<uint64_t>* ticks, StallClock clock) {
         }
         // After the stall watch, so that a stall it starts is posted in the same tick; then the history.
         PostPeerChanges(changeWatch.Pass());
+        PostFleetCounts(changeWatch.Counts());
         FleetHistory().Tick(now, WallClock::now());
     }
 }

@@ -64,7 +64,8 @@ public:
     // Aggregates the periods whose chunk has closed (an hour for minutes, a day for ten minutes: each aggregate
     // chunk is written once, whole, from the raw samples), prunes by age, then prunes oldest first while the
     // file's used pages exceed `capBytes`. Runs its own transactions (one per period aggregated); call it
-    // outside one.
+    // outside one. A sample that comes for a period already aggregated (the wall clock stepped back) stays in
+    // the raw tier only.
     bool maintain(int64_t now, uint64_t capBytes);
     // Bytes of the file in use (pages in use × page size).
     std::optional<uint64_t> usedBytes();

@@ -26,6 +26,7 @@ QString iconFile(const QString& name) {
         {QStringLiteral("contentUndo"), QStringLiteral("undo")},
         {QStringLiteral("contentCopy"), QStringLiteral("content_copy")},
         {QStringLiteral("contentRemove"), QStringLiteral("remove")},
+        {QStringLiteral("bell"), QStringLiteral("bell")},
     };
     const auto found = files.find(name);
     return found == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*found);

@@ -5,13 +5,17 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
 
+#include "core/notice_settings.h"
 #include "core/preferences.h"
 #include "core/update_dur.h"
 #include "poll/peer_changes.h"
+#include "poll/stats_poller.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
@@ -25,9 +29,11 @@
 #include "ui/pages/page_titles.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/page_container.h"
+#include "ui/tray_icon.h"
 #include "ui/pages/peer_pages.h"
 #include "ui/models/fleet_model.h"
 #include "ui/models/history_store.h"
+#include "ui/models/notice_reads.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/history_views.h"
 #include "ui/widgets/message_dialogs.h"
@@ -49,6 +55,13 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
       historyMark_(new QLabel(this)),
       notifier_(new notifications::DesktopNotifier({}, {}, this)),
       usedTime_(NewAvg(10)) {
+    tray_ = new TrayIcon(this, *notifier_, QSystemTrayIcon::isSystemTrayAvailable(), this);
+    connect(tray_, &TrayIcon::quitRequested, this, [this] {
+        quitting_ = true;
+        close();
+    });
+    const ReminderIntervals reminders = ReminderSettings();
+    notifier_->setReminders(reminders.first, reminders.repeat);
     setWindowTitle(tr("管理工具"));
     setObjectName(QStringLiteral("mainWindow"));
 
@@ -125,6 +138,11 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!quitting_ && !context_.stop_requested() && tray_->shown() && CloseToTrayOn()) {
+        hide();  // kept in the tray: polling and notices go on
+        event->ignore();
+        return;
+    }
     refreshTimer_.stop();
     housekeepingTimer_.stop();
     QWidget::closeEvent(event);
@@ -188,7 +206,8 @@ void MainWindow::updateUI() {
     spent.start();
     refreshPage();
     updateHistoryMark();
-    notifier_->deliver(peer::TakePeerChanges(), DesktopNotifyOn());  // desktop notifications of health changes
+    deliverNotices();
+    tray_->refresh(peer::LatestFleetCounts());
     container_->update();
     ++ticks_;
     UIUsedTime.store(usedTime_.Set(std::floor(static_cast<double>(spent.elapsed()))));
@@ -206,6 +225,18 @@ void MainWindow::updateHistoryMark() {
     if (historyMark_->isVisibleTo(this) != shown) {
         historyMark_->setVisible(shown);
     }
+}
+
+// The poller's changes and counts through the notice policy, with the silences as the registry holds them
+// now (kept from the last tick when the lock is taken).
+void MainWindow::deliverNotices() {
+    const notifications::NoticeTime now = notifier_->now();
+    const int64_t wall = std::chrono::duration_cast<std::chrono::seconds>(now.wall.time_since_epoch()).count();
+    if (std::optional<notifications::SilenceEnds> silences = TryReadSilences(wall)) {
+        notifier_->setSilences(std::move(*silences));
+    }
+    notifier_->deliver({peer::TakePeerChanges(), peer::LatestFleetCounts(), allnetwork::StatisticsDown()},
+                       DesktopNotifyOn());
 }
 
 void MainWindow::switchToMenuPage() {

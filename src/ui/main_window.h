@@ -24,6 +24,7 @@ class FleetModel;
 class PageContainer;
 class PeerPages;
 class TextObject;
+class TrayIcon;
 namespace notifications {
 class DesktopNotifier;
 }
@@ -36,7 +37,9 @@ extern std::atomic<double> UIUsedTime;
 // overview's figures while it is) and the housekeeping on the GUI thread's timers, and closes itself when
 // `context` is cancelled. A change of the application's language (a translator installed or removed) retitles
 // the window and builds the page on screen anew in the new language (a detail page gives way to the node
-// page); the fleet model, the pollers and the node page's filter stay.
+// page); the fleet model, the pollers and the node page's filter stay. Where the desktop has a system tray the
+// window puts the console there (TrayIcon), and closing it only hides it while the "close_to_tray" option is
+// on; the tray's "退出", a cancelled context, or a close without the option end the console as before.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +53,7 @@ public:
     // The mark under the title bar while the lasting store does not record ("历史记录不可用：…"); hidden
     // while it records and when the console runs without one.
     QLabel* historyMark() const { return historyMark_; }
+    TrayIcon* tray() const { return tray_; }
     // Ticks of the refresh loop so far.
     long refreshTicks() const { return ticks_; }
     // The title of the page last chosen from the menu: which page the refresh loop serves.
@@ -76,6 +80,7 @@ protected:
 private:
     void updateUI();
     void updateHistoryMark();
+    void deliverNotices();
     void retranslate();
     bool menuShown() const;
 
@@ -88,6 +93,8 @@ private:
     Button* menuButton_;
     QLabel* historyMark_;
     notifications::DesktopNotifier* notifier_;  // the poller's health changes as desktop notifications
+    TrayIcon* tray_;                            // in the desktop's tray where it has one
+    bool quitting_ = false;                     // the tray's "退出": the close is for good
     QTimer refreshTimer_;
     QTimer housekeepingTimer_;
     avg usedTime_;

@@ -6,6 +6,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "core/preferences.h"
 #include "ui/custom_theme.h"
 #include "ui/helpers/background.h"
 #include "ui/language.h"
@@ -43,8 +48,22 @@ void Run(std::stop_token context, QApplication& app) {
     MainWindow window(std::move(context));
     // Closing the window ends the event loop even while one of its dialogs is still open.
     QObject::connect(&window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // The place and size the window had when it was last closed (`window_geometry`), maximized or not.
+    if (const std::optional<std::string> geometry = WindowGeometryChoice()) {
+        window.restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*geometry)));
+    }
     window.show();
+    const QByteArray shown = window.saveGeometry();
     QApplication::exec();
+    // Kept for the next start only when the operator moved or resized it, so a file is not rewritten for
+    // nothing; written by the save queue, which the window's end waits for below.
+    if (const QByteArray closed = window.saveGeometry(); closed != shown) {
+        SaveQueue().Submit([geometry = closed.toBase64().toStdString()] {
+            if (Status saved = SetWindowGeometryChoice(geometry); !saved) {
+                std::fprintf(stderr, "%s\n", saved.error().message.c_str());
+            }
+        });
+    }
     // Results of background work are handed over through the application: none may arrive after it.
     // Node calls give up at once; saves already asked for are written.
     StopBackgroundPool();

@@ -15,6 +15,7 @@
 
 #include "app/diagnostics_server.h"
 #include "app/fleet_metrics.h"
+#include "core/notice_settings.h"
 #include "core/registry.h"
 #include "support/fake_node.h"
 
@@ -381,6 +382,45 @@ TEST_F(FleetMetricsTest, EmptyRegistryGivesTotalsAndNoPeerSeries) {
             EXPECT_EQ(s.value, 0) << s.name;
         }
     }
+}
+
+// Silences and floors: a peer is silenced by its own silence or its group's while it holds; the floor series is
+// written for the peers of a group with a floor, and only for them.
+TEST_F(FleetMetricsTest, SilencedPeersAndGroupFloorsHaveTheirSeries) {
+    {
+        std::lock_guard lock(registryLock);
+        nodeManagement.PeerGroup[1]->Silenced = Silence{std::nullopt, "机房"};
+        nodeManagement.PeerGroup[0]->BalanceFloor = 50'000'000;  // 0.5 coins
+        nodeManagement.PeerList[0]->Silenced = Silence{1, "ended long ago"};
+        nodeManagement.PeerList[4]->Silenced = Silence{NowUnixSeconds() + 600, ""};
+    }
+    const std::vector<Sample> samples = readPage(fetchMetrics());
+    std::map<std::string, double> silenced;
+    std::map<std::string, double> floors;
+    double total = -1;
+    for (const Sample& s : samples) {
+        const std::string who = s.labels.contains("peer")
+                                    ? s.labels.at("group") + "/" + s.labels.at("peer") + "/" + s.labels.at("ordinal")
+                                    : "";
+        if (s.name == "stakeboard_peer_silenced") {
+            silenced[who] = s.value;
+        } else if (s.name == "stakeboard_peer_balance_floor_coins") {
+            floors[who] = s.value;
+        } else if (s.name == "stakeboard_silenced_peers") {
+            total = s.value;
+        }
+    }
+    EXPECT_EQ(silenced, (std::map<std::string, double>{{"默认分组/a\"b/0", 0},
+                                                       {"默认分组/c\\d/0", 0},
+                                                       {"主网 \"A\"/twin/0", 1},
+                                                       {"主网 \"A\"/twin/1", 1},
+                                                       {"默认分组/twin/0", 1},
+                                                       {"默认分组/line\nbreak/0", 0}}));
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(floors, (std::map<std::string, double>{{"默认分组/a\"b/0", 0.5},
+                                                     {"默认分组/c\\d/0", 0.5},
+                                                     {"默认分组/twin/0", 0.5},
+                                                     {"默认分组/line\nbreak/0", 0.5}}));
 }
 
 }  // namespace

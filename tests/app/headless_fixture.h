@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -26,9 +27,20 @@ inline const std::string consoleBinary = STAKEBOARD_BINARY;
 inline const std::string simBinary = STAKEBOARD_SIM_BINARY;
 inline const std::string prometheusBinary = PROMETHEUS_BINARY;
 inline const std::string promtoolBinary = PROMTOOL_BINARY;
+inline const std::string amtoolBinary = AMTOOL_BINARY;
 inline const std::string monitoringDir = MONITORING_DIR;
 const std::regex datedLine(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} [^\n]+\n)");
 inline constexpr const char* Token = "k9-Token.for_this~test";
+
+// Runs `command` through the shell; its exit status, with its output (both streams) in `output`.
+inline int runShell(const std::string& command, const test::TempDir& dir, std::string& output) {
+    const std::string log = dir.file("shell-output.txt");
+    test::ChildProcess shell("/bin/sh", {"-c", command + " >" + log + " 2>&1"}, test::IsolatedEnvironment(dir.path()),
+                             dir.file("shell-stderr.txt"));
+    const std::optional<int> status = shell.waitFor(60s);
+    output = test::ReadTextFile(log);
+    return status.value_or(-1);
+}
 
 // Nothing of a display: no DISPLAY, no WAYLAND_DISPLAY, and the X11 platform asked for, so that a toolkit
 // application, were one created, would end the process.

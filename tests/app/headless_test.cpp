@@ -40,16 +40,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace exporter_test;
 
-// Runs `command` through the shell; its exit status, with its output (both streams) in `output`.
-int runShell(const std::string& command, const test::TempDir& dir, std::string& output) {
-    const std::string log = dir.file("shell-output.txt");
-    test::ChildProcess shell("/bin/sh", {"-c", command + " >" + log + " 2>&1"}, test::IsolatedEnvironment(dir.path()),
-                             dir.file("shell-stderr.txt"));
-    const std::optional<int> status = shell.waitFor(60s);
-    output = test::ReadTextFile(log);
-    return status.value_or(-1);
-}
-
 // With no display at all, the exporter polls its groups' peers (switched on, though the file has no switch),
 // serves them alone on /metrics, keeps the Host check on loopback, writes nothing and ends on each signal.
 TEST_F(HeadlessTest, RunsWithoutDisplayServesItsGroupsAloneWritesNothingAndEndsOnEachSignal) {

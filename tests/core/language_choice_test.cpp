@@ -156,5 +156,34 @@ TEST_F(LanguageKeyTest, FailedSaveKeepsTheEarlierChoice) {
     EXPECT_EQ(LanguageChoice(), std::optional<std::string>("zh_CN"));
 }
 
+// The node page's view and the window's geometry are optional keys like the language: a file without them
+// keeps its text through saves; set, they follow the other keys and read back; a key that is no scalar is
+// refused with the line.
+TEST_F(LanguageKeyTest, ViewAndWindowKeysAreOnlyWrittenOnceSetAndReadBack) {
+    WriteTextFile(PeerRecordFile, Older);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(NodeViewChoice(), std::nullopt);
+    EXPECT_EQ(WindowGeometryChoice(), std::nullopt);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(ReadTextFile(PeerRecordFile), Older);
+
+    ASSERT_TRUE(SetNodeViewChoice(std::string(NodeViewTable)));
+    ASSERT_TRUE(SetWindowGeometryChoice("AdnQywADAAA="));
+    ASSERT_TRUE(SetLanguageChoice(std::string(EnglishChoice)));
+    EXPECT_EQ(ReadTextFile(PeerRecordFile),
+              Older + "language: \"en\"\nnode_view: \"table\"\nwindow_geometry: \"AdnQywADAAA=\"\n");
+    ASSERT_TRUE(load());
+    EXPECT_EQ(NodeViewChoice(), std::optional<std::string>("table"));
+    EXPECT_EQ(WindowGeometryChoice(), std::optional<std::string>("AdnQywADAAA="));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(ReadTextFile(PeerRecordFile),
+              Older + "language: \"en\"\nnode_view: \"table\"\nwindow_geometry: \"AdnQywADAAA=\"\n");
+
+    WriteTextFile(PeerRecordFile, Older + "node_view: [table]\n");
+    Status refused = load();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "配置文件格式错误（第8行第12列）：\"node_view\" 应为文本");
+}
+
 }  // namespace
 }  // namespace stakeboard

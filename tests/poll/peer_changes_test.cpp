@@ -117,5 +117,80 @@ TEST_F(PeerChangesTest, PostedChangesAreTakenOnceAndBounded) {
     EXPECT_EQ(kept.back().height, 99u);  // the newest kept
 }
 
+// A group's balance floor: a crossing down gives one change, staying below gives none, and only a pass at or
+// above the floor lets the next crossing down count again.
+TEST_F(PeerChangesTest, BalanceBelowTheGroupFloorIsOneChangePerCrossing) {
+    auto peer = test::InsertPeer("wallet", "127.0.0.1:1", true, "mainnet");
+    auto other = test::InsertPeer("elsewhere", "127.0.0.1:2", true);
+    {
+        std::lock_guard lock(registryLock);
+        auto group = std::make_shared<Group>(Group{"mainnet", true});
+        group->BalanceFloor = 10 * 100'000'000ULL;  // 10 coins
+        nodeManagement.PeerGroup.push_back(group);
+    }
+    const auto balance = [](const std::shared_ptr<Peer>& p, double coins, bool online = true) {
+        std::lock_guard lock(registryLock);
+        p->PeerData->Online = online;
+        p->PeerData->UpdatedAt = 1;
+        p->PeerData->TotalBalance = coins;
+        p->PeerData->BlockHeight = 5;
+    };
+    const Changes low{PeerChange{"127.0.0.1:1", "wallet", PeerChangeKind::BalanceLow, 5, 9.99999999, 1'000'000'000}};
+    struct Step {
+        double coins;
+        bool online;
+        Changes want;
+    };
+    const Step steps[] = {
+        {12, true, {}},
+        {9.99999999, true, low},
+        {3, true, {}},
+        {10, true, {}},
+        {9.99999999, true, low},
+        {9.99999999, false, {PeerChange{"127.0.0.1:1", "wallet", PeerChangeKind::Offline, 5}}},
+        {20, false, {}},
+        {9.99999999, true, {PeerChange{"127.0.0.1:1", "wallet", PeerChangeKind::Recovered, 5}}},
+    };
+    int i = 0;
+    for (const Step& step : steps) {
+        balance(peer, step.coins, step.online);
+        balance(other, 0);  // no floor in its group
+        EXPECT_EQ(watch.Pass(), step.want) << "step " << i;
+        ++i;
+    }
+    // Below when first followed: announced at once.
+    auto late = test::InsertPeer("late", "127.0.0.1:3", true, "mainnet");
+    balance(late, 1);
+    const Changes changes = watch.Pass();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].name, "late");
+    EXPECT_EQ(changes[0].kind, PeerChangeKind::BalanceLow);
+}
+
+TEST_F(PeerChangesTest, PassCountsTheSwitchedOnOfflineStalledAndSilencedAtItsWallTime) {
+    using namespace std::chrono;
+    const auto wall = system_clock::time_point(seconds(2'000'000'000));
+    auto a = test::InsertPeer("a", "127.0.0.1:1", true, "quiet");
+    auto b = test::InsertPeer("b", "127.0.0.1:2", true);
+    auto c = test::InsertPeer("c", "127.0.0.1:3", true);
+    test::InsertPeer("off", "127.0.0.1:4", false, "quiet");
+    {
+        std::lock_guard lock(registryLock);
+        auto group = std::make_shared<Group>(Group{"quiet", true});
+        group->Silenced = Silence{2'000'000'060, ""};
+        nodeManagement.PeerGroup.push_back(group);
+        c->Silenced = Silence{std::nullopt, "lifted by hand"};
+    }
+    set(a, false);
+    set(b, true, true);
+    set(c, true);
+    watch.Pass(wall);
+    EXPECT_EQ(watch.Counts(), (FleetCounts{3, 1, 1, 2}));
+    watch.Pass(wall + 60s);  // the group's silence has ended
+    EXPECT_EQ(watch.Counts(), (FleetCounts{3, 1, 1, 1}));
+    PostFleetCounts(watch.Counts());
+    EXPECT_EQ(LatestFleetCounts(), (FleetCounts{3, 1, 1, 1}));
+}
+
 }  // namespace
 }  // namespace stakeboard::peer

@@ -156,7 +156,7 @@ TEST(ClientTest, RepliesAreReadIntoTheirRecords) {
     EXPECT_FALSE(client.GetCommunityNodeDetail("VX")->has_value());
     EXPECT_FALSE(client.GetLightNodeDetail("VX")->has_value());
     EXPECT_EQ(client.FindName("x")->Name, "");
-    EXPECT_FALSE(client.CreateMultsignAddress("VA", "pw", "m", 0.1, {"K1", "K2"})->MultAddress.has_value());
+    EXPECT_FALSE(client.CreateMultsignAddress("VA", "pw", "m", 10'000'000, {"K1", "K2"})->MultAddress.has_value());
 
     node.setBody(R"({"code":2000,"result":{"puk":5}})");
     EXPECT_FALSE(client.GetPublicKey("VX"));
@@ -165,12 +165,12 @@ TEST(ClientTest, RepliesAreReadIntoTheirRecords) {
     EXPECT_EQ(client.GetPublicKey("VX")->at("puk"), "PK");
 
     node.setBody(R"({"code":2000,"result":{"mult_address":"X"}})");
-    EXPECT_EQ(client.CreateMultsignAddress("VA", "pw", "m", 0.1, {"K1", "K2"})->MultAddress, "X");
+    EXPECT_EQ(client.CreateMultsignAddress("VA", "pw", "m", 10'000'000, {"K1", "K2"})->MultAddress, "X");
     // An address that is not a text is no address; a result that is not an object fails the call.
     node.setBody(R"({"code":2000,"result":{"mult_address":7}})");
-    EXPECT_FALSE(client.CreateMultsignAddress("VA", "pw", "m", 0.1, {"K1", "K2"})->MultAddress.has_value());
+    EXPECT_FALSE(client.CreateMultsignAddress("VA", "pw", "m", 10'000'000, {"K1", "K2"})->MultAddress.has_value());
     node.setBody(R"({"code":2000,"result":["X"]})");
-    EXPECT_FALSE(client.CreateMultsignAddress("VA", "pw", "m", 0.1, {"K1", "K2"}).has_value());
+    EXPECT_FALSE(client.CreateMultsignAddress("VA", "pw", "m", 10'000'000, {"K1", "K2"}).has_value());
 
     node.setBody(R"({"code":2000,"result":{"g":10000000,"vot":[{"value":1}]}})");
     Result<RespSendToAddress> sent = client.SendToAddress("VS", "VT", "pw", 0, 100000000, 10000000);

@@ -13,7 +13,8 @@
 namespace stakeboard::test {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& environment, const std::string& stderrPath) {
+                           const std::map<std::string, std::string>& environment, const std::string& stderrPath,
+                           const std::string& stdoutPath) {
     std::vector<std::string> envStrings;
     for (const auto& [key, value] : environment) {
         envStrings.push_back(key + "=" + value);
@@ -32,7 +33,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // The child starts with no signal blocked, whatever the test did to its own mask.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

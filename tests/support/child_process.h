@@ -13,9 +13,11 @@ namespace stakeboard::test {
 // A program started with a chosen environment, its standard error collected in a file.
 class ChildProcess {
 public:
-    // Starts `program` with `args`; `environment` replaces the test's environment whole.
+    // Starts `program` with `args`; `environment` replaces the test's environment whole. Standard output goes
+    // to `stdoutPath`, or nowhere when it is "".
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& environment, const std::string& stderrPath);
+                 const std::map<std::string, std::string>& environment, const std::string& stderrPath,
+                 const std::string& stdoutPath = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -33,15 +33,32 @@ bool bindable(int port) {
 }  // namespace
 
 int FreePortRange(int count) {
+    // Ports 22000 to 32767: below the ephemeral range. From a random start, a window that meets a taken port
+    // moves past it, so the whole span is tried once (other suites' simulators on the same machine take
+    // scattered ports, which random windows of a few thousand ports kept meeting).
+    constexpr int First = 22000;
+    constexpr int End = 32768;
+    if (count <= 0 || count > End - First) {
+        return 0;
+    }
     std::mt19937 random(std::random_device{}());
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int base = 22000 + static_cast<int>(random() % 8000);
-        bool free = base + count < 32768;
-        for (int port = base; free && port < base + count; ++port) {
-            free = bindable(port);
+    const int span = End - First - count + 1;
+    const int start = First + static_cast<int>(random() % static_cast<unsigned>(span));
+    int tried = 0;
+    int base = start;
+    while (tried < span) {
+        int port = base;
+        while (port < base + count && bindable(port)) {
+            ++port;
         }
-        if (free) {
+        if (port == base + count) {
             return base;
+        }
+        const int skip = port - base + 1;  // every window starting at or before the taken port holds it
+        tried += skip;
+        base += skip;
+        if (base >= First + span) {
+            base = First + (base - First) % span;
         }
     }
     return 0;

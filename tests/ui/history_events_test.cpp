@@ -126,19 +126,29 @@ TEST_F(HistoryEventsTest, RegistryChangesBecomeEventsWithoutCredentials) {
 }
 
 TEST_F(HistoryEventsTest, NoticesAreRecordedWhetherOrNotTheDesktopIsTold) {
-    auto steady = notifications::SteadyClock::now();
+    notifications::NoticeTime now{notifications::SteadyClock::now(), notifications::WallClock::now()};
     notifications::DesktopNotifier notifier([] { return QDBusConnection(QStringLiteral("never-connected")); },
-                                            [&steady] { return steady; });
+                                            [&now] { return now; });
     auto peer = test::InsertPeer("n1", "127.0.0.1:7101", true);
     using peer::PeerChange;
     using peer::PeerChangeKind;
-    notifier.deliver({PeerChange{"127.0.0.1:7101", "n1", PeerChangeKind::Offline, 10}}, false);
-    steady += std::chrono::minutes(1);
-    notifier.deliver({PeerChange{"127.0.0.1:7101", "n1", PeerChangeKind::Recovered, 11}}, false);
-    steady += std::chrono::minutes(1);
-    notifier.deliver({PeerChange{"127.0.0.1:7101", "n1", PeerChangeKind::Stalled, 11}}, false);
+    const auto change = [](PeerChangeKind kind, uint64_t height) {
+        PeerChange one;
+        one.index = "127.0.0.1:7101";
+        one.name = "n1";
+        one.kind = kind;
+        one.height = height;
+        notifications::NoticeInput input;
+        input.changes = {one};
+        return input;
+    };
+    notifier.deliver(change(PeerChangeKind::Offline, 10), false);
+    now.steady += std::chrono::minutes(1);
+    notifier.deliver(change(PeerChangeKind::Recovered, 11), false);
+    now.steady += std::chrono::minutes(1);
+    notifier.deliver(change(PeerChangeKind::Stalled, 11), false);
     // A failure while one is announced: the policy says nothing, and neither does the record.
-    notifier.deliver({PeerChange{"127.0.0.1:7101", "n1", PeerChangeKind::Offline, 11}}, false);
+    notifier.deliver(change(PeerChangeKind::Offline, 11), false);
 
     const std::vector<store::EventRow> rows = events();
     std::vector<EventKind> kinds;

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,7 +9,9 @@
 
 #include "core/registry.h"
 #include "ui/helpers/formatters.h"
+#include "core/notice_settings.h"
 #include "ui/main_window.h"
+#include "ui/tray_icon.h"
 #include "ui/models/fleet_model.h"
 #include "ui/pages/overview_page.h"
 #include "ui/pages/peer_list_page.h"
@@ -231,6 +234,23 @@ TEST_F(MainWindowTest, CancellingTheRunContextClosesTheWindow) {
     const long ticks = window_->refreshTicks();
     QTest::qWait(1200);
     EXPECT_EQ(window_->refreshTicks(), ticks);
+}
+
+// Without a system tray (the offscreen platform has none) closing the window ends the console even with the
+// close_to_tray option on, and the option's switch says why it is off; the tray's menu is still made.
+TEST_F(MainWindowTest, WithoutATrayClosingQuitsWhateverTheCloseToTrayOption) {
+    ASSERT_FALSE(window_->tray()->shown());
+    ASSERT_TRUE(SetCloseToTray(true));
+    window_->menuButton()->click();
+    auto* option = window_->pageContainer()->page()->findChild<QCheckBox*>(QStringLiteral("closeToTray"));
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_FALSE(option->isEnabled());
+    EXPECT_EQ(option->toolTip(), QStringLiteral("桌面没有系统托盘：关闭窗口即退出"));
+    QSignalSpy closed(window_.get(), &MainWindow::closed);
+    window_->close();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_EQ(closed.count(), 1);
 }
 
 }  // namespace

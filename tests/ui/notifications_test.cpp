@@ -2,112 +2,20 @@
 // dbus-run-session): peers in the registry, the poll layer's change watch, the notifier, and a fake
 // notification service that records every Notify call.
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QObject>
-#include <QStringList>
-#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "core/registry.h"
-#include "poll/peer_changes.h"
-#include "support/registry_fixture.h"
-#include "support/temp_dir.h"
-#include "ui/notifications/desktop_notifier.h"
-#include "ui_test_support.h"
+#include "notify_fixture.h"
 
 namespace stakeboard::ui::notifications {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The desktop's notification service as far as the console uses it.
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Call {
-        QString app, summary, body;
-    };
-    std::vector<Call> calls;
-    QStringList capabilities{QStringLiteral("body"), QStringLiteral("body-markup")};
-    int capabilityQueries = 0;
-
-public Q_SLOTS:
-    uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int) {
-        calls.push_back(Call{app, summary, body});
-        return static_cast<uint>(calls.size());
-    }
-    QStringList GetCapabilities() {
-        ++capabilityQueries;
-        return capabilities;
-    }
-};
-
-QStringList summaries(const std::vector<FakeNotifications::Call>& calls) {
-    QStringList out;
-    for (const auto& call : calls) {
-        out.push_back(call.summary);
-    }
-    return out;
-}
-
-void setOnline(const std::shared_ptr<Peer>& peer, bool online, uint64_t height = 7) {
-    std::lock_guard lock(registryLock);
-    peer->PeerData->Online = online;
-    peer->PeerData->BlockHeight = height;
-}
-
-class NotificationsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "run under dbus-run-session";
-        test::ResetRegistry(dir);
-    }
-    void TearDown() override {
-        if (registered) {
-            serviceBus.unregisterObject(QString::fromLatin1(NotificationsPath));
-            serviceBus.unregisterService(QString::fromLatin1(NotificationsService));
-            QDBusConnection::disconnectFromBus(QStringLiteral("fake-notifications"));
-        }
-    }
-
-    // Puts the fake service on the session bus, on a connection of its own.
-    void registerService() {
-        serviceBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications"));
-        ASSERT_TRUE(serviceBus.isConnected());
-        ASSERT_TRUE(serviceBus.registerObject(QString::fromLatin1(NotificationsPath), &service,
-                                              QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(serviceBus.registerService(QString::fromLatin1(NotificationsService)));
-        registered = true;
-    }
-
-    // One poller tick: a pass of the watch, its changes delivered at the test's clock.
-    void tick(bool on = true) { notifier.deliver(watch.Pass(), on); }
-
-    // Waits for `count` calls, then a little longer to see that no more come.
-    void expectCalls(size_t count) {
-        test::WaitUntil([&] { return service.calls.size() >= count; }, 3000);
-        test::WaitUntil([] { return false; }, 300);
-        EXPECT_EQ(service.calls.size(), count) << summaries(service.calls).join(" | ").toStdString();
-    }
-
-    test::TempDir dir;
-    FakeNotifications service;
-    QDBusConnection serviceBus{QStringLiteral("unset")};
-    bool registered = false;
-    peer::PeerChangeWatch watch;
-    SteadyClock::time_point now = SteadyClock::now();
-    DesktopNotifier notifier{{}, [this] { return now; }};
-};
 
 TEST_F(NotificationsTest, FailingNodeGivesOneNotificationNamingItAndItsRecoveryOne) {
     registerService();
@@ -145,6 +53,10 @@ TEST_F(NotificationsTest, TenNodesFailingInOneTickGiveOneNotification) {
     for (int i = 0; i < 10; ++i) {
         peers.push_back(test::InsertPeer("n<" + std::to_string(i) + ">", "127.0.0.1:" + std::to_string(10 + i), true));
         setOnline(peers.back(), true);
+    }
+    // Ten healthy ones beside them: half the fleet failing is no outage of our own (notice_rules_test).
+    for (int i = 0; i < 10; ++i) {
+        setOnline(test::InsertPeer("ok" + std::to_string(i), "127.0.0.1:" + std::to_string(30 + i), true), true);
     }
     tick();
     for (const auto& peer : peers) {
@@ -232,12 +144,15 @@ TEST_F(NotificationsTest, NoServiceGivesOneLineAndNoRetries) {
 }
 
 TEST_F(NotificationsTest, NoBusGivesOneLine) {
-    DesktopNotifier lonely([] { return QDBusConnection(QStringLiteral("never-connected")); }, [this] { return now; });
+    DesktopNotifier lonely([] { return QDBusConnection(QStringLiteral("never-connected")); },
+                           [this] {
+                               return NoticeTime{now, wall};
+                           });
     auto peer = test::InsertPeer("a", "127.0.0.1:1", true);
     testing::internal::CaptureStderr();
     for (int i = 0; i < 4; ++i) {
         setOnline(peer, i % 2 == 0);
-        lonely.deliver(watch.Pass(), true);
+        lonely.deliver(NoticeInput{watch.Pass(), watch.Counts(), false}, true);
         now += 1min;
     }
     const std::string err = testing::internal::GetCapturedStderr();
@@ -273,5 +188,3 @@ TEST(ComposeNoticeTest, TextsForOneAndForSeveral) {
 
 }  // namespace
 }  // namespace stakeboard::ui::notifications
-
-#include "notifications_test.moc"

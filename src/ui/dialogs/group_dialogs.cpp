@@ -8,11 +8,14 @@
 #include <string>
 
 #include "core/group_operations.h"
+#include "core/notice_settings.h"
+#include "core/utils/amount.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
 #include "ui/models/history_store.h"
+#include "ui/models/notice_reads.h"
 #include "ui/models/registry_reads.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/message_dialogs.h"
@@ -44,6 +47,46 @@ std::string groupNameAt(int position) {
     return GroupNameAt(position).value_or(std::string());
 }
 
+// The floor as typed: empty for none, else coins as the amount reader takes them (at most 8 decimals).
+Result<std::optional<uint64_t>> floorOf(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::optional<uint64_t>();
+    }
+    Result<uint64_t> units = utils::ParseAmount(trimmed.toStdString(), QT_TRANSLATE_NOOP("CoreText", "余额下限"));
+    if (!units) {
+        return std::unexpected(units.error());
+    }
+    return std::optional<uint64_t>(*units);
+}
+
+// The balance floor's row: coins, empty for none; refused as the amount reader refuses.
+QLineEdit* addFloorRow(FormDialog* dialog, const std::optional<uint64_t>& floor) {
+    auto* entry = new QLineEdit(floor ? QString::fromStdString(utils::FormatUnits(*floor)) : QString(), dialog);
+    entry->setObjectName(QStringLiteral("balanceFloor"));
+    entry->setPlaceholderText(QCoreApplication::translate("GroupDialogs", "不设下限"));
+    entry->setToolTip(
+        QCoreApplication::translate("GroupDialogs", "开启的节点总余额低于此值（币）时发送通知，余额显示为警告色"));
+    const QString row = QCoreApplication::translate("GroupDialogs", "余额下限（币）");
+    entry->setAccessibleName(row);
+    dialog->addRow(row, entry, [](const QString& text) -> std::optional<QString> {
+        Result<std::optional<uint64_t>> typed = floorOf(text);
+        return typed ? std::nullopt : std::optional<QString>(CoreText(typed.error()));
+    });
+    return entry;
+}
+
+// The group operation, then the floor of the group it leaves named `name` when the operation worked.
+Status thenFloor(Status done, const std::string& name, const std::optional<uint64_t>& floor, bool always) {
+    if (!done) {
+        return done;
+    }
+    if (!floor && !always) {
+        return {};
+    }
+    return SetGroupBalanceFloor(name, floor);
+}
+
 }  // namespace
 
 FormDialog* showAddGroupDialog(QWidget* window, QObject* receiver, std::function<void()> saved) {
@@ -53,15 +96,20 @@ FormDialog* showAddGroupDialog(QWidget* window, QObject* receiver, std::function
     dialog->setObjectName(QStringLiteral("addGroupDialog"));
     auto* entry = new QLineEdit(dialog);
     dialog->addRow(groupNameRow(), entry, InputValidateName(30));
+    QLineEdit* floorEntry = addFloorRow(dialog, std::nullopt);
     QPointer<QWidget> guardedWindow(window);
     const PageReport report{receiver, std::move(saved)};
-    QObject::connect(dialog, &FormDialog::confirmed, dialog, [entry, guardedWindow, done = report] {
+    QObject::connect(dialog, &FormDialog::confirmed, dialog, [entry, floorEntry, guardedWindow, done = report] {
         const QString name = entry->text();
-        if (name.isEmpty()) {
+        const Result<std::optional<uint64_t>> floor = floorOf(floorEntry->text());
+        if (name.isEmpty() || !floor) {
             return;
         }
         SaveThen(
-            guardedWindow, [name = name.toStdString()] { return AddGroupRecorded(name); },
+            guardedWindow,
+            [name = name.toStdString(), floor = *floor] {
+                return thenFloor(AddGroupRecorded(name), name, floor, false);
+            },
             [guardedWindow, done](const Status& added) { groupChanged(added, guardedWindow, done); });
     });
     dialog->open();
@@ -79,17 +127,27 @@ FormDialog* showEditGroupDialog(QWidget* window, int position, QObject* receiver
     const std::string current = groupNameAt(position);
     auto* entry = new QLineEdit(QString::fromStdString(current), dialog);
     dialog->addRow(groupNameRow(), entry, InputValidateName(30));
+    const std::optional<GroupNotice> notice = GroupNoticeOf(current);
+    const std::optional<uint64_t> before = notice ? notice->floor : std::nullopt;
+    QLineEdit* floorEntry = addFloorRow(dialog, before);
     QPointer<QWidget> guardedWindow(window);
     const PageReport report{receiver, std::move(saved)};
-    QObject::connect(dialog, &FormDialog::confirmed, dialog, [entry, current, guardedWindow, done = report] {
-        const QString name = entry->text();
-        if (name.isEmpty()) {
-            return;
-        }
-        SaveThen(
-            guardedWindow, [current, name = name.toStdString()] { return RenameGroupRecorded(current, name); },
-            [guardedWindow, done](const Status& updated) { groupChanged(updated, guardedWindow, done); });
-    });
+    QObject::connect(
+        dialog, &FormDialog::confirmed, dialog, [entry, floorEntry, current, before, guardedWindow, done = report] {
+            const QString name = entry->text();
+            const Result<std::optional<uint64_t>> floor = floorOf(floorEntry->text());
+            if (name.isEmpty() || !floor) {
+                return;
+            }
+            // A rename alone keeps the group's fields; the floor is saved only when it changed.
+            SaveThen(
+                guardedWindow,
+                [current, name = name.toStdString(), floor = *floor, changed = *floor != before] {
+                    Status renamed = RenameGroupRecorded(current, name);
+                    return changed ? thenFloor(std::move(renamed), name, floor, true) : renamed;
+                },
+                [guardedWindow, done](const Status& updated) { groupChanged(updated, guardedWindow, done); });
+        });
     dialog->open();
     entry->setFocus();
     return dialog;

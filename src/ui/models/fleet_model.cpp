@@ -1,9 +1,13 @@
 #include "ui/models/fleet_model.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 #include <mutex>
 #include <optional>
 
+#include "core/notice_settings.h"
+#include "core/bulk_operations.h"
 #include "core/peer_operations.h"
 #include "core/registry.h"
 #include "ui/models/history_store.h"
@@ -14,8 +18,41 @@ namespace stakeboard::ui {
 
 namespace {
 
+// What of a group its peers' cards show: its silence and its floor, for the groups that have either. Looked
+// up by name: a fleet may give each peer a group of its own.
+struct GroupMarks {
+    const Silence* silence = nullptr;
+    std::optional<uint64_t> floor;
+};
+using GroupMarksByName = std::unordered_map<std::string_view, GroupMarks>;
+
+GroupMarksByName groupMarks() REQUIRES(registryLock) {
+    GroupMarksByName marks;
+    for (const auto& group : nodeManagement.PeerGroup) {
+        if (group && (group->Silenced || group->BalanceFloor)) {
+            marks.try_emplace(group->Name,
+                              GroupMarks{group->Silenced ? &*group->Silenced : nullptr, group->BalanceFloor});
+        }
+    }
+    return marks;
+}
+
+// The silence holding `peer` at `now` and whether its balance is below its group's floor.
+void readMarks(const Peer& peer, const GroupMarksByName& groups, int64_t now, PeerState& shown) REQUIRES(registryLock) {
+    const auto found = groups.empty() ? groups.end() : groups.find(peer.Group);
+    const GroupMarks* group = found == groups.end() ? nullptr : &found->second;
+    if (peer.Silenced || (group != nullptr && group->silence != nullptr)) {
+        const std::optional<Silence> none;
+        shown.silence = EffectiveSilence(
+            peer.Silenced, group != nullptr && group->silence != nullptr ? std::optional(*group->silence) : none, now);
+    }
+    if (group != nullptr && group->floor && shown.online && peer.PeerData->UpdatedAt > 0) {
+        shown.belowFloor = std::llround(shown.totalBalance * 1e8) < static_cast<long long>(*group->floor);
+    }
+}
+
 // Copies the shown values of `peer` into `state`; whether any differed.
-bool readShown(const Peer& peer, PeerState& state) REQUIRES(registryLock) {
+bool readShown(const Peer& peer, const GroupMarksByName& groups, int64_t now, PeerState& state) REQUIRES(registryLock) {
     PeerState shown;
     shown.actived = peer.Actived;
     shown.latencyMs = peer.POSTUsedTime;
@@ -26,6 +63,7 @@ bool readShown(const Peer& peer, PeerState& state) REQUIRES(registryLock) {
         shown.highest = data->HighestBlock;
         shown.totalBalance = data->TotalBalance;
         shown.roles = CountRoles(data->Addresses);
+        readMarks(peer, groups, now, shown);
     }
     if (state.sameShownValues(shown)) {
         return false;
@@ -38,6 +76,8 @@ bool readShown(const Peer& peer, PeerState& state) REQUIRES(registryLock) {
     state.highest = shown.highest;
     state.totalBalance = shown.totalBalance;
     state.roles = shown.roles;
+    state.silence = std::move(shown.silence);
+    state.belowFloor = shown.belowFloor;
     return true;
 }
 
@@ -62,7 +102,8 @@ bool readIdentity(const std::shared_ptr<Peer>& peer, PeerState& state) REQUIRES(
 bool PeerState::sameShownValues(const PeerState& other) const {
     return actived == other.actived && online == other.online && stalled == other.stalled &&
            latencyMs == other.latencyMs && height == other.height && highest == other.highest &&
-           totalBalance == other.totalBalance && roles == other.roles;
+           totalBalance == other.totalBalance && roles == other.roles && silence == other.silence &&
+           belowFloor == other.belowFloor;
 }
 
 FleetModel::FleetModel(QObject* parent) : QObject(parent) {}
@@ -82,6 +123,8 @@ std::optional<bool> FleetModel::snapshot(bool wait) {
     size_t active = 0;
     {
         MutexLock lock(registryLock, std::adopt_lock);
+        const GroupMarksByName marks = groupMarks();
+        const int64_t wallNow = NowUnixSeconds();
         size_t count = 0;
         for (const auto& peer : nodeManagement.PeerList) {
             if (!peer) {
@@ -92,7 +135,7 @@ std::optional<bool> FleetModel::snapshot(bool wait) {
             }
             PeerState& state = peers_[count];
             listMoved = readIdentity(peer, state) || listMoved;
-            if (readShown(*peer, state)) {
+            if (readShown(*peer, marks, wallNow, state)) {
                 changed_.push_back(count);
             }
             active += peer->Actived ? 1 : 0;
@@ -184,6 +227,11 @@ void FleetModel::setSwitched(const std::shared_ptr<Peer>& peer, bool on) {
         return;
     }
     SwitchPeerRecorded(*current, on);
+}
+
+void FleetModel::setSwitchedMany(const std::vector<std::string>& indexes, bool on) {
+    SetActivedMany(indexes, on);
+    reload();
 }
 
 void FleetModel::attach(PeerModel* model) {

@@ -31,8 +31,10 @@ struct PeerState {
     int64_t latencyMs = 0;
     uint64_t height = 0;
     uint64_t highest = 0;
-    double totalBalance = 0;  // coins
-    RoleCounts roles{};       // addresses that are a witness, a community node, a light node (CountedRoles)
+    double totalBalance = 0;         // coins
+    RoleCounts roles{};              // addresses that are a witness, a community node, a light node (CountedRoles)
+    std::optional<Silence> silence;  // the silence holding the peer at the tick (its own or its group's)
+    bool belowFloor = false;         // online with a balance below its group's floor
 
     // Equal when a card would show the same: the peer record's identity is left out.
     bool sameShownValues(const PeerState& other) const;
@@ -84,6 +86,9 @@ public:
     // since a card took it, and a removed peer's index may belong to another peer by now (then nothing
     // happens). Nothing is saved; the next tick shows it.
     void setSwitched(const std::shared_ptr<Peer>& peer, bool on);
+    // Switches the peers under `indexes` on or off in one hold of the lock (SetActivedMany; a peer being
+    // removed is left alone), then reloads, so that the views follow at once. Nothing is saved.
+    void setSwitchedMany(const std::vector<std::string>& indexes, bool on);
 
     // A detail page's model is fed at every tick while it lives.
     void attach(PeerModel* model);

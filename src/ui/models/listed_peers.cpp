@@ -2,6 +2,7 @@
 
 #include "ui/helpers/formatters.h"
 #include "ui/models/fleet_model.h"
+#include "ui/models/node_status.h"
 
 namespace stakeboard::ui {
 
@@ -28,12 +29,30 @@ FleetSummary SummarizePositions(const FleetModel& fleet, const std::vector<size_
     return summary;
 }
 
-bool ListedPeers::listed(const PeerState& state) const {
+bool ListedPeers::matchesText(const PeerState& state) const {
     if (!fleet_.groupShown(state.group)) {
         return false;
     }
     return filter_.isEmpty() || QString::fromStdString(state.name).contains(filter_, Qt::CaseInsensitive) ||
            QString::fromStdString(state.endpoint).contains(filter_, Qt::CaseInsensitive);
+}
+
+bool ListedPeers::listed(const PeerState& state) const {
+    return matchesText(state) && (!status_ || StatusOf(state) == *status_);
+}
+
+bool ListedPeers::accepts(size_t position) const {
+    return position < fleet_.peers().size() && listed(fleet_.peers()[position]);
+}
+
+std::array<int, AllNodeStatuses.size()> ListedPeers::statusCounts() const {
+    std::array<int, AllNodeStatuses.size()> counts{};
+    for (const PeerState& state : fleet_.peers()) {
+        if (matchesText(state)) {
+            ++counts[static_cast<size_t>(StatusRank(StatusOf(state)))];
+        }
+    }
+    return counts;
 }
 
 bool ListedPeers::relist() {

@@ -3,11 +3,14 @@
 #include <QString>
 
 #include <cstddef>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
+#include "ui/models/node_status.h"
 
 namespace stakeboard::ui {
 
@@ -46,6 +49,14 @@ public:
     // shown group. Takes effect at the next relist.
     void setFilter(const QString& filter) { filter_ = filter; }
     const QString& filter() const { return filter_; }
+    // Lists only the peers in `status` (a link of the summary); nothing lists every state. Takes effect at
+    // the next relist (the table's filter asks accepts() at once).
+    void setStatusFilter(std::optional<NodeStatus> status) { status_ = status; }
+    std::optional<NodeStatus> statusFilter() const { return status_; }
+
+    // Whether the fleet model's peer at `position` is listed now: its group shown, the filter and the status
+    // filter met, with the fleet model's values as they stand (the table's filter asks it per row).
+    bool accepts(size_t position) const;
 
     // Lists the peers again from the fleet model as it stands; whether other peer records are listed than
     // before (another set, another order), the cards' cue to be made again.
@@ -61,12 +72,17 @@ public:
 
     // The figures of the listed peers with the fleet model's values as they stand now.
     FleetSummary summary() const { return SummarizePositions(fleet_, positions_); }
+    // How many peers of the shown groups that meet the filter are in each state now (the status filter left
+    // out, so that every link keeps its count), indexed by StatusRank. One pass over the fleet.
+    std::array<int, AllNodeStatuses.size()> statusCounts() const;
 
 private:
     bool listed(const PeerState& state) const;
+    bool matchesText(const PeerState& state) const;
 
     const FleetModel& fleet_;
     QString filter_;
+    std::optional<NodeStatus> status_;
     std::vector<size_t> positions_;
     std::vector<std::shared_ptr<Peer>> peers_;
 };

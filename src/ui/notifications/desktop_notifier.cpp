@@ -13,67 +13,14 @@
 
 #include "core/log_line.h"
 #include "ui/models/history_store.h"
+#include "ui/notifications/notice_events.h"
 
 namespace stakeboard::ui::notifications {
 
 namespace {
 
-store::EventKind eventKind(NoticeKind kind) {
-    switch (kind) {
-    case NoticeKind::Offline:
-        return store::EventKind::Offline;
-    case NoticeKind::Stalled:
-        return store::EventKind::Stalled;
-    case NoticeKind::Recovered:
-        return store::EventKind::Recovered;
-    case NoticeKind::Unstable:
-        break;
-    }
-    return store::EventKind::Unstable;
-}
-
 // Ticks of announcements kept while the service's capabilities are asked.
 constexpr size_t MaxWaiting = 8;
-
-QString nameOf(const Announcement& announcement) {
-    return QString::fromStdString(announcement.name);
-}
-
-QString heightOf(const Announcement& announcement) {
-    return QString::number(announcement.height);
-}
-
-Notice single(const Announcement& one) {
-    switch (one.kind) {
-    case NoticeKind::Offline:
-        return {QCoreApplication::translate("DesktopNotifier", "离线: %1").arg(nameOf(one)),
-                QCoreApplication::translate("DesktopNotifier", "最后高度 %1").arg(heightOf(one))};
-    case NoticeKind::Stalled:
-        return {QCoreApplication::translate("DesktopNotifier", "停滞: %1").arg(nameOf(one)),
-                QCoreApplication::translate("DesktopNotifier", "高度 %1 不再增长").arg(heightOf(one))};
-    case NoticeKind::Recovered:
-        return {QCoreApplication::translate("DesktopNotifier", "恢复: %1 高度 %2").arg(nameOf(one), heightOf(one)),
-                QString()};
-    case NoticeKind::Unstable:
-        return {QCoreApplication::translate("DesktopNotifier", "不稳定: %1").arg(nameOf(one)),
-                QCoreApplication::translate("DesktopNotifier", "十分钟内三次故障，十分钟内不再提醒")};
-    }
-    return {};
-}
-
-QString kindText(NoticeKind kind) {
-    switch (kind) {
-    case NoticeKind::Offline:
-        return QCoreApplication::translate("DesktopNotifier", "离线");
-    case NoticeKind::Stalled:
-        return QCoreApplication::translate("DesktopNotifier", "停滞");
-    case NoticeKind::Recovered:
-        return QCoreApplication::translate("DesktopNotifier", "恢复");
-    case NoticeKind::Unstable:
-        return QCoreApplication::translate("DesktopNotifier", "不稳定");
-    }
-    return {};
-}
 
 // One line to standard error; a service's text on one line.
 void warn(const QString& text) {
@@ -97,58 +44,29 @@ QDBusConnection sessionBusIfAny() {
 
 }  // namespace
 
-Notice ComposeNotice(const std::vector<Announcement>& announcements, bool bodyMarkup) {
-    const auto escape = [bodyMarkup](const QString& text) { return bodyMarkup ? text.toHtmlEscaped() : text; };
-    if (announcements.size() == 1) {
-        Notice notice = single(announcements.front());
-        notice.body = escape(notice.body);
-        return notice;
-    }
-    const NoticeKind order[] = {NoticeKind::Offline, NoticeKind::Stalled, NoticeKind::Recovered, NoticeKind::Unstable};
-    QStringList lines;
-    int kinds = 0;
-    NoticeKind only = NoticeKind::Offline;
-    for (const NoticeKind kind : order) {
-        QStringList names;
-        int count = 0;
-        for (const Announcement& one : announcements) {
-            if (one.kind != kind) {
-                continue;
-            }
-            if (++count <= NamesShown) {
-                names.push_back(nameOf(one));
-            }
-        }
-        if (count == 0) {
-            continue;
-        }
-        ++kinds;
-        only = kind;
-        // The kind, the count and the first names; "等" when there are more.
-        const QString line = (count > NamesShown ? QCoreApplication::translate("DesktopNotifier", "%1 %2 个：%3 等")
-                                                 : QCoreApplication::translate("DesktopNotifier", "%1 %2 个：%3"))
-                                 .arg(kindText(kind), QString::number(count),
-                                      names.join(QCoreApplication::translate("DesktopNotifier", "、")));
-        lines.push_back(escape(line));
-    }
-    const QString count = QString::number(announcements.size());
-    Notice notice;
-    notice.summary =
-        QCoreApplication::translate("DesktopNotifier", "%1: %2 个节点")
-            .arg(kinds == 1 ? kindText(only) : QCoreApplication::translate("DesktopNotifier", "状态变化"), count);
-    notice.body = lines.join(QLatin1Char('\n'));
-    return notice;
-}
-
 DesktopNotifier::DesktopNotifier(BusSource bus, Clock clock, QObject* parent)
     : QObject(parent), busSource_(std::move(bus)), clock_(std::move(clock)) {}
 
-void DesktopNotifier::deliver(const std::vector<peer::PeerChange>& changes, bool on) {
-    const SteadyClock::time_point now = clock_ ? clock_() : SteadyClock::now();
-    std::vector<Announcement> announcements = policy_.Filter(changes, now);
-    // The lasting record takes every decision, shown on the desktop or not.
+NoticeTime DesktopNotifier::now() const {
+    return clock_ ? clock_() : NoticeTime{SteadyClock::now(), WallClock::now()};
+}
+
+void DesktopNotifier::pause(std::chrono::minutes length) {
+    policy_.Pause(now().steady + length);
+}
+
+std::optional<SteadyClock::time_point> DesktopNotifier::pausedUntil() const {
+    const std::optional<SteadyClock::time_point> until = policy_.PausedUntil();
+    return until && now().steady < *until ? until : std::nullopt;
+}
+
+void DesktopNotifier::deliver(const NoticeInput& input, bool on) {
+    std::vector<Announcement> announcements = policy_.Filter(input, now());
+    // The lasting record takes every decision about a peer's health, shown on the desktop or not.
     for (const Announcement& announcement : announcements) {
-        RecordNotice(announcement.index, announcement.name, eventKind(announcement.kind), announcement.height);
+        if (const std::optional<store::EventKind> kind = StoreEventKind(announcement)) {
+            RecordNotice(announcement.index, announcement.name, *kind, announcement.height);
+        }
     }
     if (announcements.empty() || !on || state_ == State::Missing) {
         return;

@@ -10,6 +10,7 @@
 
 #include "poll/peer_changes.h"
 #include "ui/notifications/notice_policy.h"
+#include "ui/notifications/notice_text.h"
 
 // Desktop notifications through the desktop's notification service (the freedesktop Notifications
 // interface on the session bus), fed with the poller's health changes once a refresh tick.
@@ -19,38 +20,35 @@ inline constexpr const char* NotificationsService = "org.freedesktop.Notificatio
 inline constexpr const char* NotificationsPath = "/org/freedesktop/Notifications";
 inline constexpr const char* NotificationsInterface = "org.freedesktop.Notifications";
 
-// Names a notification lists before "等".
-inline constexpr int NamesShown = 3;
-
-struct Notice {
-    QString summary;  // plain text in the protocol
-    QString body;     // markup when the service says it reads markup: then escaped here
-
-    bool operator==(const Notice&) const = default;
-};
-
-// One notification for one tick's announcements (not empty). A single one names its peer ("恢复: <name> 高度
-// <h>"); several give their count, and per kind the count and the first NamesShown names. Names are as typed;
-// with `bodyMarkup` the body escapes them, so a name is never taken for markup.
-Notice ComposeNotice(const std::vector<Announcement>& announcements, bool bodyMarkup);
-
 // Lives on the GUI thread; every D-Bus call is asynchronous, so nothing waits on the bus.
 // The first notification asks the service for its capabilities; when there is no bus or no service, one
 // line goes to standard error and nothing more is tried while the console runs (no retry per tick).
 class DesktopNotifier : public QObject {
     Q_OBJECT
 public:
-    using Clock = std::function<SteadyClock::time_point()>;
+    using Clock = std::function<NoticeTime()>;
     using BusSource = std::function<QDBusConnection()>;
 
     // `bus` gives the connection at the first notification (the session bus when empty: connected only
-    // then, and only if the session names one); `clock` the time for the notice policy (SteadyClock when empty).
+    // then, and only if the session names one); `clock` the time for the notice policy (the steady and the
+    // system clock when empty).
     explicit DesktopNotifier(BusSource bus = {}, Clock clock = {}, QObject* parent = nullptr);
 
-    // One tick: the changes through the notice policy, each announcement an event of the lasting store
-    // (ui/models/history_store.h: queued, no disk), then at most one notification — none when `on` is false
-    // (the policy still follows the peers, so that a later recovery matches its failure).
-    void deliver(const std::vector<peer::PeerChange>& changes, bool on);
+    // One tick: the changes through the notice policy, each announcement about a peer's health an event of
+    // the lasting store (ui/models/history_store.h: queued, no disk), then at most one notification — none
+    // when `on` is false (the policy still follows the peers, so that a later recovery matches its failure).
+    void deliver(const NoticeInput& input, bool on);
+
+    // The notice policy's settings (NoticePolicy has their rules): the silences in force, the reminder
+    // intervals, and the pause of every notification (the tray's), lifted by hand with resume().
+    void setSilences(SilenceEnds silences) { policy_.SetSilences(std::move(silences)); }
+    void setReminders(std::chrono::minutes first, std::chrono::minutes repeat) { policy_.SetReminders(first, repeat); }
+    void pause(std::chrono::minutes length);
+    void resume() { policy_.Resume(); }
+    // The end of the pause on the notifier's clock, while one holds.
+    std::optional<SteadyClock::time_point> pausedUntil() const;
+    // The time on the notifier's clock.
+    NoticeTime now() const;
 
     // Notifications handed to the service so far.
     int sent() const { return sent_; }

@@ -137,15 +137,6 @@ private:
     QSet<const QObject*> running_;
 };
 
-// While a wallet operation of `panel` is out, no other address may replace the panel under it.
-void lockWhileTransacting(QWidget* panel, Select* addressSelect) {
-    auto* operation = qobject_cast<panels::OperationPanel*>(panel);
-    if (operation == nullptr || addressSelect == nullptr) {
-        return;
-    }
-    AddressSelectLock::of(addressSelect)->watch(operation);
-}
-
 }  // namespace
 
 DetailPage::DetailPage(FleetModel& fleet, std::shared_ptr<Peer> peer, QWidget* window, std::function<void()> back,

@@ -25,17 +25,23 @@ public:
     QLabel* nameLabel(int row) const;
     Button* editButton(int row) const;
     Button* deleteButton(int row) const;
+    Button* silenceButton(int row) const;
+    // The row's mark of its group's silence and balance floor (empty when it has neither).
+    QLabel* markLabel(int row) const;
 
 private:
     struct Row {
         QWidget* widget;
         QLabel* name;
+        QLabel* mark;
+        Button* silence;
         Button* edit;
         Button* remove;
     };
     Row makeRow(int position);
     void onEdit(int position);
     void onDelete(int position);
+    void onSilence(int position);
 
     QPointer<QWidget> window_;
     QVBoxLayout* layout_;

@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "core/preferences.h"
 #include "ui/notifications/notify_switch.h"
 #include "ui/pages/page_titles.h"
+#include "ui/tray_icon.h"
 #include "ui/widgets/accordion.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
@@ -131,6 +133,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     layout->addWidget(MakeSeparator());
     auto* notify = notifications::MakeNotifySwitch(menu);  // desktop notifications on or off
     layout->addWidget(notify);
+    auto* closeToTray = MakeCloseToTraySwitch(QSystemTrayIcon::isSystemTrayAvailable(), menu);
+    layout->addWidget(closeToTray);
     Select* language = nullptr;
     layout->addWidget(languageRow(actions, &language));
     layout->addStretch();
@@ -139,7 +143,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     QWidget::setTabOrder(peers, groups);
     QWidget::setTabOrder(groups, events);
     QWidget::setTabOrder(events, notify);
-    QWidget::setTabOrder(notify, language);
+    QWidget::setTabOrder(notify, closeToTray);
+    QWidget::setTabOrder(closeToTray, language);
     return menu;
 }
 

@@ -21,9 +21,8 @@ struct MenuActions {
 };
 
 // The menu: the home entry, then the "节点管理" section (open) with the node and group entries, the "事件"
-// entry, then the
-// "桌面通知" switch and the "语言 / Language" choice (showing the stored choice; a different one goes to
-// `actions.language`).
+// entry, then the "桌面通知" switch, the "关闭窗口时保留在托盘" switch (greyed without a system tray) and the
+// "语言 / Language" choice (showing the stored choice; a different one goes to `actions.language`).
 QWidget* BuildMenuPage(const MenuActions& actions);
 
 // The options of the language choice, in the order the menu lists them, with the "language" value each

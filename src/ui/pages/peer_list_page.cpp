@@ -1,5 +1,7 @@
 #include "ui/pages/peer_list_page.h"
 
+#include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -7,9 +9,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,13 +26,19 @@
 #include "core/open_files.h"
 #include "core/peer_operations.h"
 #include "ui/custom_theme.h"
+#include "ui/dialogs/export_dialog.h"
+#include "ui/dialogs/import_dialog.h"
 #include "ui/dialogs/peer_dialogs.h"
+#include "ui/dialogs/silence_dialogs.h"
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/text_style.h"
 #include "ui/models/fleet_model.h"
 #include "ui/models/history_store.h"
+#include "ui/pages/fleet_table_pane.h"
+#include "ui/pages/fleet_table_view.h"
+#include "ui/pages/status_links.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/history_views.h"
@@ -58,6 +68,8 @@ struct CardValues {
     bool actived = false;
     ColouredText latency;
     bool stalled = false;
+    std::optional<Silence> silence{};
+    bool belowFloor = false;
 };
 
 CardValues cardValues(const PeerState& state) {
@@ -72,7 +84,31 @@ CardValues cardValues(const PeerState& state) {
     values.roles = roleCountText(state.roles);
     values.latency = NetworkTextStr(state.latencyMs, state.actived, state.online);
     values.stalled = state.stalled;
+    values.silence = state.silence;
+    values.belowFloor = state.belowFloor;
     return values;
+}
+
+// The balance in the warning colour while it is below the group's floor; the palette is touched only when
+// that changes.
+void showBalanceLow(QLabel* balance, bool low) {
+    if (balance->property("belowFloor").toBool() == low) {
+        return;
+    }
+    balance->setProperty("belowFloor", low);
+    QPalette palette = balance->palette();
+    palette.setColor(QPalette::WindowText, low ? CustomTheme::Color(QStringLiteral("warning"))
+                                               : QApplication::palette().color(QPalette::WindowText));
+    balance->setPalette(palette);
+}
+
+void showSilence(TextObject* mark, const std::optional<Silence>& silence) {
+    const QString text = silence ? SilenceMarkText(*silence) : QString();
+    if (mark->text() != text) {
+        mark->setText(text);
+        mark->setToolTip(text);
+    }
+    mark->setVisible(silence.has_value());
 }
 
 // A removal under way keeps the card's actions off until the cards are rebuilt without it.
@@ -129,11 +165,14 @@ void layOutCard(const PeerCard& card, const std::string& index, QWidget* body) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addLayout(left, 0, 0);
     grid->addLayout(middle, 0, 1);
+    // The silence's mark below both columns: a long note neither moves the middle column nor widens the card.
+    grid->addWidget(card.silence, 1, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(card.silenceMenu);
     bottom->addWidget(card.edit);
     bottom->addWidget(card.remove);
     auto* actions = new QVBoxLayout;
@@ -168,16 +207,31 @@ PeerListPage::PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* win
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* scroll = new QScrollArea(this);
+    cards_ = scroll;
+    scroll->setObjectName(QStringLiteral("peerCards"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(table_);
     table_->watch(scroll);
+    tablePane_ = new FleetTablePane(
+        fleet_, listed_, window_, [this] { rebuild(); },
+        [this](const std::shared_ptr<Peer>& peer) {
+            // The table's place is kept as the page is left for the detail page, for 返回 to find again.
+            keepTableState();
+            if (openDetail_) {
+                openDetail_(peer);
+            }
+        },
+        this);
+    views_ = new QStackedWidget(this);
+    views_->addWidget(scroll);
+    views_->addWidget(tablePane_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeToolbar());
-    layout->addWidget(summary_);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(makeViewBar());
+    layout->addWidget(views_, 1);
 
     connect(&fleet_, &FleetModel::peersChanged, this, &PeerListPage::updateCards);
     connect(&fleet_, &FleetModel::listChanged, this, [this] { relist(false); });
@@ -188,6 +242,8 @@ PeerListPage::PeerListPage(FleetModel& fleet, NodePageState& state, QWidget* win
     }
     relist(true);
     restoreScroll(scroll);
+    restoreTable();
+    showTable(state_.table);
 }
 
 QWidget* PeerListPage::makeToolbar() {
@@ -202,6 +258,16 @@ QWidget* PeerListPage::makeToolbar() {
     filter_->setAccessibleName(tr("筛选节点"));
     filter_->setClearButtonEnabled(true);
     connect(filter_, &QLineEdit::textChanged, this, &PeerListPage::filterChanged);
+    // Clears the text and the status link together: the filter entry is where the list comes back whole.
+    clearFilter_ =
+        filter_->addAction(CustomTheme::Icon(QStringLiteral("stop"), CustomTheme::Color(QStringLiteral("disabled"))),
+                           QLineEdit::TrailingPosition);
+    clearFilter_->setText(tr("清除筛选"));
+    clearFilter_->setToolTip(tr("清除筛选"));
+    connect(clearFilter_, &QAction::triggered, this, [this] {
+        filter_->clear();
+        filterStatus(std::nullopt);
+    });
 
     auto* allOn = new Button(tr("全部开启"), QString(), Importance::Medium, bar);
     allOn->setObjectName(QStringLiteral("switchAllOn"));
@@ -216,18 +282,34 @@ QWidget* PeerListPage::makeToolbar() {
     add->setObjectName(QStringLiteral("addPeer"));
     connect(add, &QPushButton::clicked, this, [this] { showAddPeerDialog(window_, this, [this] { rebuild(); }); });
 
+    auto* import = new Button(tr("导入节点"), QString(), Importance::Medium, bar);
+    import->setObjectName(QStringLiteral("importPeers"));
+    import->setToolTip(tr("从 CSV 表或另一个 configure.yaml 导入节点"));
+    connect(import, &QPushButton::clicked, this, [this] { showImportDialog(window_, this, [this] { rebuild(); }); });
+    auto* exportButton = new Button(tr("导出节点"), QString(), Importance::Medium, bar);
+    exportButton->setObjectName(QStringLiteral("exportPeers"));
+    exportButton->setToolTip(tr("把列出或选中的节点导出为 CSV 或 YAML"));
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        showExportDialog(window_, listed_.indexes(),
+                         state_.table ? tablePane_->view()->selectedPeerIndexes() : std::vector<std::string>{});
+    });
+
     auto* toolbar = new QHBoxLayout(bar);
     toolbar->setContentsMargins(0, 0, 0, 0);
     toolbar->addWidget(choose);
     toolbar->addWidget(filter_, 1);
     toolbar->addWidget(allOn);
     toolbar->addWidget(allOff);
+    toolbar->addWidget(import);
+    toolbar->addWidget(exportButton);
     toolbar->addWidget(add);
-    // Keyboard order follows the toolbar, then the cards.
+    // Keyboard order follows the toolbar, then the view bar, then the cards or the table.
     QWidget::setTabOrder(choose, filter_);
     QWidget::setTabOrder(filter_, allOn);
     QWidget::setTabOrder(allOn, allOff);
-    QWidget::setTabOrder(allOff, add);
+    QWidget::setTabOrder(allOff, import);
+    QWidget::setTabOrder(import, exportButton);
+    QWidget::setTabOrder(exportButton, add);
     return bar;
 }
 
@@ -288,6 +370,7 @@ void PeerListPage::showGroupChooser() {
 void PeerListPage::filterChanged(const QString& text) {
     state_.filter = text;
     listed_.setFilter(text);
+    tablePane_->view()->refilter();
     relist(false);
 }
 
@@ -322,7 +405,7 @@ void PeerListPage::relist(bool always) {
 
 PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::string& index) {
     const PeerState* state = fleet_.find(index);
-    const CardValues values = state != nullptr ? cardValues(*state) : CardValues{index};
+    const CardValues values = state != nullptr ? cardValues(*state) : CardValues{.index = index};
 
     PeerCard card;
     card.index = values.index;
@@ -337,6 +420,7 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     card.blockHeight = new TextObject(values.blockHeight.text, values.blockHeight.colour, body);
     card.highestBlock = new TextObject(values.highestBlock.text, values.highestBlock.colour, body);
     card.totalBalance = new QLabel(values.totalBalance, body);
+    showBalanceLow(card.totalBalance, values.belowFloor);
     card.role = new TextObject(values.roles, body);
     card.actived = new QCheckBox(body);
     card.actived->setChecked(values.actived);
@@ -347,6 +431,13 @@ PeerCard PeerListPage::makeCard(const std::shared_ptr<Peer>& peer, const std::st
     card.stalled = new TextObject(tr("停滞"), CustomTheme::Color(QStringLiteral("warning")), body);
     card.stalled->setObjectName(QStringLiteral("stalled"));
     card.stalled->setVisible(values.stalled);
+    card.silence = new TextObject(QString(), CustomTheme::Color(QStringLiteral("disabled")), body);
+    card.silence->setObjectName(QStringLiteral("silenceMark"));
+    card.silence->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // a long note is cut, whole in the tip
+    showSilence(card.silence, values.silence);
+    card.silenceMenu = MakeIconButton(QStringLiteral("bell"), Importance::Low, tr("静默"), body);
+    card.silenceMenu->setObjectName(QStringLiteral("silenceButton"));
+    card.silenceMenu->setAccessibleName(forPeer(tr("静默")));
     card.detail = MakeIconButton(QStringLiteral("arrowForward"), Importance::Low, tr("详情"), body);
     card.edit = MakeIconButton(QStringLiteral("documentCreate"), Importance::High, tr("编辑"), body);
     card.remove = MakeIconButton(QStringLiteral("delete"), Importance::Danger, tr("删除"), body);
@@ -389,6 +480,25 @@ void PeerListPage::connectCard(const PeerCard& card, const std::shared_ptr<Peer>
                 [this] { rebuild(); });
         }
     });
+    // The silence menu, made when first asked for: from the card's button or a right click on the card.
+    card.card->setContextMenuPolicy(Qt::CustomContextMenu);
+    const auto menu = [this, peer, index, body, name = card.name->text()]() {
+        auto* made = body->findChild<QMenu*>(QStringLiteral("silenceMenu"));
+        if (made == nullptr) {
+            const auto silenced = [this, index] {
+                const PeerState* state = fleet_.find(index);
+                return state != nullptr && state->silence.has_value();
+            };
+            made = MakeSilenceMenu(
+                window_, SilenceTarget{peer, {}, QString(name).replace(QStringLiteral("&&"), QStringLiteral("&"))},
+                silenced, this, [this] { fleet_.reload(); }, body);
+        }
+        return made;
+    };
+    connect(card.card, &QWidget::customContextMenuRequested, body,
+            [menu, body](const QPoint& at) { menu()->popup(body->mapToGlobal(at)); });
+    connect(card.silenceMenu, &QPushButton::clicked, body,
+            [menu, button = card.silenceMenu] { menu()->popup(button->mapToGlobal(QPoint(0, button->height()))); });
     // The switch acts on the peer as it stands now: an edit may have moved it to a new endpoint (a new index)
     // since the card was built, and a removed peer's index may belong to another peer by now.
     connect(card.actived, &QCheckBox::toggled, body, [this, peer](bool checked) { fleet_.setSwitched(peer, checked); });
@@ -409,12 +519,14 @@ void PeerListPage::updateCard(const PeerState& state) {
     }
     setColoured(card->latency, NetworkTextStr(state.latencyMs, state.actived, state.online));
     card->stalled->setVisible(state.stalled);
+    showSilence(card->silence, state.silence);
     setColoured(card->blockHeight, BlockHeightText(state.height, state.highest, state.actived));
     setColoured(card->highestBlock, HighestBlockText(state.highest, state.actived));
     // A switched-off peer keeps the balance and roles it last showed.
     if (!state.actived) {
         return;
     }
+    showBalanceLow(card->totalBalance, state.belowFloor);
     const QString balance = AmountText(state.totalBalance);
     if (card->totalBalance->text() != balance) {
         card->totalBalance->setText(balance);
@@ -447,6 +559,11 @@ void PeerListPage::updateSummary() {
     const QString text = FleetSummaryText(listed_.summary());
     if (summary_->text() != text) {
         summary_->setText(text);
+    }
+    links_->show(listed_.statusCounts(), state_.status);
+    clearFilter_->setVisible(!state_.filter.isEmpty() || state_.status.has_value());
+    if (state_.table) {
+        tablePane_->view()->refreshHistory();
     }
     // Too many peers switched on for the open-file limit: the line's tooltip says why updates slow down.
     const QString tip = CoreText(OpenFilesShortText(fleet_.activeCount(), CurrentOpenFileLimits().soft));

@@ -1,6 +1,7 @@
 #include "ui/pages/peer_table.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@ void PeerTable::watch(QScrollArea* area) {
 
 bool PeerTable::eventFilter(QObject* watched, QEvent* event) {
     if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
         buildVisible();
     }
     return QWidget::eventFilter(watched, event);
@@ -34,15 +36,17 @@ bool PeerTable::eventFilter(QObject* watched, QEvent* event) {
 
 void PeerTable::setPeers(std::vector<std::shared_ptr<Peer>> peers, std::vector<std::string> indexes, Builder build) {
     clear();
+    fitColumns();
     peers_ = std::move(peers);
     indexes_ = std::move(indexes);
     build_ = std::move(build);
     for (int first = 0; first < cardCount(); first += CardsPerChunk) {
         const int count = std::min(CardsPerChunk, cardCount() - first);
         auto* widget = new QWidget(this);
-        auto* column = new QVBoxLayout(widget);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(CardSpacing);
+        auto* grid = new QGridLayout(widget);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(CardSpacing);
+        grid->setAlignment(Qt::AlignTop);
         // Until its cards are made a chunk holds their room, so that the scroll bar is right from the start.
         widget->setFixedHeight(estimatedHeight(count));
         // Chunks sit above the closing stretch.
@@ -77,7 +81,39 @@ const PeerCard* PeerTable::find(const std::string& index) const {
 
 int PeerTable::estimatedHeight(int cards) const {
     const int card = cardHeight_ > 0 ? cardHeight_ : 150;
-    return cards * card + (cards - 1) * CardSpacing;
+    const int rows = (cards + columns_ - 1) / columns_;
+    return rows * card + (rows - 1) * CardSpacing;
+}
+
+void PeerTable::fitColumns() {
+    const int width = area_ ? area_->viewport()->width() : this->width();
+    const int columns = std::max(1, (width + CardSpacing) / (CardColumnWidth + CardSpacing));
+    if (columns == columns_) {
+        return;
+    }
+    columns_ = columns;
+    for (const Chunk& chunk : chunks_) {
+        if (chunk.built) {
+            place(chunk);
+        } else {
+            chunk.widget->setFixedHeight(estimatedHeight(chunk.count));
+        }
+    }
+}
+
+// Puts the chunk's cards at their row and column for the current number of columns.
+void PeerTable::place(const Chunk& chunk) {
+    auto* grid = static_cast<QGridLayout*>(chunk.widget->layout());
+    for (int i = 0; i < chunk.count; ++i) {
+        const auto found = cards_.find(indexes_[static_cast<size_t>(chunk.first + i)]);
+        if (found != cards_.end()) {
+            grid->removeWidget(found->second.card);
+            grid->addWidget(found->second.card, i / columns_, i % columns_);
+        }
+    }
+    for (int column = 0; column < std::max(columns_, grid->columnCount()); ++column) {
+        grid->setColumnStretch(column, column < columns_ ? 1 : 0);
+    }
 }
 
 void PeerTable::buildVisible() {
@@ -120,9 +156,9 @@ void PeerTable::buildChunk(Chunk& chunk) {
     chunk.widget->setMaximumHeight(QWIDGETSIZE_MAX);
     for (int i = chunk.first; i < chunk.first + chunk.count; ++i) {
         PeerCard card = build_(peers_[static_cast<size_t>(i)], indexes_[static_cast<size_t>(i)]);
-        chunk.widget->layout()->addWidget(card.card);
         cards_[card.index] = card;
     }
+    place(chunk);
     if (cardHeight_ == 0 && chunk.count > 0) {
         // The first cards made tell how much room the others will take.
         cardHeight_ = cards_[indexes_[static_cast<size_t>(chunk.first)]].card->sizeHint().height();

@@ -38,12 +38,15 @@ struct PeerCard {
     QCheckBox* actived = nullptr;
     TextObject* latency = nullptr;
     TextObject* stalled = nullptr;  // "停滞" while the poller finds the height standing still
+    TextObject* silence = nullptr;  // the muted mark of a silence: its end and its note; hidden without one
     Button* detail = nullptr;
     Button* edit = nullptr;
     Button* remove = nullptr;
+    Button* silenceMenu = nullptr;  // opens the silence menu (as a right click on the card does)
 };
 
-// The column of peer cards, in PeerList order, above a closing stretch.
+// The peer cards, in PeerList order, above a closing stretch: in as many columns as the view's width holds
+// cards of CardColumnWidth (one at the window's first size), filled row by row.
 //
 // Cards are made as they come near the view, a chunk of a few dozen at a time: a Qt card costs about a
 // millisecond to make, so a page of a thousand peers opens as fast as a page of thirty, and a refresh tick
@@ -77,8 +80,12 @@ public:
     // The card of the peer stored under `index` once it is made, or null.
     const PeerCard* find(const std::string& index) const;
 
-    static constexpr int CardsPerChunk = 16;
+    static constexpr int CardsPerChunk = 24;  // whole rows at one to four, six or eight columns
     static constexpr int CardSpacing = 8;
+    // The narrowest a column of cards gets before the cards go into one column fewer.
+    static constexpr int CardColumnWidth = 520;
+    // Columns the cards are laid out in now.
+    int columns() const { return columns_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +100,9 @@ private:
     void buildVisible();
     void buildChunk(Chunk& chunk);
     int estimatedHeight(int cards) const;
+    // Lays the made cards out again when the width holds another number of columns.
+    void fitColumns();
+    void place(const Chunk& chunk);
 
     QVBoxLayout* layout_;
     QPointer<QScrollArea> area_;
@@ -102,6 +112,7 @@ private:
     Builder build_;
     std::unordered_map<std::string, PeerCard> cards_;
     int cardHeight_ = 0;
+    int columns_ = 1;
     bool building_ = false;
 };
 

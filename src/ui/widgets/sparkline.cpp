@@ -46,12 +46,17 @@ void Sparkline::RefreshAll(uint64_t passes) {
 
 void Sparkline::paintEvent(QPaintEvent*) {
     ++paints_;
-    const std::vector<peer::HistorySample> samples = source_ ? source_() : std::vector<peer::HistorySample>{};
     QPainter painter(this);
-    const QRectF area = QRectF(rect()).adjusted(0.5, 1.5, -0.5, -1.5);
+    PaintSparkline(painter, QRectF(rect()), source_ ? source_() : std::vector<peer::HistorySample>{});
+}
+
+void PaintSparkline(QPainter& painter, const QRectF& rect, const std::vector<peer::HistorySample>& samples) {
+    painter.save();
+    const QRectF area = rect.adjusted(0.5, 1.5, -0.5, -1.5);
     painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
     painter.drawLine(area.bottomLeft(), area.bottomRight());
     if (samples.empty()) {
+        painter.restore();
         return;
     }
     const double span = static_cast<double>(std::chrono::seconds(peer::HistorySpan).count());
@@ -98,6 +103,7 @@ void Sparkline::paintEvent(QPaintEvent*) {
         previous = sample.at;
     }
     painter.drawPath(path);
+    painter.restore();
 }
 
 }  // namespace stakeboard::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QWidget>
 
 #include <cstdint>
@@ -8,7 +9,13 @@
 
 #include "poll/peer_history.h"
 
+class QPainter;
+
 namespace stakeboard::ui {
+
+// Draws a sparkline of `samples` into `rect` (as a Sparkline paints itself; the table's history column
+// paints with it). GUI thread; leaves the painter's state as it found it.
+void PaintSparkline(QPainter& painter, const QRectF& rect, const std::vector<peer::HistorySample>& samples);
 
 // A card's picture of a peer's last 30 minutes: its latency as a line, the stretches it was offline as red
 // bands. It reads its samples from `source` when it paints, and Qt paints only what is on screen, so cards
