@@ -6,10 +6,12 @@
 #include <QTableWidget>
 
 #include <atomic>
+#include <set>
 #include <stop_token>
 
 #include <gtest/gtest.h>
 
+#include "core/bulk_operations.h"
 #include "core/registry.h"
 #include "store/store.h"
 #include "support/registry_fixture.h"
@@ -123,6 +125,43 @@ TEST_F(HistoryEventsTest, RegistryChangesBecomeEventsWithoutCredentials) {
     Result<std::optional<int64_t>> current = store_->currentKey("127.0.0.1:7001");
     ASSERT_TRUE(current);
     EXPECT_FALSE(*current);
+}
+
+// Operations over many peers (the table's bulk move and removal, an import) are recorded by what they changed.
+TEST_F(HistoryEventsTest, ChangesOfManyPeersAreRecordedByWhatTheyChanged) {
+    ASSERT_TRUE(AddPeerRecorded(record("a", "127.0.0.1:7401")));
+    ASSERT_TRUE(AddPeerRecorded(record("b", "127.0.0.1:7402")));
+    ASSERT_TRUE(AddGroupRecorded("g"));
+    const size_t before = events().size();
+    {
+        const RegistryChanges changes;
+        ASSERT_TRUE(PeersMove({"127.0.0.1:7401", "127.0.0.1:7402"}, "g"));
+        changes.record();
+    }
+    {
+        const RegistryChanges changes;
+        ASSERT_TRUE(PeersRemove({"127.0.0.1:7401"}));
+        changes.record();
+    }
+    {
+        const RegistryChanges nothing;  // no change, no event
+        nothing.record();
+    }
+    const std::vector<store::EventRow> rows = events();
+    ASSERT_EQ(rows.size(), before + 3);
+    std::multiset<EventKind> kinds;
+    for (size_t i = before; i < rows.size(); ++i) {
+        kinds.insert(rows[i].kind);
+        EXPECT_EQ(rows[i].text.find("pw-"), std::string::npos) << rows[i].text;
+    }
+    EXPECT_EQ(kinds, (std::multiset<EventKind>{EventKind::PeerEdited, EventKind::PeerEdited, EventKind::PeerRemoved}));
+    EXPECT_NE(rows.back().text.find("a"), std::string::npos) << rows.back().text;
+    Result<std::optional<int64_t>> removed = store_->currentKey("127.0.0.1:7401");
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(*removed);
+    Result<std::optional<int64_t>> kept = store_->currentKey("127.0.0.1:7402");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(*kept);
 }
 
 TEST_F(HistoryEventsTest, NoticesAreRecordedWhetherOrNotTheDesktopIsTold) {

@@ -23,6 +23,7 @@
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/peer_form_check.h"
+#include "ui/models/history_store.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/message_dialogs.h"
 
@@ -202,7 +203,13 @@ void runImport(const ImportForm& form, QWidget* window, const PageReport& report
     QPointer<QDialog> dialog(form.dialog);
     QPointer<QWidget> guardedWindow(window);
     SaveThen(
-        qApp, [rows = *form.rows, choices = form.choices()] { return ApplyImport(rows, choices, PeerFormRefusal); },
+        qApp,
+        [rows = *form.rows, choices = form.choices()] {
+            const RegistryChanges changes;
+            Result<ImportOutcome> imported = ApplyImport(rows, choices, PeerFormRefusal);
+            changes.record();
+            return imported;
+        },
         [dialog, guardedWindow, report](const Result<ImportOutcome>& outcome) {
             if (dialog) {
                 dialog->accept();

@@ -1,5 +1,6 @@
 #include "ui/models/history_store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <future>
@@ -185,6 +186,70 @@ void ShowGroupRecorded(const std::string& name, bool show) {
     PeerGroupIsShowSet(name, show);
     if (store::Store* store = HistoryStore(); store != nullptr && before && *before != show) {
         store->recordGroup(store::EventKind::GroupSwitched, name, {}, show);
+    }
+}
+
+namespace {
+
+std::unordered_map<std::string, RegistryChanges::PeerFacts> peerFacts() {
+    std::unordered_map<std::string, RegistryChanges::PeerFacts> facts;
+    MutexLock lock(registryLock);
+    for (const auto& peer : nodeManagement.PeerList) {
+        facts[peer->Index] = {peer->Endpoint, peer->Name, peer->Group, peer->RpcUser, peer->RpcPwd, peer->Actived};
+    }
+    return facts;
+}
+
+std::vector<std::string> groupNames() {
+    std::vector<std::string> names;
+    MutexLock lock(registryLock);
+    for (const auto& group : nodeManagement.PeerGroup) {
+        names.push_back(group->Name);
+    }
+    return names;
+}
+
+}  // namespace
+
+RegistryChanges::RegistryChanges() : peers_(peerFacts()), groups_(groupNames()) {}
+
+void RegistryChanges::record() const {
+    store::Store* store = HistoryStore();
+    if (store == nullptr) {
+        return;
+    }
+    for (const std::string& name : groupNames()) {
+        if (std::find(groups_.begin(), groups_.end(), name) == groups_.end()) {
+            store->recordGroup(store::EventKind::GroupAdded, name);
+        }
+    }
+    const auto after = peerFacts();
+    for (const auto& [index, was] : peers_) {
+        if (!after.contains(index)) {
+            store->recordPeerRemoved(was.endpoint, was.name);
+        }
+    }
+    for (const auto& [index, now] : after) {
+        const auto found = peers_.find(index);
+        if (found == peers_.end()) {
+            store->recordPeerAdded(now.endpoint, now.name, now.group);
+            continue;
+        }
+        const PeerFacts& was = found->second;
+        store::PeerEdit edit{was.endpoint,
+                             now.endpoint,
+                             was.name,
+                             now.name,
+                             was.group,
+                             now.group,
+                             was.user != now.user || was.password != now.password};
+        if (edit.oldEndpoint != edit.newEndpoint || edit.oldName != edit.newName || edit.oldGroup != edit.newGroup ||
+            edit.credentialsChanged) {
+            store->recordPeerEdited(edit);
+        }
+        if (was.on != now.on) {
+            store->recordPeerSwitched(now.endpoint, now.name, now.on);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/error.h"
@@ -58,5 +59,28 @@ Status AddGroupRecorded(const std::string& name);
 Status RenameGroupRecorded(const std::string& current, const std::string& name);
 Status DeleteGroupRecorded(const std::string& name);
 void ShowGroupRecorded(const std::string& name, bool show);
+
+// What an operation over many peers changed (a bulk move or removal, an import), as events: read the
+// registry before it (construction) and again after it (record): peers added, removed, edited (name, group,
+// that the credentials changed) or switched, and groups added. Takes the registry lock for each read; same
+// thread as the operation it brackets (the save queue).
+class RegistryChanges {
+public:
+    RegistryChanges();
+    void record() const;
+
+    struct PeerFacts {
+        std::string endpoint;
+        std::string name;
+        std::string group;
+        std::string user;
+        std::string password;  // compared, never recorded
+        bool on = false;
+    };
+
+private:
+    std::unordered_map<std::string, PeerFacts> peers_;  // by index
+    std::vector<std::string> groups_;
+};
 
 }  // namespace stakeboard::ui
