@@ -216,7 +216,8 @@ void MainWindow::updateUI() {
 
 void MainWindow::updateHistoryMark() {
     const std::optional<store::StoreState> state = HistoryState();
-    const bool shown = state && !state->available;
+    // While the writer opens the file (a moment at start) nothing is wrong yet: no mark.
+    const bool shown = state && !state->available && !HistoryOpening(*state);
     const QString text = shown ? CoreText(state->reason) : QString();
     if (historyMark_->text() != text) {
         historyMark_->setText(text);

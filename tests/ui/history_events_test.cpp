@@ -209,6 +209,10 @@ TEST_F(HistoryEventsTest, WindowMarksAStoreThatDoesNotRecord) {
     options.say = [&said](const std::string& line) { said.push_back(line); };
     store::Store second(std::move(options));  // the file is the fixture's store's: taken
     ASSERT_FALSE(second.flush());
+    // The moment the writer opens the file is no fault; a file taken is one.
+    EXPECT_TRUE(HistoryOpening(store::StoreState{false, Text(QT_TRANSLATE_NOOP("CoreText", "历史记录正在打开"))}));
+    EXPECT_FALSE(HistoryOpening(second.state()));
+    EXPECT_FALSE(HistoryOpening(store_->state()));
     struct Case {
         store::Store* store;
         bool shown;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <future>
+#include <string_view>
 
 #include "core/group_operations.h"
 #include "core/log_line.h"
@@ -63,6 +64,11 @@ std::optional<store::StoreState> HistoryState() {
         return std::nullopt;
     }
     return store->state();
+}
+
+bool HistoryOpening(const store::StoreState& state) {
+    return !state.available && state.reason.format() != nullptr &&
+           std::string_view(state.reason.format()) == "历史记录正在打开";
 }
 
 void RecordNotice(const std::string& index, const std::string& name, store::EventKind kind, uint64_t height) {

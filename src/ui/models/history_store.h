@@ -33,6 +33,9 @@ store::Store* HistoryStore();
 // The store's state (whether it records, and why not: the window's mark); nothing without a store. Any
 // thread; no disk.
 std::optional<store::StoreState> HistoryState();
+// Whether `state` is the store's own state while its writer still opens the file (Store's constructor sets it;
+// the store's API tells it only by its text): not yet a fault.
+bool HistoryOpening(const store::StoreState& state);
 
 // A notice the window announced (notifications/notice_policy.h) as an event of the peer under `index`.
 void RecordNotice(const std::string& index, const std::string& name, store::EventKind kind, uint64_t height);
