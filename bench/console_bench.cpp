@@ -55,6 +55,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/history_wiring.h"
 #include "app/process_figures.h"
 #include "fleet_sampler.h"
 #include "pin_cpus.h"
@@ -63,6 +64,7 @@
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
 #include "ui/helpers/background.h"
+#include "ui/models/history_store.h"
 #include "ui/main_window.h"
 #include "ui/pages/page_container.h"
 #include "ui/pages/peer_list_page.h"
@@ -289,15 +291,18 @@ void runFor(std::chrono::milliseconds duration) {
 }
 
 // The console as src/app/main.cpp starts it (without the diagnostics listener, which costs nothing until it
-// is asked): both pollers on their threads and the main window as ui::Run builds it, on the registry loaded
-// before. The bench drives the window's steps itself instead of waiting for it to close. Closed as the
-// console closes when this goes.
+// is asked): its lasting store (in a fresh folder under /tmp, removed at the end), both pollers on their
+// threads and the main window as ui::Run builds it, on the registry loaded before. The bench drives the window's steps
+// itself instead of waiting for it to close. Closed as the console closes when this goes.
 class Console {
 public:
     explicit Console(std::atomic<uint64_t>& ticks)
-        : token_(context_.get_token()),
+        : folder_(makeFolder()),
+          history_(storeOptions(folder_.path)),
+          token_(context_.get_token()),
           statisticsPoller_([token = token_] { allnetwork::Run(token); }),
           statusPoller_([token = token_, &ticks] { peer::Run(token, &ticks); }) {
+        ui::SetHistoryStore(&history_.store());
         ui::ApplyTheme();
         window_ = std::make_unique<ui::MainWindow>(token_);
         window_->show();
@@ -309,13 +314,39 @@ public:
         statisticsPoller_.join();
         ui::StopBackgroundPool();
         ui::FinishSaves();
+        ui::SetHistoryStore(nullptr);
     }
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
     ui::MainWindow& window() { return *window_; }
 
+    // Samples the store dropped because its writer fell behind (none expected).
+    uint64_t droppedSamples() { return history_.store().droppedSamples(); }
+
 private:
+    static std::string makeFolder() {
+        char pattern[] = "/tmp/console_bench.XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        return made != nullptr ? made : "/tmp/console_bench";
+    }
+    static store::StoreOptions storeOptions(const std::string& folder) {
+        store::StoreOptions options;
+        options.directory = folder;
+        options.fileName = app::ConsoleStoreFile;
+        return options;
+    }
+    struct Folder {
+        std::string path;
+        Folder(std::string made) : path(std::move(made)) {}  // NOLINT: implicit, from makeFolder
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+
+    Folder folder_;
+    app::HistoryWiring history_;
     std::stop_source context_;
     std::stop_token token_;
     std::thread statisticsPoller_;
@@ -460,6 +491,8 @@ int runOne(TimedApplication& app, const Options& options, int nodes) {
                  "simulator %.0f%% of a core -->\n",
                  static_cast<int>(app.ticks.size()), app.changedSummaries, built, fleet.stalled,
                  static_cast<long long>(fleet.medianLatencyMs), 100 * simCpu / elapsed);
+    std::fprintf(stderr, "<!-- lasting store: %llu samples dropped -->\n",
+                 static_cast<unsigned long long>(console.droppedSamples()));
     std::fprintf(stderr,
                  "<!-- open files: soft %llu at start, %llu after raising (hard %llu); summary tooltip: \"%s\" -->\n",
                  static_cast<unsigned long long>(atStart.soft), static_cast<unsigned long long>(raised.soft),

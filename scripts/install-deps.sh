@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-charts-dev libgl-dev dbus
   qt6-tools-dev qt6-l10n-tools
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libsimdjson-dev libyaml-cpp-dev libcpp-httplib-dev libfmt-dev
+  libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   python3-yaml clang-format

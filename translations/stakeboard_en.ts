@@ -653,6 +653,146 @@
         <extracomment>%1: a node&apos;s name, as typed</extracomment>
         <translation>The password of node “%1” is in the system keyring, which is not available yet: the passwords cannot be exported</translation>
     </message>
+    <message>
+        <source>历史记录正在打开</source>
+        <translation>The history is being opened</translation>
+    </message>
+    <message>
+        <source>历史记录不可用：%1</source>
+        <translation>History unavailable: %1</translation>
+    </message>
+    <message>
+        <source>另一个控制台正在使用 %1，本次运行不记录历史、事件和操作</source>
+        <translation>another console is using %1; this run records no history, events or operations</translation>
+    </message>
+    <message>
+        <source>无法创建数据文件夹 %1：%2</source>
+        <translation>cannot create the data folder %1: %2</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>磁盘已满，无法写入 %1</source>
+        <translation>the disk is full, cannot write %1</translation>
+    </message>
+    <message>
+        <source>%1 由更新版本的控制台写成（格式 %2），本版本不改动它</source>
+        <translation>%1 was written by a newer console (format %2); this version leaves it as it is</translation>
+    </message>
+    <message>
+        <source>%1 已损坏，已移到 %2 保留，新的记录从现在开始</source>
+        <translation>%1 is damaged; it was moved to %2 and kept, a new record starts now</translation>
+    </message>
+    <message>
+        <source>%1 已损坏，且无法移开：%2</source>
+        <translation>%1 is damaged and cannot be moved aside: %2</translation>
+    </message>
+    <message>
+        <source>数据库 %1 出错：%2</source>
+        <translation>database %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>历史记录恢复写入 %1（中断期间的记录缺失）</source>
+        <translation>History is written to %1 again (what came during the fault is missing)</translation>
+    </message>
+    <message>
+        <source>离线: %1 最后高度 %2</source>
+        <translation>Offline: %1, last height %2</translation>
+    </message>
+    <message>
+        <source>停滞: %1 高度 %2 不再增长</source>
+        <translation>Stalled: %1, height %2 no longer grows</translation>
+    </message>
+    <message>
+        <source>恢复: %1 高度 %2</source>
+        <translation>Recovered: %1 at height %2</translation>
+    </message>
+    <message>
+        <source>不稳定: %1 十分钟内三次故障</source>
+        <translation>Unstable: %1, three failures within ten minutes</translation>
+    </message>
+    <message>
+        <source>节点事件: %1</source>
+        <translation>Node event: %1</translation>
+    </message>
+    <message>
+        <source>控制台启动</source>
+        <translation>Console started</translation>
+    </message>
+    <message>
+        <source>控制台退出</source>
+        <translation>Console stopped</translation>
+    </message>
+    <message>
+        <source>添加节点: %1 地址 %2 分组 %3</source>
+        <translation>Node added: %1, address %2, group %3</translation>
+    </message>
+    <message>
+        <source>删除节点: %1 地址 %2</source>
+        <translation>Node removed: %1, address %2</translation>
+    </message>
+    <message>
+        <source>开启节点: %1</source>
+        <translation>Node switched on: %1</translation>
+    </message>
+    <message>
+        <source>关闭节点: %1</source>
+        <translation>Node switched off: %1</translation>
+    </message>
+    <message>
+        <source>名称 %1 → %2</source>
+        <translation>name %1 → %2</translation>
+    </message>
+    <message>
+        <source>地址 %1 → %2</source>
+        <translation>address %1 → %2</translation>
+    </message>
+    <message>
+        <source>分组 %1 → %2</source>
+        <translation>group %1 → %2</translation>
+    </message>
+    <message>
+        <source>认证信息已更改</source>
+        <translation>credentials changed</translation>
+    </message>
+    <message>
+        <source>修改节点: %1 无变化</source>
+        <translation>Node edited: %1, nothing changed</translation>
+    </message>
+    <message>
+        <source>%1，%2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>修改节点: %1 %2</source>
+        <translation>Node edited: %1: %2</translation>
+    </message>
+    <message>
+        <source>添加分组: %1</source>
+        <translation>Group added: %1</translation>
+    </message>
+    <message>
+        <source>重命名分组: %1 → %2</source>
+        <translation>Group renamed: %1 → %2</translation>
+    </message>
+    <message>
+        <source>删除分组: %1</source>
+        <translation>Group removed: %1</translation>
+    </message>
+    <message>
+        <source>显示分组: %1</source>
+        <translation>Group shown: %1</translation>
+    </message>
+    <message>
+        <source>隐藏分组: %1</source>
+        <translation>Group hidden: %1</translation>
+    </message>
+    <message>
+        <source>历史记录不可用：钱包操作照常发送，但不记入操作记录</source>
+        <translation>History unavailable: wallet operations are sent as usual but not recorded in the operation journal</translation>
+    </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
@@ -1019,6 +1159,33 @@
     </message>
 </context>
 <context>
+    <name>HistoryRanges</name>
+    <message>
+        <source>30分钟</source>
+        <translation>30 minutes</translation>
+    </message>
+    <message>
+        <source>6小时</source>
+        <translation>6 hours</translation>
+    </message>
+    <message>
+        <source>24小时</source>
+        <translation>24 hours</translation>
+    </message>
+    <message>
+        <source>7天</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>30天</source>
+        <translation>30 days</translation>
+    </message>
+    <message>
+        <source>一年</source>
+        <translation>1 year</translation>
+    </message>
+</context>
+<context>
     <name>ImportDialog</name>
     <message>
         <source>%1：%2</source>
@@ -1134,6 +1301,77 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>LogTexts</name>
+    <message>
+        <source>离线</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>停滞</source>
+        <translation>Stalled</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Recovered</translation>
+    </message>
+    <message>
+        <source>不稳定</source>
+        <translation>Unstable</translation>
+    </message>
+    <message>
+        <source>控制台</source>
+        <translation>Console</translation>
+    </message>
+    <message>
+        <source>节点变更</source>
+        <translation>Node changes</translation>
+    </message>
+    <message>
+        <source>分组变更</source>
+        <translation>Group changes</translation>
+    </message>
+    <message>
+        <source>钱包操作</source>
+        <translation>Wallet operation</translation>
+    </message>
+    <message>
+        <source>成功：%1</source>
+        <translation>succeeded: %1</translation>
+    </message>
+    <message>
+        <source>失败：%1</source>
+        <translation>failed: %1</translation>
+    </message>
+    <message>
+        <source>结果未知：请求已发出但未收到回复，请核对</source>
+        <translation>outcome unknown: the request was sent but no reply came back, please check</translation>
+    </message>
+    <message>
+        <source>等待节点回复</source>
+        <translation>waiting for the node&apos;s reply</translation>
+    </message>
+    <message>
+        <source>%1 从 %2 到 %3，数量 %4，手续费 %5</source>
+        <translation>%1 from %2 to %3, amount %4, fee %5</translation>
+    </message>
+    <message>
+        <source>，冻结高度 %1</source>
+        <translation>, frozen height %1</translation>
+    </message>
+    <message>
+        <source>%1；%2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>结果未知的操作</source>
+        <translation>Operations with unknown outcome</translation>
     </message>
 </context>
 <context>
@@ -1308,6 +1546,10 @@
     <message>
         <source>分组</source>
         <translation>Groups</translation>
+    </message>
+    <message>
+        <source>事件</source>
+        <translation>Events</translation>
     </message>
 </context>
 <context>
@@ -1536,6 +1778,77 @@ Check the fingerprint, tick “Trust this certificate”, then confirm</translat
     </message>
 </context>
 <context>
+    <name>stakeboard::ui::EventsPage</name>
+    <message>
+        <source>全部分组</source>
+        <translation>All groups</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>节点</source>
+        <translation>Nodes</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Operation</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>分组</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>节点名称或内容</source>
+        <translation>Node name or details</translation>
+    </message>
+    <message>
+        <source>搜索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>把显示的事件导出为 CSV 文件</source>
+        <translation>Export the events shown as a CSV file</translation>
+    </message>
+    <message>
+        <source>事件列表</source>
+        <translation>Event list</translation>
+    </message>
+    <message>
+        <source>显示最新的 %1 条</source>
+        <translation>Showing the latest %1</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+    <message>
+        <source>已导出 %1 条到 %2</source>
+        <translation>Exported %1 to %2</translation>
+    </message>
+</context>
+<context>
     <name>stakeboard::ui::FormDialog</name>
     <message>
         <source>正在处理</source>
@@ -1610,6 +1923,10 @@ Check the fingerprint, tick “Trust this certificate”, then confirm</translat
         <source>离线</source>
         <translation>Offline</translation>
     </message>
+    <message>
+        <source>%1走势</source>
+        <translation>%1 trend</translation>
+    </message>
 </context>
 <context>
     <name>stakeboard::ui::MainWindow</name>
@@ -1655,6 +1972,33 @@ Check the fingerprint, tick “Trust this certificate”, then confirm</translat
     <message>
         <source>配置服务器</source>
         <translation>Configure server</translation>
+    </message>
+</context>
+<context>
+    <name>stakeboard::ui::PeerHistoryBox</name>
+    <message>
+        <source>图表范围</source>
+        <translation>Chart range</translation>
+    </message>
+    <message>
+        <source>该节点的事件和操作</source>
+        <translation>This node&apos;s events and operations</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Operation</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>最近%1</source>
+        <translation>Last %1</translation>
     </message>
 </context>
 <context>

@@ -14,14 +14,19 @@
 
 #include "app/diagnostics_server.h"
 #include "app/headless_options.h"
+#include "app/history_wiring.h"
 #include "app/keyring_watch.h"
 #include "app/signal_watcher.h"
 #include "core/keyring_passwords.h"
 #include "core/secret_service.h"
 #include "core/log_line.h"
 #include "core/registry.h"
+#include "core/update_dur.h"
+#include "poll/peer_changes.h"
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
+#include "ui/notifications/notice_events.h"
+#include "ui/notifications/notice_policy.h"
 
 namespace stakeboard::app {
 
@@ -41,6 +46,32 @@ int startFailed(std::string_view text) {
 Status selectShard(const std::vector<std::string>& groups) {
     MutexLock lock(registryLock);
     return SelectShard(nodeManagement, groups);
+}
+
+// Until `token` is cancelled, once an UpdateDur: the poller's health changes through the notice policy, as
+// the window's notifications take them, each announcement about a peer's health an event of `store` (queued:
+// no disk here). The exporter has no silences: the registry's are the window's.
+void recordNotices(const std::stop_token& token, store::Store& store) {
+    ui::notifications::NoticePolicy policy;
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock lock(mutex);
+    for (;;) {
+        // Returns at the time-out or at once when the token is cancelled, with the predicate's false either way.
+        stopped.wait_for(lock, token, UpdateDur, [] { return false; });
+        if (token.stop_requested()) {
+            return;
+        }
+        const ui::notifications::NoticeInput input{peer::TakePeerChanges(), peer::LatestFleetCounts(),
+                                                   allnetwork::StatisticsDown()};
+        const ui::notifications::NoticeTime now{ui::notifications::SteadyClock::now(),
+                                                ui::notifications::WallClock::now()};
+        for (const auto& notice : policy.Filter(input, now)) {
+            if (const std::optional<store::EventKind> kind = ui::notifications::StoreEventKind(notice)) {
+                store.recordNotice(notice.index, notice.name, *kind, notice.height);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -121,16 +152,19 @@ int RunHeadless(const std::vector<std::string_view>& args, const std::string& de
         std::_Exit(1);
     });
 
+    // A store of its own (never the console's file): a fault is one line, and the exporter runs on.
+    store::StoreOptions storeOptions;
+    if (!options.dataDir.empty()) {
+        storeOptions.directory = options.dataDir;
+    }
+    storeOptions.fileName = HeadlessStoreFile(options.listenPort);
+    HistoryWiring history(std::move(storeOptions));
+
     watcher.Running();
     const std::stop_token token = context.get_token();
     std::thread statisticsPoller([token] { allnetwork::Run(token); });
     std::thread statusPoller([token] { peer::Run(token); });
-    {
-        std::mutex mutex;
-        std::condition_variable_any stopped;
-        std::unique_lock lock(mutex);
-        stopped.wait(lock, token, [] { return false; });
-    }
+    recordNotices(token, history.store());
     diagnostics.Stop();
     statusPoller.join();
     statisticsPoller.join();

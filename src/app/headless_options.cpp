@@ -68,6 +68,8 @@ std::string HeadlessUsage() {
            "  --bearer-token-file FILE   请求须带 \"Authorization: Bearer "
            "<文件中的令牌>\"；监听非本机回环地址时必需；\n"
            "                             令牌至少 16 字节，文件只许属主访问（0600）\n"
+           "  --data-dir DIR             历史、事件存放的文件夹（默认为数据文件夹\n"
+           "                             ~/.local/share/network.vorn.stakeboard，文件 headless-<端口>.sqlite3）\n"
            "  --help                     显示本说明\n"
            "收到 SIGINT 或 SIGTERM 后退出，状态为 0；启动失败时在标准错误输出一行并以状态 1 退出。\n";
 }
@@ -84,6 +86,7 @@ Result<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::string_view>
     bool groupsSeen = false;
     bool listenSeen = false;
     bool tokenSeen = false;
+    bool dataSeen = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view name = args[i];
         std::optional<std::string_view> inlineValue;
@@ -135,6 +138,10 @@ Result<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::string_view>
             Result<std::string_view> file = value(tokenSeen);
             step =
                 file ? (options.bearerTokenFile = std::string(*file), Status{}) : Status(std::unexpected(file.error()));
+        } else if (name == "--data-dir") {
+            Result<std::string_view> folder = value(dataSeen);
+            step =
+                folder ? (options.dataDir = std::string(*folder), Status{}) : Status(std::unexpected(folder.error()));
         } else {
             step = Fail(fmt::format("未知选项：{}（--help 列出选项）", args[i]));
         }

@@ -18,14 +18,15 @@ struct HeadlessOptions {
     std::string listenHost = "127.0.0.1";
     int listenPort = 6061;
     std::string bearerTokenFile;  // "" for none
+    std::string dataDir;          // "" for the data folder (store/store_files.h: DefaultDataDirectory)
 };
 
 // The text of --help.
 std::string HeadlessUsage();
 
 // Reads the arguments after the program's name: --headless, --help, --config FILE, --groups A,B,
-// --listen HOST:PORT (an IPv4 address) and --bearer-token-file FILE, each value either the next argument or
-// after "=". Refused, with a text naming the option: an unknown option, a missing or empty value, an option
+// --listen HOST:PORT (an IPv4 address), --bearer-token-file FILE and --data-dir DIR, each value either the next
+// argument or after "=". Refused, with a text naming the option: an unknown option, a missing or empty value, an option
 // given twice, an empty group name in the list, a listen address that is no IPv4 address and port from 1 to
 // 65535, and a listen address outside loopback without a token file (anyone who can reach it could read
 // the fleet's names and heights).

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <stop_token>
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/diagnostics_server.h"
 #include "app/file_commands.h"
 #include "app/headless.h"
+#include "app/history_wiring.h"
 #include "app/keyring_watch.h"
 #include "app/signal_watcher.h"
 #include "core/log_line.h"
@@ -29,6 +31,7 @@
 #include "core/utils/file_lock.h"
 #include "poll/stats_poller.h"
 #include "poll/status_poller.h"
+#include "ui/models/history_store.h"
 #include "ui/ui.h"
 
 namespace {
@@ -68,6 +71,8 @@ int main(int argc, char** argv) {
     }
     // Before any thread exists, so that every thread inherits the mask and only the watcher sees them.
     app::BlockTerminationSignals();
+    // A file size limit (RLIMIT_FSIZE) is met by the lasting store as a full disk, never as the process's end.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // The headless exporter needs no display: it never creates the toolkit application. Without
     // "--headless" the console ignores its command line, as it always has (a launcher may pass anything).
@@ -113,6 +118,11 @@ int main(int argc, char** argv) {
     // background, those peers not polled until it gives their passwords.
     SecretServiceStore keyring;
     InstallSecretStore(&keyring);
+    // The lasting store: never a reason not to start (a fault is a line and the window's mark).
+    store::StoreOptions storeOptions;
+    storeOptions.fileName = app::ConsoleStoreFile;
+    app::HistoryWiring history(std::move(storeOptions));
+    ui::SetHistoryStore(&history.store());
 
     watcher.Running();
     const std::stop_token token = context.get_token();
@@ -127,5 +137,6 @@ int main(int argc, char** argv) {
     keyringWatch.join();
     statusPoller.join();
     statisticsPoller.join();
+    ui::SetHistoryStore(nullptr);
     return 0;
 }

@@ -13,6 +13,7 @@ namespace {
 // One peer's values as the pass copies them under the registry lock.
 struct Taken {
     std::string index;
+    std::string name;
     std::shared_ptr<const PeerData> data;
     HistorySample sample;
 };
@@ -59,32 +60,51 @@ bool PeerHistory::Tick(SteadyClock::time_point now, WallClock::time_point wall) 
         taken.reserve(nodeManagement.PeerList.size());
         for (const std::shared_ptr<Peer>& peer : nodeManagement.PeerList) {
             if (peer->Actived && !peer->IsDeleting && peer->PeerData) {
-                taken.push_back(Taken{peer->Index, peer->PeerData, sampleOf(*peer, at)});
+                taken.push_back(Taken{peer->Index, peer->Name, peer->PeerData, sampleOf(*peer, at)});
             }
         }
     }
-    std::lock_guard lock(mutex_);
-    ++passes_;
-    const auto stamp = static_cast<uint32_t>(passes_);
-    for (Taken& one : taken) {
-        auto [found, added] = rings_.try_emplace(std::move(one.index));
-        Ring& ring = found->second;
-        if (!added && ring.owner.lock() != one.data) {
-            ring = Ring{};  // another peer under this endpoint now: its past is not this one's
+    std::shared_ptr<const PassSink> sink;
+    std::vector<PassSample> pass;
+    {
+        std::lock_guard lock(mutex_);
+        sink = sink_;
+        if (sink) {
+            pass.reserve(taken.size());
         }
-        if (ring.count == 0) {
-            ring.owner = one.data;
+        ++passes_;
+        const auto stamp = static_cast<uint32_t>(passes_);
+        for (Taken& one : taken) {
+            if (sink) {
+                pass.push_back(PassSample{one.index, std::move(one.name), one.sample});
+            }
+            auto [found, added] = rings_.try_emplace(std::move(one.index));
+            Ring& ring = found->second;
+            if (!added && ring.owner.lock() != one.data) {
+                ring = Ring{};  // another peer under this endpoint now: its past is not this one's
+            }
+            if (ring.count == 0) {
+                ring.owner = one.data;
+            }
+            ring.samples[ring.head] = one.sample;
+            ring.head = static_cast<uint16_t>((ring.head + 1) % HistoryCapacity);
+            ring.count = static_cast<uint16_t>(std::min<size_t>(ring.count + 1, HistoryCapacity));
+            ring.stamp = stamp;
         }
-        ring.samples[ring.head] = one.sample;
-        ring.head = static_cast<uint16_t>((ring.head + 1) % HistoryCapacity);
-        ring.count = static_cast<uint16_t>(std::min<size_t>(ring.count + 1, HistoryCapacity));
-        ring.stamp = stamp;
+        // Rings not sampled in this pass belong to peers switched off, removed or moved to another endpoint.
+        if (rings_.size() > taken.size()) {
+            std::erase_if(rings_, [stamp](const auto& entry) { return entry.second.stamp != stamp; });
+        }
     }
-    // Rings not sampled in this pass belong to peers switched off, removed or moved to another endpoint.
-    if (rings_.size() > taken.size()) {
-        std::erase_if(rings_, [stamp](const auto& entry) { return entry.second.stamp != stamp; });
+    if (sink) {
+        (*sink)(std::move(pass));
     }
     return true;
+}
+
+void PeerHistory::SetPassSink(PassSink sink) {
+    std::lock_guard lock(mutex_);
+    sink_ = sink ? std::make_shared<const PassSink>(std::move(sink)) : nullptr;
 }
 
 std::vector<HistorySample> PeerHistory::Snapshot(const std::string& index) const {

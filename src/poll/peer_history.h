@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,17 @@ inline constexpr std::chrono::seconds HistoryPeriod{10};
 inline constexpr std::chrono::minutes HistorySpan{30};
 inline constexpr size_t HistoryCapacity = HistorySpan / HistoryPeriod;  // 180
 
+// One peer's sample of a pass, as a pass sink gets it: the peer's index (its endpoint) and name as of the pass.
+struct PassSample {
+    std::string index;
+    std::string name;
+    HistorySample sample;
+};
+
+// Takes each pass's samples (the lasting store's queue, app/history_wiring.h). Called on the thread that runs
+// Tick (the status poller's), with no lock held: it must only hand the samples over, never wait for a disk.
+using PassSink = std::function<void(std::vector<PassSample>)>;
+
 // Thread-safe: its own mutex, never held together with the registry lock.
 class PeerHistory {
 public:
@@ -47,8 +59,13 @@ public:
     // Takes one sample of every switched-on peer (not being removed) once HistoryPeriod has passed since the
     // last pass, at wall time `wall`; the first call samples at once. In the same pass, rings of peers that are
     // switched off, removed, or re-keyed (another endpoint, or another peer now under that endpoint) are
-    // dropped. Takes the registry lock for the copy alone. Returns whether it sampled.
+    // dropped. Takes the registry lock for the copy alone. Then the pass sink, when one is set, gets the
+    // pass's samples (also an empty pass), with no lock held. Returns whether it sampled.
     bool Tick(SteadyClock::time_point now, WallClock::time_point wall);
+
+    // Sets (or, with an empty one, clears) the sink of every later pass. Any thread; a pass under way may
+    // still reach the sink it started with.
+    void SetPassSink(PassSink sink);
 
     // The ring of the peer stored under `index`, oldest first; empty when it has none.
     std::vector<HistorySample> Snapshot(const std::string& index) const;
@@ -74,6 +91,7 @@ private:
     SteadyClock::time_point due_{};
     bool started_ = false;
     uint64_t passes_ = 0;
+    std::shared_ptr<const PassSink> sink_;  // guarded by mutex_; copied out for the call
 };
 
 // The console's history, fed by the status poller (poll/status_poller.h) and read by the window. It lives

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 #include "ui/housekeeping.h"
 #include "ui/language.h"
 #include "ui/notifications/desktop_notifier.h"
+#include "ui/pages/events_page.h"
 #include "ui/pages/group_page.h"
 #include "ui/pages/menu_page.h"
 #include "ui/pages/page_titles.h"
@@ -30,6 +32,7 @@
 #include "ui/tray_icon.h"
 #include "ui/pages/peer_pages.h"
 #include "ui/models/fleet_model.h"
+#include "ui/models/history_store.h"
 #include "ui/models/notice_reads.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/history_views.h"
@@ -49,6 +52,7 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
       fleet_(new FleetModel(this)),
       peerPages_(std::make_unique<PeerPages>(*fleet_, this, container_)),
       menuButton_(MakeIconButton(QStringLiteral("menu"), Importance::High, tr("菜单"), this)),
+      historyMark_(new QLabel(this)),
       notifier_(new notifications::DesktopNotifier({}, {}, this)),
       usedTime_(NewAvg(10)) {
     tray_ = new TrayIcon(this, *notifier_, QSystemTrayIcon::isSystemTrayAvailable(), this);
@@ -77,9 +81,19 @@ MainWindow::MainWindow(std::stop_token context, QWidget* parent)
 
     container_->SetPage(new OverviewPage(this));
 
+    historyMark_->setObjectName(QStringLiteral("historyMark"));
+    historyMark_->setTextFormat(Qt::PlainText);  // it names a path, outside text
+    historyMark_->setWordWrap(true);
+    QPalette markPalette = historyMark_->palette();
+    markPalette.setColor(QPalette::WindowText, CustomTheme::Color(QStringLiteral("error")));
+    historyMark_->setPalette(markPalette);
+    historyMark_->hide();
+    updateHistoryMark();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(titleBar);
+    layout->addWidget(historyMark_);
     layout->addWidget(container_, 1);
 
     // The refresh loop: one shot of UpdateDur, re-armed after each tick's work.
@@ -191,12 +205,27 @@ void MainWindow::updateUI() {
     QElapsedTimer spent;
     spent.start();
     refreshPage();
+    updateHistoryMark();
     deliverNotices();
     tray_->refresh(peer::LatestFleetCounts());
     container_->update();
     ++ticks_;
     UIUsedTime.store(usedTime_.Set(std::floor(static_cast<double>(spent.elapsed()))));
     refreshTimer_.start();
+}
+
+void MainWindow::updateHistoryMark() {
+    const std::optional<store::StoreState> state = HistoryState();
+    // While the writer opens the file (a moment at start) nothing is wrong yet: no mark.
+    const bool shown = state && !state->available && !HistoryOpening(*state);
+    const QString text = shown ? CoreText(state->reason) : QString();
+    if (historyMark_->text() != text) {
+        historyMark_->setText(text);
+        historyMark_->setAccessibleName(text);
+    }
+    if (historyMark_->isVisibleTo(this) != shown) {
+        historyMark_->setVisible(shown);
+    }
 }
 
 // The poller's changes and counts through the notice policy, with the silences as the registry holds them
@@ -216,6 +245,7 @@ void MainWindow::switchToMenuPage() {
     actions.home = [this] { choosePage(OverviewTitle); };
     actions.peers = [this] { choosePage(PeersTitle); };
     actions.groups = [this] { choosePage(GroupsTitle); };
+    actions.events = [this] { choosePage(EventsTitle); };
     actions.language = [this](const std::optional<std::string>& choice) { chooseLanguage(choice); };
     container_->SetPage(BuildMenuPage(actions));
 }
@@ -227,6 +257,8 @@ void MainWindow::choosePage(const QString& title) {
         peerPages_->showList();
     } else if (title == GroupsTitle) {
         container_->SetPage(new GroupPage(this));
+    } else if (title == EventsTitle) {
+        container_->SetPage(new EventsPage(this));
     } else {
         container_->SetPage(new OverviewPage(this));
     }

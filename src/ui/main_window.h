@@ -15,6 +15,8 @@
 #include "core/moving_average.h"
 #include "ui/pages/page_titles.h"
 
+class QLabel;
+
 namespace stakeboard::ui {
 
 class Button;
@@ -48,6 +50,9 @@ public:
     TextObject* titleText() const { return title_; }
     Button* menuButton() const { return menuButton_; }
     notifications::DesktopNotifier* notifier() const { return notifier_; }
+    // The mark under the title bar while the lasting store does not record ("历史记录不可用：…"); hidden
+    // while it records and when the console runs without one.
+    QLabel* historyMark() const { return historyMark_; }
     TrayIcon* tray() const { return tray_; }
     // Ticks of the refresh loop so far.
     long refreshTicks() const { return ticks_; }
@@ -74,6 +79,7 @@ protected:
 
 private:
     void updateUI();
+    void updateHistoryMark();
     void deliverNotices();
     void retranslate();
     bool menuShown() const;
@@ -85,6 +91,7 @@ private:
     FleetModel* fleet_;
     std::unique_ptr<PeerPages> peerPages_;
     Button* menuButton_;
+    QLabel* historyMark_;
     notifications::DesktopNotifier* notifier_;  // the poller's health changes as desktop notifications
     TrayIcon* tray_;                            // in the desktop's tray where it has one
     bool quitting_ = false;                     // the tray's "退出": the close is for good

@@ -36,6 +36,31 @@ std::vector<std::string_view> split(std::string_view line) {
     return args;
 }
 
+TEST(HeadlessOptionsTest, DataFolderInBothFormsOnceAndNotEmpty) {
+    struct Case {
+        const char* line;
+        const char* dataDir;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"--headless", ""},
+        {"--headless --data-dir /var/lib/stakeboard", "/var/lib/stakeboard"},
+        {"--headless --data-dir=rel/dir", "rel/dir"},
+        {"--headless --data-dir a --data-dir b", nullptr},
+        {"--headless --data-dir=", nullptr},
+        {"--headless --data-dir", nullptr},
+    };
+    for (const Case& c : cases) {
+        const Result<HeadlessOptions> parsed = ParseHeadlessOptions(split(c.line));
+        ASSERT_EQ(parsed.has_value(), c.dataDir != nullptr) << c.line;
+        if (parsed) {
+            EXPECT_EQ(parsed->dataDir, c.dataDir) << c.line;
+        } else {
+            EXPECT_NE(parsed.error().message.find("--data-dir"), std::string::npos) << parsed.error().message;
+        }
+    }
+    EXPECT_NE(HeadlessUsage().find("--data-dir DIR"), std::string::npos);
+}
+
 TEST(HeadlessOptionsTest, ReadsEachOptionInBothFormsAndDefaultsToTheConsolesPort) {
     struct Case {
         const char* line;

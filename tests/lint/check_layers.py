@@ -2,8 +2,9 @@
 """The layering of src/, checked from its #include lines.
 
 Fails on a new breach, and on an exception listed here that is no longer needed (so the lists only shrink):
-- core, rpc and poll include no Qt header and nothing of ui/ or app/; core includes nothing of rpc/ or poll/,
-  rpc nothing of poll/; ui nothing of app/;
+- core, rpc, poll and store include no Qt header and nothing of ui/ or app/; core includes nothing of rpc/,
+  poll/ or store/, rpc nothing of poll/ or store/; poll and store, side by side, nothing of each other; ui
+  nothing of app/;
 - ui/dialogs and ui/panels include nothing of ui/pages (a dialog tells its page through a callback);
 - ui/pages, ui/panels, ui/dialogs and ui/widgets do not include core/registry.h: the window reaches the
   registry and its lock only through ui/models;
@@ -40,16 +41,17 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.MULTILINE)
 
 # Layer → include prefixes it may not use.
 FORBIDDEN = {
-    "src/core/": ("ui/", "app/", "rpc/", "poll/"),
-    "src/rpc/": ("ui/", "app/", "poll/"),
-    "src/poll/": ("ui/", "app/"),
+    "src/core/": ("ui/", "app/", "rpc/", "poll/", "store/"),
+    "src/rpc/": ("ui/", "app/", "poll/", "store/"),
+    "src/poll/": ("ui/", "app/", "store/"),
+    "src/store/": ("ui/", "app/", "rpc/", "poll/"),
     "src/ui/": ("app/",),
     "src/ui/dialogs/": ("ui/pages/", "core/registry.h"),
     "src/ui/panels/": ("ui/pages/", "core/registry.h"),
     "src/ui/pages/": ("core/registry.h",),
     "src/ui/widgets/": ("core/registry.h",),
 }
-WITHOUT_QT = ("src/core/", "src/rpc/", "src/poll/")
+WITHOUT_QT = ("src/core/", "src/rpc/", "src/poll/", "src/store/")
 
 
 def is_qt(header):

@@ -19,6 +19,10 @@ PLANTED = [
     ("src/ui/panels/planted.cpp", '#include "ui/pages/group_page.h"', "src/ui/panels/planted.cpp: includes ui/pages/"),
     ("src/core/planted.cpp", "#include <QString>", "src/core/planted.cpp: includes the Qt header <QString>"),
     ("src/ui/helpers/planted.cpp", "#include <nlohmann/json.hpp>", "src/ui/helpers/planted.cpp: includes nlohmann/"),
+    ("src/store/planted.cpp", "#include <QString>", "src/store/planted.cpp: includes the Qt header <QString>"),
+    ("src/store/planted.cpp", '#include "poll/peer_history.h"', "src/store/planted.cpp: includes poll/peer_history.h"),
+    ("src/store/planted.cpp", '#include "ui/ui.h"', "src/store/planted.cpp: includes ui/ui.h"),
+    ("src/poll/planted.cpp", '#include "store/store.h"', "src/poll/planted.cpp: includes store/store.h"),
 ]
 # Where the registry may still be included in the window: its models and helpers.
 ALLOWED = ["src/ui/models/planted.cpp", "src/ui/helpers/planted.cpp"]

@@ -151,5 +151,38 @@ TEST_F(PeerHistoryTest, OnlySwitchedOnPeersHaveRingsAndLeavingClearsThem) {
     EXPECT_EQ(history.Snapshot("127.0.0.1:1").size(), 1u);
 }
 
+TEST_F(PeerHistoryTest, EveryPassGoesToTheSinkOnceWithTheRingsSamples) {
+    auto on = test::InsertPeer("on", "127.0.0.1:1", true);
+    auto off = test::InsertPeer("off", "127.0.0.1:2", false);
+    setLive(on, true, 90, 100, 35, 12.5);
+    std::mutex mutex;
+    std::vector<std::vector<PassSample>> passes;
+    history.SetPassSink([&](std::vector<PassSample> pass) {
+        std::lock_guard lock(mutex);
+        passes.push_back(std::move(pass));
+    });
+    for (auto at = 0ms; at <= 20500ms; at += 450ms) {
+        tickAt(at);
+    }
+    {
+        std::lock_guard lock(registryLock);
+        on->Name = "renamed";
+    }
+    tickAt(30000ms);
+    history.SetPassSink({});
+    tickAt(40000ms);
+    std::lock_guard lock(mutex);
+    // Three passes while the sink was set (0, 10 and 20 s), the fourth after the rename, none after it went.
+    ASSERT_EQ(passes.size(), 4u);
+    EXPECT_EQ(history.Passes(), 5u);
+    const std::vector<HistorySample> ring = history.Snapshot("127.0.0.1:1");
+    for (size_t i = 0; i < passes.size(); ++i) {
+        ASSERT_EQ(passes[i].size(), 1u) << i;  // the switched-off peer is never sampled
+        EXPECT_EQ(passes[i][0].index, "127.0.0.1:1");
+        EXPECT_EQ(passes[i][0].name, i < 3 ? "on" : "renamed");
+        EXPECT_EQ(passes[i][0].sample, ring[i]) << i;
+    }
+}
+
 }  // namespace
 }  // namespace stakeboard::peer

@@ -166,7 +166,7 @@ const std::map<std::string, std::string> NeverShown = {
 // The texts marked for translation in the context the window looks core texts up in.
 std::vector<Literal> coreTextSources() {
     std::vector<Literal> marked;
-    for (Literal& literal : literalsUnder({"core", "rpc", "poll", "ui"})) {
+    for (Literal& literal : literalsUnder({"core", "rpc", "poll", "store", "ui"})) {
         if (literal.context == "CoreText") {
             marked.push_back(std::move(literal));
         }
@@ -177,7 +177,7 @@ std::vector<Literal> coreTextSources() {
 TEST(CoreTextCoverageTest, EveryChineseTextOfTheLayersBelowIsMarkedForTranslation) {
     size_t chinese = 0;
     std::set<std::string> excludedSeen;
-    for (const Literal& literal : literalsUnder({"core", "rpc", "poll"})) {
+    for (const Literal& literal : literalsUnder({"core", "rpc", "poll", "store"})) {
         if (!QString::fromStdString(literal.text).contains(Chinese)) {
             continue;
         }

@@ -308,6 +308,15 @@ TEST_F(EnglishWindow, PagesAndMenuSpeakEnglish) {
     window.choosePage(QStringLiteral("分组"));
     walk.walk(&window, QStringLiteral("groups"));
 
+    window.choosePage(QStringLiteral("事件"));
+    EXPECT_EQ(window.titleText()->text(), QStringLiteral("Events"));
+    auto* events = window.pageContainer()->page();
+    ASSERT_EQ(events->objectName(), QStringLiteral("eventsPage"));
+    // The state line once the first read is back (here: no store in this run).
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !events->findChild<QLabel*>(QStringLiteral("eventsState"))->text().isEmpty(); }));
+    walk.walk(&window, QStringLiteral("events"));
+
     const size_t found = walk.report();
     EXPECT_EQ(found, 0u) << "texts still in Chinese on the pages (listed above)";
 }

@@ -118,7 +118,8 @@ TEST_F(MainWindowTest, MenuEntriesSetTitleAndPage) {
         const char* page;
     };
     for (const Step& step : {Step{"menuPeers", "节点", "peerListPage"}, Step{"menuGroups", "分组", "groupPage"},
-                             Step{"menuHome", "全网数据", "overviewPage"}, Step{"menuGroups", "分组", "groupPage"}}) {
+                             Step{"menuEvents", "事件", "eventsPage"}, Step{"menuHome", "全网数据", "overviewPage"},
+                             Step{"menuGroups", "分组", "groupPage"}}) {
         choose(step.entry);
         EXPECT_EQ(title(), QString::fromUtf8(step.title));
         EXPECT_EQ(window_->currentTitle(), QString::fromUtf8(step.title));
@@ -142,6 +143,10 @@ TEST_F(MainWindowTest, MenuIsReachableFromTheKeyboard) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("menuGroups"));
+    // The events entry follows the section.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("menuEvents"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(title(), QStringLiteral("分组"));
 }

@@ -9,6 +9,7 @@
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/formatters.h"
+#include "ui/models/history_store.h"
 #include "ui/helpers/page_report.h"
 #include "ui/widgets/form_dialog.h"
 #include "ui/widgets/message_dialogs.h"
@@ -62,7 +63,13 @@ FormDialog* showMoveToGroupDialog(QWidget* window, std::vector<std::string> inde
             return;
         }
         SaveThen(
-            guardedWindow, [indexes, target] { return PeersMove(indexes, target); },
+            guardedWindow,
+            [indexes, target] {
+                const RegistryChanges changes;
+                Status moved = PeersMove(indexes, target);
+                changes.record();
+                return moved;
+            },
             [guardedWindow, report](const Status& moved) {
                 showFailure(moved, guardedWindow);
                 report();
@@ -91,7 +98,13 @@ QDialog* showBulkRemoveDialog(QWidget* window, std::vector<std::string> indexes,
             // The removal waits about a second for the poller: in the background, its result applied even
             // when the page was left meanwhile.
             SaveThen(
-                qApp, [indexes] { return PeersRemove(indexes); },
+                qApp,
+                [indexes] {
+                    const RegistryChanges changes;
+                    Result<size_t> removed = PeersRemove(indexes);
+                    changes.record();
+                    return removed;
+                },
                 [guardedWindow, reportDone](const Result<size_t>& removed) {
                     showFailure(removed, guardedWindow);
                     reportDone();

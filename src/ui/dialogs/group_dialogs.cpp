@@ -14,6 +14,7 @@
 #include "ui/helpers/core_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
+#include "ui/models/history_store.h"
 #include "ui/models/notice_reads.h"
 #include "ui/models/registry_reads.h"
 #include "ui/widgets/form_dialog.h"
@@ -106,7 +107,9 @@ FormDialog* showAddGroupDialog(QWidget* window, QObject* receiver, std::function
         }
         SaveThen(
             guardedWindow,
-            [name = name.toStdString(), floor = *floor] { return thenFloor(PeerGroupAdd(name), name, floor, false); },
+            [name = name.toStdString(), floor = *floor] {
+                return thenFloor(AddGroupRecorded(name), name, floor, false);
+            },
             [guardedWindow, done](const Status& added) { groupChanged(added, guardedWindow, done); });
     });
     dialog->open();
@@ -140,7 +143,7 @@ FormDialog* showEditGroupDialog(QWidget* window, int position, QObject* receiver
             SaveThen(
                 guardedWindow,
                 [current, name = name.toStdString(), floor = *floor, changed = *floor != before] {
-                    Status renamed = PeerGroupUpdate(current, name);
+                    Status renamed = RenameGroupRecorded(current, name);
                     return changed ? thenFloor(std::move(renamed), name, floor, true) : renamed;
                 },
                 [guardedWindow, done](const Status& updated) { groupChanged(updated, guardedWindow, done); });
@@ -165,7 +168,7 @@ QDialog* showRemoveGroupDialog(QWidget* window, int position, QObject* receiver,
                 return;
             }
             SaveThen(
-                guardedWindow, [current] { return PeerGroupDelete(current); },
+                guardedWindow, [current] { return DeleteGroupRecorded(current); },
                 [guardedWindow, done](const Status& deleted) { groupChanged(deleted, guardedWindow, done); });
         },
         window);

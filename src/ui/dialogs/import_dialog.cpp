@@ -24,6 +24,7 @@
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/peer_form_check.h"
+#include "ui/models/history_store.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/message_dialogs.h"
 
@@ -205,7 +206,9 @@ void runImport(const ImportForm& form, QWidget* window, const PageReport& report
     SaveThen(
         qApp,
         [rows = *form.rows, choices = form.choices()] {
+            const RegistryChanges changes;
             Result<ImportOutcome> outcome = ApplyImport(rows, choices, PeerFormRefusal);
+            changes.record();
             if (outcome) {
                 // With passwords kept in the keyring the imported ones follow; should it refuse, they stay in the
                 // file, where the import saved them.

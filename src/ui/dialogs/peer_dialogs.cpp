@@ -26,6 +26,7 @@
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/page_report.h"
 #include "ui/helpers/validators.h"
+#include "ui/models/history_store.h"
 #include "ui/models/registry_reads.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/form_dialog.h"
@@ -344,7 +345,7 @@ FormDialog* showAddPeerDialog(QWidget* window, QObject* receiver, std::function<
                     return;
                 }
                 SaveThen(
-                    guardedWindow, [record = checked.record(true)] { return PeerAddFollowingChoice(record); },
+                    guardedWindow, [record = checked.record(true)] { return AddPeerRecorded(record); },
                     [guardedWindow, report](const Status& added) {
                         showError(added, guardedWindow);
                         report();
@@ -393,7 +394,7 @@ FormDialog* showEditPeerDialog(QWidget* window, const std::shared_ptr<Peer>& pee
                 QPointer<FormDialog> dialog(form.dialog);
                 SaveThen(
                     guardedWindow,
-                    [current, record = checked.record(false)] { return PeerUpdateFollowingChoice(current, *record); },
+                    [current, record = checked.record(false)] { return UpdatePeerRecorded(current, *record); },
                     [checked, dialog, guardedWindow, report](const Status& updated) {
                         if (dialog) {
                             dialog->accept();
@@ -440,7 +441,7 @@ QDialog* showRemovePeerDialog(QWidget* window, const std::shared_ptr<Peer>& peer
             // Its result is applied even when the page was left meanwhile, so the watcher belongs to the
             // application.
             RunThen(
-                qApp, [index] { return PeerRemove(index); },
+                qApp, [index] { return RemovePeerRecorded(index); },
                 [key, guardedWindow, reportDone](const Status& removed) {
                     removing().remove(key);
                     showError(removed, guardedWindow);

@@ -10,6 +10,7 @@
 #include "core/bulk_operations.h"
 #include "core/peer_operations.h"
 #include "core/registry.h"
+#include "ui/models/history_store.h"
 #include "ui/models/peer_model.h"
 #include "ui/models/registry_reads.h"
 
@@ -227,11 +228,7 @@ void FleetModel::setSwitched(const std::shared_ptr<Peer>& peer, bool on) {
     if (!current) {
         return;
     }
-    if (on) {
-        SetActivedOn(*current);
-    } else {
-        SetActivedOff(*current);
-    }
+    SwitchPeerRecorded(*current, on);
 }
 
 void FleetModel::setSwitchedMany(const std::vector<std::string>& indexes, bool on) {

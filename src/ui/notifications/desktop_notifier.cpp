@@ -12,6 +12,8 @@
 #include <string>
 
 #include "core/log_line.h"
+#include "ui/models/history_store.h"
+#include "ui/notifications/notice_events.h"
 
 namespace stakeboard::ui::notifications {
 
@@ -60,6 +62,12 @@ std::optional<SteadyClock::time_point> DesktopNotifier::pausedUntil() const {
 
 void DesktopNotifier::deliver(const NoticeInput& input, bool on) {
     std::vector<Announcement> announcements = policy_.Filter(input, now());
+    // The lasting record takes every decision about a peer's health, shown on the desktop or not.
+    for (const Announcement& announcement : announcements) {
+        if (const std::optional<store::EventKind> kind = StoreEventKind(announcement)) {
+            RecordNotice(announcement.index, announcement.name, *kind, announcement.height);
+        }
+    }
     if (announcements.empty() || !on || state_ == State::Missing) {
         return;
     }

@@ -34,8 +34,9 @@ public:
     // system clock when empty).
     explicit DesktopNotifier(BusSource bus = {}, Clock clock = {}, QObject* parent = nullptr);
 
-    // One tick: the changes through the notice policy, then at most one notification — none when `on` is
-    // false (the policy still follows the peers, so that a later recovery matches its failure).
+    // One tick: the changes through the notice policy, each announcement about a peer's health an event of
+    // the lasting store (ui/models/history_store.h: queued, no disk), then at most one notification — none
+    // when `on` is false (the policy still follows the peers, so that a later recovery matches its failure).
     void deliver(const NoticeInput& input, bool on);
 
     // The notice policy's settings (NoticePolicy has their rules): the silences in force, the reminder

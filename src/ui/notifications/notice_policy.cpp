@@ -10,9 +10,15 @@ NoticeKind failureKind(peer::PeerChangeKind kind) {
     return kind == peer::PeerChangeKind::Stalled ? NoticeKind::Stalled : NoticeKind::Offline;
 }
 
+// `announcement` named by the peer's index too (the lasting store's events are keyed by it).
+Announcement indexed(const std::string& index, Announcement announcement) {
+    announcement.index = index;
+    return announcement;
+}
+
 Announcement lowBalance(const peer::PeerChange& change) {
-    return Announcement{change.name,         NoticeKind::BalanceLow, change.height,
-                        NoticeKind::Offline, change.balance,         change.floor};
+    return indexed(change.index, Announcement{change.name, NoticeKind::BalanceLow, change.height, NoticeKind::Offline,
+                                              change.balance, change.floor});
 }
 
 }  // namespace
@@ -83,7 +89,8 @@ void NoticePolicy::markAnnounced(PeerNotes& notes, NoticeTime now) {
 void NoticePolicy::endQuietOf(PeerNotes& notes, bool byItself, NoticeTime now, std::vector<Announcement>& out) {
     if (notes.failing && !notes.silent) {
         if (byItself) {
-            out.push_back(Announcement{notes.name, NoticeKind::SilenceEnded, notes.height, notes.failure});
+            out.push_back(
+                indexed(notes.index, Announcement{notes.name, NoticeKind::SilenceEnded, notes.height, notes.failure}));
         }
         markAnnounced(notes, now);
     }
@@ -138,7 +145,7 @@ void NoticePolicy::endUnstable(NoticeTime now, std::vector<Announcement>& out) {
         if (notes.failing && !quiet(index, now)) {
             markAnnounced(notes, now);
             notes.failures.push_back(now.steady);
-            out.push_back(Announcement{notes.name, notes.failure, notes.height});
+            out.push_back(indexed(notes.index, Announcement{notes.name, notes.failure, notes.height}));
         }
     }
 }
@@ -158,6 +165,7 @@ bool NoticePolicy::takeOutage(const NoticeInput& input, NoticeTime now, std::vec
     const bool paused = pausedUntil_ && now.steady < *pausedUntil_;
     for (const peer::PeerChange* change : failed) {
         PeerNotes& notes = peers_[change->index];
+        notes.index = change->index;
         notes.name = change->name;
         notes.height = change->height;
         notes.failing = true;
@@ -167,7 +175,7 @@ bool NoticePolicy::takeOutage(const NoticeInput& input, NoticeTime now, std::vec
             continue;  // held back by the pause, or a failure already told
         }
         markAnnounced(notes, now);
-        out.push_back(Announcement{change->name, NoticeKind::Outage, change->height});
+        out.push_back(indexed(change->index, Announcement{change->name, NoticeKind::Outage, change->height}));
     }
     if (input.statisticsDown && !paused) {
         out.push_back(Announcement{std::string(), NoticeKind::StatisticsDown});
@@ -177,6 +185,7 @@ bool NoticePolicy::takeOutage(const NoticeInput& input, NoticeTime now, std::vec
 
 void NoticePolicy::apply(const peer::PeerChange& change, NoticeTime now, std::vector<Announcement>& out) {
     PeerNotes& notes = peers_[change.index];
+    notes.index = change.index;
     notes.name = change.name;
     notes.height = change.height;
     const bool held = quiet(change.index, now);
@@ -196,8 +205,9 @@ void NoticePolicy::apply(const peer::PeerChange& change, NoticeTime now, std::ve
         notes.announced = false;
         notes.outage = false;
         if (told && !held) {
-            out.push_back(
-                Announcement{change.name, outage ? NoticeKind::OutageRecovered : NoticeKind::Recovered, change.height});
+            out.push_back(indexed(
+                change.index, Announcement{change.name, outage ? NoticeKind::OutageRecovered : NoticeKind::Recovered,
+                                           change.height}));
         }
         return;
     }
@@ -216,12 +226,12 @@ void NoticePolicy::apply(const peer::PeerChange& change, NoticeTime now, std::ve
     if (static_cast<int>(notes.failures.size()) >= UnstableFailures) {
         notes.silent = true;
         notes.silentUntil = now.steady + UnstableWindow;
-        out.push_back(Announcement{change.name, NoticeKind::Unstable, change.height});
+        out.push_back(indexed(change.index, Announcement{change.name, NoticeKind::Unstable, change.height}));
         return;
     }
     markAnnounced(notes, now);
     notes.failures.push_back(now.steady);
-    out.push_back(Announcement{change.name, notes.failure, change.height});
+    out.push_back(indexed(change.index, Announcement{change.name, notes.failure, change.height}));
 }
 
 void NoticePolicy::remind(NoticeTime now, std::vector<Announcement>& out) {
@@ -235,7 +245,8 @@ void NoticePolicy::remind(NoticeTime now, std::vector<Announcement>& out) {
         if (repeat_.count() > 0) {
             notes.nextReminder = now.steady + repeat_;
         }
-        out.push_back(Announcement{notes.name, NoticeKind::Reminder, notes.height, notes.failure});
+        out.push_back(
+            indexed(notes.index, Announcement{notes.name, NoticeKind::Reminder, notes.height, notes.failure}));
     }
     // In a stable order, whatever the map's.
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),

@@ -47,6 +47,7 @@ struct Announcement {
     NoticeKind failure = NoticeKind::Offline;  // SilenceEnded, Reminder: the failure going on (Offline, Stalled)
     double balance = 0;                        // BalanceLow: coins
     uint64_t floor = 0;                        // BalanceLow: base units
+    std::string index;                         // the peer's key in the registry (its endpoint); "" for none
 
     bool operator==(const Announcement&) const = default;
 };
@@ -108,6 +109,7 @@ public:
 
 private:
     struct PeerNotes {
+        std::string index;  // the key it is stored under
         std::string name;
         bool announced = false;  // a failure announced and not yet recovered
         bool failing = false;    // failing now, announced or not

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -20,6 +21,7 @@
 #include "ui/helpers/validators.h"
 #include "ui/models/registry_reads.h"
 #include "ui/models/peer_model.h"
+#include "ui/pages/peer_history_box.h"
 #include "ui/panels/operation_panel.h"
 #include "ui/panels/panels.h"
 #include "ui/panels/transfer_panel.h"
@@ -175,7 +177,9 @@ DetailPage::DetailPage(FleetModel& fleet, std::shared_ptr<Peer> peer, QWidget* w
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->addWidget(card);
-    columnLayout->addWidget(MakePeerHistoryChart(model_->index(), column));  // history: the last 30 minutes
+    // History: the chart over its range choice, and the peer's events and operations.
+    history_ = new PeerHistoryBox(model_->index(), column);
+    columnLayout->addWidget(history_);
     columnLayout->addWidget(accordion_);
     columnLayout->addWidget(backButton, 0, Qt::AlignLeft);
     columnLayout->addStretch();
@@ -311,6 +315,12 @@ void DetailPage::showSectionsOfChoice() {
 void DetailPage::lockWhileTransacting(QWidget* panel) {
     if (auto* operation = qobject_cast<panels::OperationPanel*>(panel)) {
         AddressSelectLock::of(select_)->watch(operation);
+        // The node's list shows the operation once its outcome is written (queued as the result came).
+        connect(operation, &panels::OperationPanel::transactionStateChanged, this, [this](bool running) {
+            if (!running && history_ != nullptr) {
+                QTimer::singleShot(500, history_, [history = history_] { history->reload(); });
+            }
+        });
     }
 }
 

@@ -14,6 +14,7 @@ namespace stakeboard::ui {
 class Accordion;
 class FleetModel;
 class FormDialog;
+class PeerHistoryBox;
 class PeerModel;
 class Select;
 class TextObject;
@@ -67,6 +68,7 @@ private:
     Select* select_ = nullptr;
     QLabel* addrText_ = nullptr;
     Figures figures_{};
+    PeerHistoryBox* history_ = nullptr;
     bool choicePending_ = false;  // the tick chose another address while an operation kept the panels
 };
 

@@ -105,6 +105,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     peers->setObjectName(QStringLiteral("menuPeers"));
     auto* groups = entry(PageTitleText(GroupsTitle), QString(), actions.groups);
     groups->setObjectName(QStringLiteral("menuGroups"));
+    auto* events = entry(PageTitleText(EventsTitle), QString(), actions.events);
+    events->setObjectName(QStringLiteral("menuEvents"));
 
     auto* detail = new QWidget;
     auto* detailLayout = new QVBoxLayout(detail);
@@ -128,6 +130,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     layout->addWidget(MakeSeparator());
     layout->addWidget(accordion);
     layout->addWidget(MakeSeparator());
+    layout->addWidget(events);
+    layout->addWidget(MakeSeparator());
     auto* notify = notifications::MakeNotifySwitch(menu);  // desktop notifications on or off
     layout->addWidget(notify);
     auto* closeToTray = MakeCloseToTraySwitch(QSystemTrayIcon::isSystemTrayAvailable(), menu);
@@ -140,7 +144,8 @@ QWidget* BuildMenuPage(const MenuActions& actions) {
     QWidget::setTabOrder(home, accordion->header(0));
     QWidget::setTabOrder(accordion->header(0), peers);
     QWidget::setTabOrder(peers, groups);
-    QWidget::setTabOrder(groups, notify);
+    QWidget::setTabOrder(groups, events);
+    QWidget::setTabOrder(events, notify);
     QWidget::setTabOrder(notify, closeToTray);
     QWidget::setTabOrder(closeToTray, keyring);
     QWidget::setTabOrder(keyring, language);

@@ -35,6 +35,7 @@
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/text_style.h"
 #include "ui/models/fleet_model.h"
+#include "ui/models/history_store.h"
 #include "ui/pages/fleet_table_pane.h"
 #include "ui/pages/fleet_table_view.h"
 #include "ui/pages/status_links.h"
@@ -366,7 +367,7 @@ void PeerListPage::showGroupChooser() {
         connect(box, &QCheckBox::toggled, dialog, [page, name](bool checked) {
             // The flag and its save go through the save queue; the cards follow once it is set.
             SaveThen(
-                page, [name, checked] { PeerGroupIsShowSet(name, checked); },
+                page, [name, checked] { ShowGroupRecorded(name, checked); },
                 [page] {
                     if (page) {
                         page->rebuild();
@@ -604,9 +605,9 @@ void PeerListPage::switchListed(bool on) {
             continue;
         }
         if (on) {
-            SetActivedOn(index);
+            SwitchPeerRecorded(index, true);
         } else {
-            SetActivedOff(index);
+            SwitchPeerRecorded(index, false);
         }
         if (const PeerCard* card = table_->find(index)) {
             const QSignalBlocker quiet(card->actived);  // the peer is switched already

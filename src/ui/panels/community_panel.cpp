@@ -192,15 +192,18 @@ void CommunityPanel::confirm() {
                       static_cast<double>(itemRate_->value()),
                       itemPayload_->text().toStdString()};
     const bool reward = chosen->operation == Operation::CommunityReward;
-    transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
-                     [text = chosen->text](const Status& done) {
-                         return done ? Outcome::Success(tr("%1成功").arg(text)) : Outcome::Failure(done.error());
-                     },
-                     [this, reward](const Outcome& outcome) {
-                         if (reward && outcome.success) {
-                             itemRewardsMount_->setText(QStringLiteral("0"));
-                         }
-                     });
+    transact<Status>(
+        MakeJournalEntry(OperationName(chosen->operation), input.address, input.witness, input.payload, input.deposit,
+                         input.fee),
+        [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+        [text = chosen->text](const Status& done) {
+            return done ? Outcome::Success(tr("%1成功").arg(text)) : Outcome::Failure(done.error());
+        },
+        [this, reward](const Outcome& outcome) {
+            if (reward && outcome.success) {
+                itemRewardsMount_->setText(QStringLiteral("0"));
+            }
+        });
 }
 
 QWidget* contentOfCommunityItem(QWidget* window, PeerModel* model) {

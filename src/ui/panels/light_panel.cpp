@@ -274,15 +274,18 @@ void LightPanel::confirm() {
                       addrEntry_->text().toStdString(),
                       itemPayload_->text().toStdString()};
     const bool reward = chosen->operation == Operation::LightReward;
-    transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
-                     [text = chosen->text](const Status& done) {
-                         return done ? Outcome::Success(tr("%1成功").arg(text)) : Outcome::Failure(done.error());
-                     },
-                     [this, reward](const Outcome& outcome) {
-                         if (outcome.success && reward) {
-                             amountLabel_->setText(QStringLiteral("0"));
-                         }
-                     });
+    transact<Status>(
+        MakeJournalEntry(OperationName(chosen->operation), input.address, input.community, input.payload, input.amount,
+                         input.fee),
+        [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+        [text = chosen->text](const Status& done) {
+            return done ? Outcome::Success(tr("%1成功").arg(text)) : Outcome::Failure(done.error());
+        },
+        [this, reward](const Outcome& outcome) {
+            if (outcome.success && reward) {
+                amountLabel_->setText(QStringLiteral("0"));
+            }
+        });
 }
 
 QWidget* contentOfLightItem(QWidget* window, PeerModel* model) {

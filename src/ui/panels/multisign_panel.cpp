@@ -202,7 +202,13 @@ void MultSignPanel::confirm() {
     const OperationTable<Send>::Entry& chosen = table_.at(Operation::MultSignCreate);
     const Input input{chosenAddressText(), itemPwd_->text().toStdString(), nameEntry_->text().toStdString(), *gas,
                       keys};
+    std::string participants;
+    for (const std::string& key : keys) {
+        participants += (participants.empty() ? "" : ",") + key;
+    }
     transact<Result<rpc::RespCreateMultsign>>(
+        MakeJournalEntry(OperationName(Operation::MultSignCreate), input.source, participants, input.name, 0,
+                         input.fee),
         [send = chosen.send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
         [choice = typeSelect_->selected()](const Result<rpc::RespCreateMultsign>& reply) {
             return reply ? created(choice, *reply) : Outcome::Failure(reply.error());

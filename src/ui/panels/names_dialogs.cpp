@@ -237,6 +237,7 @@ void sendUpdateOnConfirm(QDialog* dialog, const DialogFoot& foot, const UpdateEn
                 return;
             }
             foot.calls->transact<Status>(
+                MakeJournalEntry("names_update", owner, entries.coins->text().toStdString(), name, 0, *fee),
                 [owner, name, pwd = entries.password->text().toStdString(),
                  netIds = entries.nodes->text().toStdString(), addrCoins = entries.coins->text().toStdString(),
                  fee = *fee](const rpc::peerHTTPPolling& node) {
@@ -346,6 +347,7 @@ QDialog* showNamesDismissDialog(QWidget* window, const std::shared_ptr<Peer>& pe
             return;
         }
         foot.calls->transact<Status>(
+            MakeJournalEntry("names_renew", owner, {}, name, 0, *fee),
             [owner, name, pwd = password->text().toStdString(), fee = *fee](const rpc::peerHTTPPolling& node) {
                 return node.NameInRenew(owner, pwd, name, fee);
             },

@@ -260,10 +260,13 @@ void NamesPanel::confirm() {
         rows_.itemAddrCoins->text().toStdString(),
         registers ? shownThreshold() : 0,
         *gas};
-    transact<Status>([send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
-                     [mode = chosen->text](const Status& done) {
-                         return done ? Outcome::Success(tr("%1成功").arg(mode)) : Outcome::Failure(done.error());
-                     });
+    transact<Status>(
+        MakeJournalEntry(OperationName(chosen->operation), input.address, input.addrCoins, input.name, input.amount,
+                         input.fee),
+        [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
+        [mode = chosen->text](const Status& done) {
+            return done ? Outcome::Success(tr("%1成功").arg(mode)) : Outcome::Failure(done.error());
+        });
 }
 
 QWidget* contentOfNamesItem(QWidget* window, PeerModel* model) {

@@ -298,6 +298,27 @@ void OperationCalls::beginTransaction() {
     emit transactionStateChanged(true);
 }
 
+JournalEntry MakeJournalEntry(const char* operation, std::string from, std::string to, std::string payload,
+                              uint64_t amount, uint64_t fee, std::optional<uint64_t> frozenHeight) {
+    JournalEntry entry;
+    entry.operation = operation;
+    entry.from = std::move(from);
+    entry.to = std::move(to);
+    entry.payload = std::move(payload);
+    entry.amount = amount;
+    entry.fee = fee;
+    entry.frozenHeight = frozenHeight;
+    return entry;
+}
+
+std::optional<store::OperationTicket> OperationCalls::beginJournal(JournalEntry entry) const {
+    const auto [endpoint, name] =
+        readPeer([](const Peer& stored) { return std::make_pair(stored.Index, stored.Name); });
+    entry.endpoint = endpoint;
+    entry.name = name;
+    return BeginJournal(std::move(entry));
+}
+
 void OperationCalls::finishTransaction(const Outcome& outcome, const std::function<void(const Outcome&)>& after) {
     if (tip_) {
         tip_->showOutcome(outcome);

@@ -17,7 +17,9 @@
 #include "core/error.h"
 #include "core/records.h"
 #include "rpc/client.h"
+#include "store/store_types.h"
 #include "ui/helpers/background.h"
+#include "ui/models/history_store.h"
 #include "ui/models/registry_reads.h"
 #include "ui/panels/operations.h"
 #include "ui/widgets/card.h"
@@ -64,6 +66,28 @@ struct Outcome {
     // A failed lookup: the text, cut, and never an unknown outcome (a lookup changes nothing on the node).
     static Outcome LookupFailure(const Error& error);
 };
+
+// What the journal of wallet operations keeps of one operation: its name (OperationName), from, to or payload,
+// amount and fee in base units, frozen height. The peer's endpoint and name are filled in when it is sent.
+// Never the wallet password: the type has no place for it.
+using JournalEntry = store::OperationStart;
+
+// The entry of `operation` with its fields; the peer's are filled in when it is sent.
+JournalEntry MakeJournalEntry(const char* operation, std::string from, std::string to, std::string payload,
+                              uint64_t amount, uint64_t fee, std::optional<uint64_t> frozenHeight = std::nullopt);
+
+// The journal's outcome of a finished operation: the node's answer as the operator read it (`shown`), its
+// error in full, or "outcome unknown" when the request went out and no reply came back.
+template <typename T>
+store::OperationOutcome JournalOutcome(const T& result, const Outcome& shown) {
+    if (result) {
+        return store::OperationOutcome::Succeeded(shown.text.toStdString());
+    }
+    if (result.error().outcomeUnknown) {
+        return store::OperationOutcome::Unknown();
+    }
+    return store::OperationOutcome::Failed(result.error().message);
+}
 
 // The tip under a panel's form: empty at rest in the theme's shadow colour, green for a success, red for a
 // failure, with the unknown-outcome line in orange beneath a failure whose outcome is unknown. Texts are
@@ -132,7 +156,9 @@ private:
 //
 // - A lookup (query) belongs to the rows of the current generation: starting a new generation (another
 //   operation chosen) or destroying the owner drops its result, and a lookup not started yet is skipped.
-// - A wallet operation (transact) clears the tip, disables the confirm button and the registered operation
+// - A wallet operation (transact) is first queued for the journal (ui/models/history_store.h); its
+//   background task waits for the row to be written before the request leaves, and its outcome is queued
+//   when the result is applied. It also clears the tip, disables the confirm button and the registered operation
 //   select and shows the busy sign until it returns, so it is sent once however often the button is pressed.
 //   Its result is never dropped: if the owner is gone by then, an information dialog over the window shows
 //   it ("提示" for a success, "错误" for a failure, with the unknown-outcome line where it applies).
@@ -170,12 +196,13 @@ public:
     template <typename T>
     void query(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<void(T)> apply);
 
-    // A wallet operation: `call` runs in the background; `describe` turns its result into what the
-    // operator reads (on the GUI thread, without touching the owner); then, while the owner lives, the tip
-    // shows it, the password is emptied after a success, and `after` runs.
+    // A wallet operation, journalled as `entry`: `call` runs in the background once the journal's row is
+    // written; `describe` turns its result into what the operator reads (on the GUI thread, without touching
+    // the owner) and the journal takes the outcome; then, while the owner lives, the tip shows it, the
+    // password is emptied after a success, and `after` runs.
     template <typename T>
-    void transact(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<Outcome(const T&)> describe,
-                  std::function<void(const Outcome&)> after = {});
+    void transact(JournalEntry entry, std::function<T(const rpc::peerHTTPPolling&)> call,
+                  std::function<Outcome(const T&)> describe, std::function<void(const Outcome&)> after = {});
 
 signals:
     // A wallet operation started (true) or ended (false); the page locks its address select meanwhile.
@@ -185,6 +212,8 @@ private:
     void beginQuery();
     bool endQuery(unsigned generation);
     void beginTransaction();
+    // Queues `entry` for the journal, named by the peer as it is now. GUI thread; no disk.
+    std::optional<store::OperationTicket> beginJournal(JournalEntry entry) const;
     void finishTransaction(const Outcome& outcome, const std::function<void(const Outcome&)>& after);
     void updateBusy();
     static void showOrphanedOutcome(const Outcome& outcome, QWidget* window);
@@ -276,9 +305,9 @@ public:
         calls_->query<T>(std::move(call), std::move(apply));
     }
     template <typename T>
-    void transact(std::function<T(const rpc::peerHTTPPolling&)> call, std::function<Outcome(const T&)> describe,
-                  std::function<void(const Outcome&)> after = {}) {
-        calls_->transact<T>(std::move(call), std::move(describe), std::move(after));
+    void transact(JournalEntry entry, std::function<T(const rpc::peerHTTPPolling&)> call,
+                  std::function<Outcome(const T&)> describe, std::function<void(const Outcome&)> after = {}) {
+        calls_->transact<T>(std::move(entry), std::move(call), std::move(describe), std::move(after));
     }
 
 signals:
@@ -319,16 +348,22 @@ void OperationCalls::query(std::function<T(const rpc::peerHTTPPolling&)> call, s
 }
 
 template <typename T>
-void OperationCalls::transact(std::function<T(const rpc::peerHTTPPolling&)> call,
+void OperationCalls::transact(JournalEntry entry, std::function<T(const rpc::peerHTTPPolling&)> call,
                               std::function<Outcome(const T&)> describe, std::function<void(const Outcome&)> after) {
     beginTransaction();
+    const auto ticket = std::make_shared<const std::optional<store::OperationTicket>>(beginJournal(std::move(entry)));
     QPointer<OperationCalls> owner(this);
     QPointer<QWidget> window = window_;
     // The application takes the result, so that it is shown even when the owner has gone meanwhile.
     RunThen(
-        QCoreApplication::instance(), [call = std::move(call), node = client()] { return call(node); },
-        [owner, window, describe = std::move(describe), after = std::move(after)](T result) {
+        QCoreApplication::instance(),
+        [call = std::move(call), node = client(), ticket] {
+            AwaitJournalRow(*ticket);  // the journal has it before the node does
+            return call(node);
+        },
+        [owner, window, ticket, describe = std::move(describe), after = std::move(after)](T result) {
             const Outcome outcome = describe(result);
+            FinishJournal(*ticket, JournalOutcome(result, outcome));
             if (owner) {
                 owner->finishTransaction(outcome, after);
             } else {

@@ -62,6 +62,10 @@ enum class Operation {
     MultSignCreate,
 };
 
+// The operation's name as the journal of wallet operations keeps it ("witness_deposit", "light_vote", …):
+// the same in every language and every version.
+const char* OperationName(Operation operation);
+
 // What "votein" and "voteout" are about.
 enum class VoteType : uint16_t {
     CommunityNode = 1,  // a community node's deposit

@@ -153,6 +153,8 @@ void TransferPanel::confirm() {
     const std::string password = sendToAddrPwd_->text().toStdString();
     const TransferPlan sent = *plan;
     transact<Result<rpc::RespSendToAddress>>(
+        MakeJournalEntry("transfer", chain.source, recipient, {}, sent.amount, sent.gas,
+                         sent.frozenHeight > 0 ? std::optional<uint64_t>(sent.frozenHeight) : std::nullopt),
         [source = chain.source, recipient, password, sent](const rpc::peerHTTPPolling& node) {
             return node.SendToAddress(source, recipient, password, sent.frozenHeight, sent.amount, sent.gas);
         },

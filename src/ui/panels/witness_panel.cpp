@@ -105,6 +105,8 @@ void WitnessPanel::confirm() {
     const Input input{password, depositinPayload_->text().toStdString(), shownThreshold(), *gas,
                       static_cast<double>(depositinRate_->value())};
     transact<Status>(
+        MakeJournalEntry(OperationName(chosen->operation), chosenAddressText(), {}, input.payload, input.amount,
+                         input.fee),
         [send = chosen->send, input](const rpc::peerHTTPPolling& node) { return send(node, input); },
         [](const Status& done) { return done ? Outcome::Success(tr("操作成功")) : Outcome::Failure(done.error()); });
 }

@@ -16,7 +16,7 @@ namespace stakeboard::ui {
 
 namespace {
 
-std::unordered_set<HistoryChart*>& live() {
+std::unordered_set<HistoryChart*>& liveCharts() {
     static std::unordered_set<HistoryChart*> charts;
     return charts;
 }
@@ -51,7 +51,8 @@ void fit(QValueAxis* axis, double low, double high) {
 
 }  // namespace
 
-HistoryChart::HistoryChart(Source source, QWidget* parent) : QChartView(parent), source_(std::move(source)) {
+HistoryChart::HistoryChart(Source source, QWidget* parent)
+    : QChartView(parent), source_(std::move(source)), span_(peer::HistorySpan) {
     setObjectName(QStringLiteral("historyChart"));
     setAccessibleName(tr("最近30分钟走势"));
     setRenderHint(QPainter::Antialiasing);
@@ -91,16 +92,46 @@ HistoryChart::HistoryChart(Source source, QWidget* parent) : QChartView(parent),
     balance_->attachAxis(time_);
     balance_->attachAxis(balanceAxis_);
 
-    live().insert(this);
+    liveCharts().insert(this);
     passes_ = peer::FleetHistory().Passes();
     setSamples(source_ ? source_() : std::vector<peer::HistorySample>{});
 }
 
 HistoryChart::~HistoryChart() {
-    live().erase(this);
+    liveCharts().erase(this);
 }
 
 void HistoryChart::setSamples(const std::vector<peer::HistorySample>& samples) {
+    draw(samples, samples.empty() ? QDateTime::currentSecsSinceEpoch() : samples.back().at);
+}
+
+void HistoryChart::showLive() {
+    live_ = true;
+    setSpan(peer::HistorySpan, tr("最近30分钟"));
+    setAccessibleName(tr("最近30分钟走势"));
+    passes_ = peer::FleetHistory().Passes();
+    setSamples(source_ ? source_() : std::vector<peer::HistorySample>{});
+}
+
+void HistoryChart::showStored(const std::vector<peer::HistorySample>& samples, std::chrono::seconds span, int64_t end,
+                              const QString& title) {
+    live_ = false;
+    setSpan(span, title);
+    setAccessibleName(tr("%1走势").arg(title));
+    draw(samples, end);
+}
+
+void HistoryChart::setSpan(std::chrono::seconds span, const QString& title) {
+    span_ = span;
+    chart()->setTitle(title);
+    // Hours and minutes within a day; the date too within a month; the date alone beyond.
+    const auto day = std::chrono::seconds(std::chrono::hours(24));
+    time_->setFormat(span <= day        ? QStringLiteral("HH:mm")
+                     : span <= day * 31 ? QStringLiteral("MM-dd HH:mm")
+                                        : QStringLiteral("yyyy-MM-dd"));
+}
+
+void HistoryChart::draw(const std::vector<peer::HistorySample>& samples, int64_t end) {
     QList<QPointF> latency, gap, balance, offline;
     double highestLatency = 0, highestGap = 0;
     double lowBalance = samples.empty() ? 0 : samples.front().balance;
@@ -124,18 +155,16 @@ void HistoryChart::setSamples(const std::vector<peer::HistorySample>& samples) {
     balance_->replace(balance);
     offline_->replace(offline);
     count_ = static_cast<int>(samples.size());
-    // The axis always spans 30 minutes, ending now or at the newest sample.
-    const qint64 end = samples.empty() ? QDateTime::currentSecsSinceEpoch() : samples.back().at;
-    time_->setRange(QDateTime::fromSecsSinceEpoch(end - std::chrono::seconds(peer::HistorySpan).count()),
-                    QDateTime::fromSecsSinceEpoch(end));
+    // The axis spans the chart's span, ending at `end` (now or the newest sample).
+    time_->setRange(QDateTime::fromSecsSinceEpoch(end - span_.count()), QDateTime::fromSecsSinceEpoch(end));
     latencyAxis_->setRange(0, std::max(10.0, highestLatency * 1.1));
     gapAxis_->setRange(0, std::max(5.0, highestGap * 1.1));
     fit(balanceAxis_, lowBalance, highBalance);
 }
 
 void HistoryChart::RefreshAll(uint64_t passes) {
-    for (HistoryChart* chart : live()) {
-        if (chart->passes_ != passes && chart->source_) {
+    for (HistoryChart* chart : liveCharts()) {
+        if (chart->live_ && chart->passes_ != passes && chart->source_) {
             chart->passes_ = passes;
             chart->setSamples(chart->source_());
         }
