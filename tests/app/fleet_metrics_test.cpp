@@ -321,7 +321,8 @@ TEST_F(FleetMetricsTest, EveryPeerHasOneEscapedSeriesPerFigureAndTheTotalsAddUp)
                         "ordinal=\"0\"} 0.000\n"),
               std::string::npos);
     EXPECT_NE(page.find("group=\"主网 \\\"A\\\"\""), std::string::npos);
-    for (const char* secret : {"10.0.0.", "8000", "operator-user", "s3cret-rpc-password"}) {
+    // The endpoints' port as a label value or after an address; a figure of the process may hold the digits.
+    for (const char* secret : {"10.0.0.", ":8000", "\"8000", "operator-user", "s3cret-rpc-password"}) {
         EXPECT_EQ(page.find(secret), std::string::npos) << secret;
     }
 
