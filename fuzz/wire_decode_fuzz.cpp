@@ -148,14 +148,14 @@ void checkRecords(const json& result) {
     checkValueMap(result);
 }
 
-template <typename T, typename Spec>
-void checkReadAlike(const Result<T>& read, const Result<T>& tree, const Spec& spec, const char* what) {
+template <typename T, typename Fields>
+void checkReadAlike(const Result<T>& read, const Result<T>& tree, const Fields& fields, const char* what) {
     FUZZ_CHECK(read.has_value() == tree.has_value(), what);
     if (read) {
         if constexpr (std::is_same_v<T, rpc::RespGetInfo>) {
-            FUZZ_CHECK(Actual(*read, spec) == Actual(*tree, spec), what);
+            FUZZ_CHECK(Actual(*read, fields) == Actual(*tree, fields), what);
         } else {
-            FUZZ_CHECK(ActualList(*read, spec) == ActualList(*tree, spec), what);
+            FUZZ_CHECK(ActualList(*read, fields) == ActualList(*tree, fields), what);
         }
     } else {
         FUZZ_CHECK(read.error().message == tree.error().message, what);

@@ -63,16 +63,16 @@ std::string fingerprintOf(X509* certificate) {
 long serial = 1;
 
 // A certificate for `key`, signed by `issuerKey` under `issuer` (itself when null).
-X509* makeCertificate(EVP_PKEY* key, const CertificateSpec& spec, X509* issuer, EVP_PKEY* issuerKey, bool ca) {
+X509* makeCertificate(EVP_PKEY* key, const CertificateSpec& shape, X509* issuer, EVP_PKEY* issuerKey, bool ca) {
     X509* certificate = X509_new();
     X509_set_version(certificate, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate), ++serial);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), spec.notBeforeDays * 86400L);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), spec.notAfterDays * 86400L);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), shape.notBeforeDays * 86400L);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), shape.notAfterDays * 86400L);
     X509_set_pubkey(certificate, key);
     X509_NAME* name = X509_get_subject_name(certificate);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(spec.commonName.c_str()), -1, -1, 0);
+                               reinterpret_cast<const unsigned char*>(shape.commonName.c_str()), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Stakeboard tests"), -1,
                                -1, 0);
     X509_set_issuer_name(certificate, issuer != nullptr ? X509_get_subject_name(issuer) : name);
@@ -82,10 +82,10 @@ X509* makeCertificate(EVP_PKEY* key, const CertificateSpec& spec, X509* issuer, 
         addExtension(certificate, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         std::string names;
-        for (const std::string& dns : spec.dnsNames) {
+        for (const std::string& dns : shape.dnsNames) {
             names += (names.empty() ? "DNS:" : ",DNS:") + dns;
         }
-        for (const std::string& ip : spec.ipAddresses) {
+        for (const std::string& ip : shape.ipAddresses) {
             names += (names.empty() ? "IP:" : ",IP:") + ip;
         }
         if (!names.empty()) {
@@ -106,10 +106,10 @@ struct TestAuthority::Key {
 
 TestAuthority::TestAuthority(const std::string& dir) : dir_(dir), key_(std::make_unique<Key>()) {
     key_->key = newKey();
-    CertificateSpec spec;
-    spec.commonName = "Stakeboard test CA";
-    spec.notAfterDays = 365;
-    certificate_ = makeCertificate(key_->key, spec, nullptr, nullptr, true);
+    CertificateSpec shape;
+    shape.commonName = "Stakeboard test CA";
+    shape.notAfterDays = 365;
+    certificate_ = makeCertificate(key_->key, shape, nullptr, nullptr, true);
     certificatePath_ = dir_ + "/ca.pem";
     writePem(certificatePath_, static_cast<X509*>(certificate_), nullptr);
 }
@@ -119,11 +119,11 @@ TestAuthority::~TestAuthority() {
     EVP_PKEY_free(key_->key);
 }
 
-TestCertificate TestAuthority::Issue(const std::string& name, const CertificateSpec& spec) {
+TestCertificate TestAuthority::Issue(const std::string& name, const CertificateSpec& shape) {
     EVP_PKEY* key = newKey();
-    X509* certificate = makeCertificate(key, spec, static_cast<X509*>(certificate_), key_->key, false);
+    X509* certificate = makeCertificate(key, shape, static_cast<X509*>(certificate_), key_->key, false);
     TestCertificate made{dir_ + "/" + name + ".pem", dir_ + "/" + name + ".key", fingerprintOf(certificate),
-                         "O=Stakeboard tests,CN=" + spec.commonName};
+                         "O=Stakeboard tests,CN=" + shape.commonName};
     writePem(made.certificatePath, certificate, nullptr);
     writePem(made.keyPath, nullptr, key);
     X509_free(certificate);
@@ -131,11 +131,11 @@ TestCertificate TestAuthority::Issue(const std::string& name, const CertificateS
     return made;
 }
 
-TestCertificate TestAuthority::SelfSigned(const std::string& name, const CertificateSpec& spec) {
+TestCertificate TestAuthority::SelfSigned(const std::string& name, const CertificateSpec& shape) {
     EVP_PKEY* key = newKey();
-    X509* certificate = makeCertificate(key, spec, nullptr, nullptr, false);
+    X509* certificate = makeCertificate(key, shape, nullptr, nullptr, false);
     TestCertificate made{dir_ + "/" + name + ".pem", dir_ + "/" + name + ".key", fingerprintOf(certificate),
-                         "O=Stakeboard tests,CN=" + spec.commonName};
+                         "O=Stakeboard tests,CN=" + shape.commonName};
     writePem(made.certificatePath, certificate, nullptr);
     writePem(made.keyPath, nullptr, key);
     X509_free(certificate);

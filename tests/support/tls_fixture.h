@@ -40,8 +40,8 @@ public:
 
     // The authority's own certificate, to stand in for the system's CA store (SSL_CERT_FILE).
     const std::string& certificatePath() const { return certificatePath_; }
-    TestCertificate Issue(const std::string& name, const CertificateSpec& spec);
-    TestCertificate SelfSigned(const std::string& name, const CertificateSpec& spec);
+    TestCertificate Issue(const std::string& name, const CertificateSpec& shape);
+    TestCertificate SelfSigned(const std::string& name, const CertificateSpec& shape);
 
 private:
     struct Key;
