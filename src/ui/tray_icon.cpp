@@ -14,6 +14,7 @@
 #include "ui/helpers/background.h"
 #include "ui/helpers/core_text.h"
 #include "ui/notifications/desktop_notifier.h"
+#include "ui/notifications/notify_switch.h"
 
 namespace stakeboard::ui {
 
@@ -138,18 +139,7 @@ QCheckBox* MakeCloseToTraySwitch(bool trayAvailable, QWidget* parent) {
     box->setEnabled(trayAvailable);
     box->setToolTip(trayAvailable ? TrayIcon::tr("关闭窗口后控制台继续在系统托盘中运行和通知")
                                   : TrayIcon::tr("桌面没有系统托盘：关闭窗口即退出"));
-    QObject::connect(box, &QCheckBox::toggled, box, [box](bool on) {
-        QPointer<QCheckBox> guarded(box);
-        SaveThen(
-            box, [on] { return SetCloseToTray(on); },
-            [guarded, on](const Status& saved) {
-                if (!saved && guarded) {
-                    const QSignalBlocker quiet(guarded);
-                    guarded->setChecked(!on);
-                    guarded->setToolTip(CoreText(saved.error()));
-                }
-            });
-    });
+    notifications::SaveWhenToggled(box, [](bool on) { return SetCloseToTray(on); });
     return box;
 }
 

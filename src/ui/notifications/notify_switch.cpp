@@ -17,10 +17,15 @@ QCheckBox* MakeNotifySwitch(QWidget* parent) {
     box->setAccessibleName(QCoreApplication::translate("NotifySwitch", "桌面通知"));
     box->setToolTip(QCoreApplication::translate("NotifySwitch", "节点离线、停滞或恢复时发送桌面通知"));
     box->setChecked(DesktopNotifyOn());
-    QObject::connect(box, &QCheckBox::toggled, box, [box](bool on) {
+    SaveWhenToggled(box, [](bool on) { return SetDesktopNotify(on); });
+    return box;
+}
+
+void SaveWhenToggled(QCheckBox* box, std::function<Status(bool)> save) {
+    QObject::connect(box, &QCheckBox::toggled, box, [box, save = std::move(save)](bool on) {
         QPointer<QCheckBox> guarded(box);
         SaveThen(
-            box, [on] { return SetDesktopNotify(on); },
+            box, [save, on] { return save(on); },
             [guarded, on](const Status& saved) {
                 if (!saved && guarded) {
                     const QSignalBlocker quiet(guarded);
@@ -29,7 +34,6 @@ QCheckBox* MakeNotifySwitch(QWidget* parent) {
                 }
             });
     });
-    return box;
 }
 
 }  // namespace stakeboard::ui::notifications
