@@ -47,7 +47,7 @@ struct Announcement {
     NoticeKind failure = NoticeKind::Offline;  // SilenceEnded, Reminder: the failure going on (Offline, Stalled)
     double balance = 0;                        // BalanceLow: coins
     uint64_t floor = 0;                        // BalanceLow: base units
-    std::string index;                         // the peer's key in the registry (its endpoint); "" for none
+    std::string index{};                       // the peer's key in the registry (its endpoint); "" for none
 
     bool operator==(const Announcement&) const = default;
 };

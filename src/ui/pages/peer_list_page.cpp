@@ -323,16 +323,16 @@ QWidget* PeerListPage::makeToolbar() {
     toolbar->addWidget(filter_, 1);
     toolbar->addWidget(allOn);
     toolbar->addWidget(allOff);
-    toolbar->addWidget(import);
-    toolbar->addWidget(exportButton);
     toolbar->addWidget(add);
+    // Import and export sit beside the status links (makeViewBar), so that at the window's first width of
+    // 600 pixels the filter entry keeps room for its text.
+    importButton_ = import;
+    exportButton_ = exportButton;
     // Keyboard order follows the toolbar, then the view bar, then the cards or the table.
     QWidget::setTabOrder(choose, filter_);
     QWidget::setTabOrder(filter_, allOn);
     QWidget::setTabOrder(allOn, allOff);
-    QWidget::setTabOrder(allOff, import);
-    QWidget::setTabOrder(import, exportButton);
-    QWidget::setTabOrder(exportButton, add);
+    QWidget::setTabOrder(allOff, add);
     return bar;
 }
 

@@ -113,6 +113,8 @@ private:
     StatusLinks* links_ = nullptr;
     QPushButton* cardsButton_ = nullptr;
     QPushButton* tableButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;  // made with the toolbar, laid out beside the status links
+    QPushButton* exportButton_ = nullptr;
     ListedPeers listed_;
     std::vector<std::string> groupNames_;  // the groups when the page was built: those the chooser offers
     bool rebuilding_ = false;

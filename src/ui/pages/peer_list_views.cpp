@@ -53,7 +53,16 @@ QWidget* PeerListPage::makeViewBar() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(row);
-    column->addWidget(links_);
+    auto* linksRow = new QHBoxLayout;
+    linksRow->setContentsMargins(0, 0, 0, 0);
+    linksRow->addWidget(links_, 1);
+    linksRow->addWidget(importButton_);
+    linksRow->addWidget(exportButton_);
+    column->addLayout(linksRow);
+    // After the view switch and the links, as they stand on the screen.
+    const QList<QPushButton*> links = links_->findChildren<QPushButton*>();
+    QWidget::setTabOrder(links.isEmpty() ? static_cast<QWidget*>(tableButton_) : links.back(), importButton_);
+    QWidget::setTabOrder(importButton_, exportButton_);
     return bar;
 }
 
