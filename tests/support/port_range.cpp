@@ -33,33 +33,36 @@ bool bindable(int port) {
 }  // namespace
 
 int FreePortRange(int count) {
-    // Ports 22000 to 32767: below the ephemeral range. From a random start, a window that meets a taken port
-    // moves past it, so the whole span is tried once (other suites' simulators on the same machine take
-    // scattered ports, which random windows of a few thousand ports kept meeting).
+    // Ports 22000 to 32767: below the ephemeral range.
     constexpr int First = 22000;
     constexpr int End = 32768;
     if (count <= 0 || count > End - First) {
         return 0;
     }
-    std::mt19937 random(std::random_device{}());
     const int span = End - First - count + 1;
-    const int start = First + static_cast<int>(random() % static_cast<unsigned>(span));
-    int tried = 0;
-    int base = start;
-    while (tried < span) {
-        int port = base;
-        while (port < base + count && bindable(port)) {
-            ++port;
+    const auto freeFrom = [count](int base) {
+        for (int port = base; port < base + count; ++port) {
+            if (!bindable(port)) {
+                return port;  // the first taken port
+            }
         }
-        if (port == base + count) {
+        return 0;
+    };
+    // Random windows first, so that suites looking for ranges at the same time rarely meet in one window.
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int base = First + static_cast<int>(random() % static_cast<unsigned>(span));
+        if (freeFrom(base) == 0) {
             return base;
         }
-        const int skip = port - base + 1;  // every window starting at or before the taken port holds it
-        tried += skip;
-        base += skip;
-        if (base >= First + span) {
-            base = First + (base - First) % span;
+    }
+    // A crowded span (other suites' simulators hold scattered ports): walk it once, past each taken port.
+    for (int base = First; base < First + span;) {
+        const int taken = freeFrom(base);
+        if (taken == 0) {
+            return base;
         }
+        base = taken + 1;
     }
     return 0;
 }
