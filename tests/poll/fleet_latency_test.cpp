@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -53,14 +54,24 @@ TEST(FleetLatencyTest, SlowNodeReadsItsOwnTwoCallsWhileTwoThousandOthersArePolle
 #endif
     constexpr int Others = 2000;
     RaiseOpenFileLimit();  // as the console does at start: a connection per peer
-    const int base = test::FreePortRange(Others + 2);
-    ASSERT_NE(base, 0);
     test::TempDir dir;
-    test::ChildProcess sim(STAKEBOARD_SIM_BINARY,
-                           {"--nodes", std::to_string(Others), "--base-port", std::to_string(base + 2), "--stats-port",
-                            std::to_string(base), "--control-port", std::to_string(base + 1)},
-                           test::IsolatedEnvironment(dir.path()), dir.file("sim-stderr.txt"));
-    ASSERT_TRUE(test::Eventually([&] { return test::Accepts(base + 2 + Others - 1); }, 20s));
+    // The range was free when it was looked for; a suite running beside this one may take one of its 2,002
+    // ports before the simulator binds them all, which ends the simulator: then another range.
+    int base = 0;
+    std::optional<test::ChildProcess> sim;
+    for (int attempt = 0; attempt < 3 && !sim; ++attempt) {
+        base = test::FreePortRange(Others + 2);
+        ASSERT_NE(base, 0);
+        sim.emplace(
+            STAKEBOARD_SIM_BINARY,
+            std::vector<std::string>{"--nodes", std::to_string(Others), "--base-port", std::to_string(base + 2),
+                                     "--stats-port", std::to_string(base), "--control-port", std::to_string(base + 1)},
+            test::IsolatedEnvironment(dir.path()), dir.file("sim-stderr.txt"));
+        if (!test::Eventually([&] { return test::Accepts(base + 2 + Others - 1); }, 20s)) {
+            sim.reset();
+        }
+    }
+    ASSERT_TRUE(sim) << "the simulator did not listen on any of three port ranges";
     test::FakeNode slowNode;
     slowNode.setReply(answerSlowly);
 
@@ -125,8 +136,8 @@ TEST(FleetLatencyTest, SlowNodeReadsItsOwnTwoCallsWhileTwoThousandOthersArePolle
         EXPECT_GE(used, 400);
         EXPECT_LE(used, bound);
     }
-    sim.signal(SIGTERM);
-    sim.waitFor(5s);
+    sim->signal(SIGTERM);
+    sim->waitFor(5s);
 }
 
 }  // namespace
