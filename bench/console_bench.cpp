@@ -55,6 +55,7 @@
 #include <thread>
 #include <vector>
 
+#include "int_list.h"
 #include "app/history_wiring.h"
 #include "app/process_figures.h"
 #include "fleet_sampler.h"
@@ -86,20 +87,6 @@ struct Options {
     std::string nofile;    // "SOFT" or "SOFT:HARD": the open-file limit the console starts with
 };
 
-std::vector<int> parseList(const std::string& text) {
-    std::vector<int> values;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = text.find(',', start);
-        values.push_back(std::atoi(text.substr(start, comma - start).c_str()));
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return values;
-}
-
 // The simulator of the same build: <build>/bench/console_bench → <build>/tools/sim/stakeboard-sim.
 std::string defaultSimulator() {
     std::error_code error;
@@ -117,7 +104,7 @@ Options parse(int argc, char** argv) {
         if (name == "--row") {
             options.row = true;
         } else if (i + 1 < argc && name == "--peers") {
-            options.peers = parseList(argv[++i]);
+            options.peers = stakeboard::bench::ParseIntList(argv[++i]);
         } else if (i + 1 < argc && name == "--seconds") {
             options.seconds = std::atoi(argv[++i]);
         } else if (i + 1 < argc && name == "--sim") {

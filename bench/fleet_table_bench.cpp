@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "int_list.h"
 #include "core/peer_import.h"
 #include "core/registry.h"
 #include "ui/helpers/peer_form_check.h"
@@ -42,26 +43,12 @@ struct Options {
     int ticks = 100;
 };
 
-std::vector<int> parseList(const std::string& text) {
-    std::vector<int> values;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = text.find(',', start);
-        values.push_back(std::atoi(text.substr(start, comma - start).c_str()));
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return values;
-}
-
 Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         if (name == "--peers") {
-            options.peers = parseList(argv[i + 1]);
+            options.peers = stakeboard::bench::ParseIntList(argv[i + 1]);
         } else if (name == "--ticks") {
             options.ticks = std::atoi(argv[i + 1]);
         } else {

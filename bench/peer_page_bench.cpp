@@ -26,6 +26,7 @@
 
 #include <fmt/format.h>
 
+#include "int_list.h"
 #include "core/registry.h"
 #include "poll/peer_history.h"
 #include "ui/models/fleet_model.h"
@@ -45,26 +46,12 @@ struct Options {
     bool history = true;
 };
 
-std::vector<int> parseList(const std::string& text) {
-    std::vector<int> values;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = text.find(',', start);
-        values.push_back(std::atoi(text.substr(start, comma - start).c_str()));
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return values;
-}
-
 Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         if (name == "--peers") {
-            options.peers = parseList(argv[i + 1]);
+            options.peers = stakeboard::bench::ParseIntList(argv[i + 1]);
         } else if (name == "--ticks") {
             options.ticks = std::atoi(argv[i + 1]);
         } else if (name == "--history") {
