@@ -6,8 +6,12 @@
 // - each update (its `UpdatedAt` moved) and the latency the card then shows (`POSTUsedTime`);
 // - the age of the peer's data at that moment (wall clock less `UpdatedAt`), a peer never updated counting
 //   from the start of the sampling.
-// The share of peer-ticks with an update is the updates over the switched-on peers times the poller's
-// ticks in the same time. The sampler's own CPU is reported, so that it can be taken out of the console's.
+// The share of peer-ticks with an update counts, for every tick the poller started and ended while
+// sampling, the switched-on peers seen updated during it (from its start to the next tick's), a peer at
+// most once per tick: over the switched-on peers times those ticks. The tick under way when the sampling
+// starts, and the one under way when it ends, are left out of both: their updates fall partly outside. An
+// update that lands after the next tick began counts for that tick, so a peer late once and on time in the
+// next has one of the two. The sampler's own CPU is reported, so that it can be taken out of the console's.
 // Also here: CPU and resident memory of another process (the simulator), from /proc.
 
 #include <sys/types.h>
@@ -54,9 +58,9 @@ inline int64_t Percentile(const std::vector<int64_t>& counts, double share) {
 class FleetSampler {
 public:
     struct Result {
-        int64_t updates = 0;
-        double peerTicks = 0;         // switched-on peers times the poller's ticks while sampling
-        double updateShare = 0;       // updates / peerTicks, at most 1
+        int64_t updates = 0;          // every update seen
+        double peerTicks = 0;         // switched-on peers times the ticks started and ended while sampling
+        double updateShare = 0;       // of those peer-ticks, the share with an update
         int64_t ageP99Ms = 0;         // of a peer's data, over every look at every peer
         int64_t latencyMedianMs = 0;  // as the card shows it, over every update seen
         int64_t latencyP99Ms = 0;
@@ -69,6 +73,7 @@ public:
         : ticks_(ticks),
           firstTick_(ticks.load()),
           considered_(considered),
+          lastTick_(firstTick_),
           thread_([this](std::stop_token stop) { run(stop); }) {}
 
     Result finish() {
@@ -76,8 +81,14 @@ public:
         thread_.join();
         Result result;
         result.updates = updates_;
-        result.peerTicks = static_cast<double>(activePeers_) * static_cast<double>(ticks_.load() - firstTick_);
-        result.updateShare = result.peerTicks > 0 ? std::min(1.0, static_cast<double>(updates_) / result.peerTicks) : 0;
+        // Ticks firstTick_ + 1 to lastTick_ - 1: started after the first look, ended before the last.
+        const uint64_t ended = lastTick_ > firstTick_ + 1 ? lastTick_ - firstTick_ - 1 : 0;
+        int64_t updated = 0;
+        for (uint64_t tick = 1; tick <= ended && tick < updatedInTick_.size(); ++tick) {
+            updated += updatedInTick_[tick];
+        }
+        result.peerTicks = static_cast<double>(activePeers_) * static_cast<double>(ended);
+        result.updateShare = result.peerTicks > 0 ? static_cast<double>(updated) / result.peerTicks : 0;
         result.ageP99Ms = Percentile(ages_, 0.99);
         result.latencyMedianMs = Percentile(latencies_, 0.5);
         result.latencyP99Ms = Percentile(latencies_, 0.99);
@@ -101,14 +112,18 @@ private:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
         const int64_t startedMs = wallMs();
         std::vector<int64_t> last;
+        std::vector<uint64_t> countedIn;  // by peer, the tick its last counted update landed in
+        std::vector<size_t> updated;      // of this look, the peers whose update moved
         bool first = true;
         while (!stop.stop_requested()) {
             const int64_t now = wallMs();
+            updated.clear();
             {
                 std::lock_guard lock(registryLock);
                 const auto& peers = nodeManagement.PeerList;
                 const size_t count = std::min(peers.size(), considered_);
                 last.resize(count, 0);
+                countedIn.resize(count, 0);
                 size_t active = 0;
                 for (size_t i = 0; i < count; ++i) {
                     if (!peers[i]->Actived) {
@@ -119,12 +134,28 @@ private:
                     if (!first && at != last[i]) {
                         ++updates_;
                         add(latencies_, peers[i]->POSTUsedTime);
+                        updated.push_back(i);
                     }
                     last[i] = at;
                     add(ages_, now - std::max(at, startedMs));
                 }
                 activePeers_ = active;
             }
+            // Read after the look: an update seen in it started in this tick or an earlier one, never a later.
+            const uint64_t tick = ticks_.load();
+            if (tick > firstTick_) {
+                const auto index = static_cast<size_t>(tick - firstTick_);
+                if (updatedInTick_.size() <= index) {
+                    updatedInTick_.resize(index + 1, 0);
+                }
+                for (const size_t i : updated) {
+                    if (countedIn[i] != tick) {
+                        countedIn[i] = tick;
+                        ++updatedInTick_[index];
+                    }
+                }
+            }
+            lastTick_ = tick;
             first = false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -137,7 +168,9 @@ private:
     const std::atomic<uint64_t>& ticks_;
     const uint64_t firstTick_;
     const size_t considered_;
+    uint64_t lastTick_ = 0;                // at the last look
     int64_t updates_ = 0;
+    std::vector<int64_t> updatedInTick_;   // peers updated, by tick less firstTick_
     size_t activePeers_ = 0;
     std::vector<int64_t> ages_ = std::vector<int64_t>(120'000, 0);      // ms, up to two minutes
     std::vector<int64_t> latencies_ = std::vector<int64_t>(10'000, 0);  // ms

@@ -4,6 +4,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include "rpc/wire_format.h"
 
 namespace stakeboard::rpc {
@@ -62,8 +64,12 @@ void EventTransport::SubmitRaw(RpcCall call, OutcomeDone done) {
         if (!stopping_) {
             // One wake-up per batch: the loop takes the whole queue at once, and a call submitted from the
             // loop's own thread (a reply's follow-up) is picked up before it waits again.
-            needsWake = queue_.empty() && std::this_thread::get_id() != loopThread_;
-            queue_.emplace_back(std::move(call), std::move(done));
+            if (std::this_thread::get_id() == loopThread_) {
+                followUps_.emplace_back(std::move(call), std::move(done));
+            } else {
+                needsWake = queue_.empty();
+                queue_.emplace_back(std::move(call), std::move(done));
+            }
             done = nullptr;
         }
     }
@@ -91,16 +97,25 @@ void EventTransport::acknowledgeWake() {
     [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
 }
 
-EventTransport::Queued EventTransport::takeQueued() {
-    Queued queued;
+EventTransport::Submitted EventTransport::takeSubmitted() {
+    Submitted submitted;
     std::lock_guard lock(mutex_);
-    queued.swap(queue_);
-    return queued;
+    submitted.followUps.swap(followUps_);
+    submitted.others.swap(queue_);
+    return submitted;
+}
+
+EventTransport::Queued EventTransport::takeQueued() {
+    Submitted submitted = takeSubmitted();
+    Queued& queued = submitted.followUps;
+    queued.insert(queued.end(), std::make_move_iterator(submitted.others.begin()),
+                  std::make_move_iterator(submitted.others.end()));
+    return std::move(queued);
 }
 
 bool EventTransport::hasQueued() {
     std::lock_guard lock(mutex_);
-    return !queue_.empty();
+    return !queue_.empty() || !followUps_.empty();
 }
 
 bool EventTransport::stopping() {

@@ -67,6 +67,14 @@ protected:
     // Refuses further calls, wakes the loop and waits for it to end; called first in the destructor.
     void stopLoop();
     void acknowledgeWake();
+    // The calls submitted so far, each list in the order they came: the follow-ups (submitted on the loop's
+    // own thread, as a call's end starts the next step of its caller) and the others.
+    struct Submitted {
+        Queued followUps;
+        Queued others;
+    };
+    Submitted takeSubmitted();
+    // The same in one list, the follow-ups first.
     Queued takeQueued();
     bool hasQueued();
     bool stopping();
@@ -77,7 +85,8 @@ private:
     int epollFd_ = -1;
     int wakeFd_ = -1;
     std::mutex mutex_;
-    Queued queue_;                // guarded by mutex_
+    Queued queue_;                // guarded by mutex_; from other threads
+    Queued followUps_;            // guarded by mutex_; from the loop's thread
     bool stopping_ = false;       // guarded by mutex_
     std::thread::id loopThread_;  // guarded by mutex_
     std::thread thread_;

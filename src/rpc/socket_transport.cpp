@@ -34,6 +34,8 @@ using namespace std::chrono_literals;
 constexpr size_t MaxIdlePerEndpoint = 4;
 // A connection unused this long is closed (libcurl keeps its own for up to 118 s).
 constexpr auto IdleLimit = 60s;
+// Fresh calls started per pass of the loop, between its reads of up to 256 ready sockets (startQueued).
+constexpr size_t FreshCallsPerPass = 64;
 
 constexpr size_t ReadBufferBytes = 64 * 1024;
 
@@ -185,29 +187,47 @@ ssl_ctx_st* SocketTransport::tlsContext(bool systemStore) {
 }
 
 void SocketTransport::startQueued() {
-    const Clock::time_point now = Clock::now();
-    for (auto& [rpc, done] : takeQueued()) {
-        const Target& target = targetFor(rpc.endpoint);
-        if (!target.direct) {
-            if (!fallback_) {
-                fallback_ = std::make_unique<MultiTransport>(MultiTransport::DefaultEndpointsPerShard, fallbackBudget_);
-            }
-            fallback_->SubmitRaw(std::move(rpc), std::move(done));
-            continue;
+    Submitted submitted = takeSubmitted();
+    for (auto& [rpc, done] : submitted.followUps) {
+        start(std::move(rpc), std::move(done));
+    }
+    for (auto& queued : submitted.others) {
+        fresh_.push_back(std::move(queued));
+    }
+    // A follow-up ends a caller's work already begun; a fresh call begins more (on a first contact, a
+    // connection as well). When more come than the loop can serve, as when a whole fleet is switched on
+    // and every node is connected to for the first time, starting all fresh calls at once would leave the
+    // replies to those begun before unread in their sockets while new connections are made, and every
+    // caller would end late. Started a batch at a time between passes over the replies, the first come
+    // end first.
+    for (size_t started = 0; started < FreshCallsPerPass && !fresh_.empty(); ++started) {
+        auto [rpc, done] = std::move(fresh_.front());
+        fresh_.pop_front();
+        start(std::move(rpc), std::move(done));
+    }
+}
+
+void SocketTransport::start(RpcCall rpc, OutcomeDone done) {
+    const Target& target = targetFor(rpc.endpoint);
+    if (!target.direct) {
+        if (!fallback_) {
+            fallback_ = std::make_unique<MultiTransport>(MultiTransport::DefaultEndpointsPerShard, fallbackBudget_);
         }
-        // Calls already waiting for a descriptor go first.
-        Call call;
-        call.rpc = std::move(rpc);
-        call.done = std::move(done);
-        call.deadline = now + std::chrono::milliseconds(CallTimeoutMs);
-        call.id = ++nextCall_;
-        if (!parked_.empty()) {
-            parked_.push_back(std::move(call));
-            continue;
-        }
-        if (std::optional<Call> waiting = dispatch(std::move(call), target, false)) {
-            parked_.push_back(std::move(*waiting));
-        }
+        fallback_->SubmitRaw(std::move(rpc), std::move(done));
+        return;
+    }
+    // Calls already waiting for a descriptor go first.
+    Call call;
+    call.rpc = std::move(rpc);
+    call.done = std::move(done);
+    call.deadline = Clock::now() + std::chrono::milliseconds(CallTimeoutMs);
+    call.id = ++nextCall_;
+    if (!parked_.empty()) {
+        parked_.push_back(std::move(call));
+        return;
+    }
+    if (std::optional<Call> waiting = dispatch(std::move(call), target, false)) {
+        parked_.push_back(std::move(*waiting));
     }
 }
 
@@ -704,7 +724,7 @@ int SocketTransport::waitMs(Clock::time_point now) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlines_.front().at - now).count();
         wait = std::clamp<int>(static_cast<int>(left), 0, wait);
     }
-    return hasQueued() ? 0 : wait;
+    return hasQueued() || !fresh_.empty() ? 0 : wait;
 }
 
 void SocketTransport::loop() {
@@ -757,6 +777,10 @@ void SocketTransport::abortAll() {
         ended.push_back(std::move(call.done));
     }
     parked_.clear();
+    for (auto& [rpc, done] : fresh_) {
+        ended.push_back(std::move(done));
+    }
+    fresh_.clear();
     for (OutcomeDone& done : ended) {
         done(Fail(TransportStoppedText), OnWire{0});
     }

@@ -71,6 +71,7 @@ private:
 
     void loop();
     void startQueued();
+    void start(RpcCall rpc, OutcomeDone done);
     // Gives the call back when no descriptor can be had until another connection ends.
     std::optional<Call> dispatch(Call call, const Target& target, bool freshConnection);
     void startParked();
@@ -116,6 +117,8 @@ private:
     Connection* oldestIdle_ = nullptr;
     Connection* newestIdle_ = nullptr;
     std::deque<Call> parked_;  // calls waiting for a descriptor, in the order they came
+    // Calls submitted from other threads and not started yet, in the order they came (startQueued).
+    std::deque<std::pair<RpcCall, OutcomeDone>> fresh_;
     size_t budget_;            // this transport's share of the budget
     const size_t totalBudget_;
     size_t fallbackBudget_ = 0;
