@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "core/open_files.h"
 #include "core/task_pool.h"
 #include "rpc/multi_transport.h"
 #include "rpc/post.h"
@@ -437,6 +441,90 @@ TEST(SocketTransportTest, HostNamesAndBadEndpointsGoThroughLibcurl) {
     // libcurl's own text for a port that is not a number, as the blocking call gives it.
     EXPECT_EQ(submitAndWait(transport, "127.0.0.1:8x", requests::GetInfo()).error().message,
               Post("127.0.0.1:8x", "u", "p", requests::GetInfo()).error().message);
+}
+
+// When more fresh calls come than the loop can start at once, as when a whole fleet is switched on, the
+// replies to calls begun before are read and their follow-ups sent between them, not after them all. Here
+// the loop is held in a reply's callback while call A's reply arrives and 1,500 fresh calls are queued to a
+// listener that never accepts (the kernel completes their connections, so the length of its accept queue
+// tells how many were started); when A's follow-up reaches its node, most of the 1,500 must still wait.
+TEST(SocketTransportTest, FollowUpOfAnEndedCallGoesBeforeMostOfAFreshBacklog) {
+    constexpr size_t Backlog = 1'500;
+    const OpenFileLimits limits = RaiseOpenFileLimit();
+    std::ifstream maxQueue("/proc/sys/net/core/somaxconn");
+    size_t somaxconn = 0;
+    maxQueue >> somaxconn;
+    if (limits.soft < Backlog + 200 || somaxconn < Backlog) {
+        GTEST_SKIP() << "needs " << Backlog + 200 << " open files and a listen queue of " << Backlog;
+    }
+    const int quiet = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(quiet, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(quiet, static_cast<int>(Backlog) + 100), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(quiet, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string quietEndpoint = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    auto startedToQuiet = [quiet] {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        ::getsockopt(quiet, IPPROTO_TCP, TCP_INFO, &info, &size);
+        return static_cast<size_t>(info.tcpi_unacked);  // a listener's accept queue
+    };
+
+    std::promise<void> replyToA;
+    std::shared_future<void> mayReplyToA = replyToA.get_future().share();
+    std::promise<void> repliedToA;
+    std::promise<size_t> followUpArrived;  // how many fresh calls had been started by then
+    test::RawServer node([&](int fd, const std::atomic<bool>&) {
+        for (std::string request = readRequest(fd); !request.empty(); request = readRequest(fd)) {
+            if (request.find("listaccounts") != std::string::npos) {
+                mayReplyToA.wait();
+                sendText(fd, OkReply);
+                repliedToA.set_value();
+            } else {
+                followUpArrived.set_value(startedToQuiet());
+                sendText(fd, OkReply);
+            }
+        }
+    });
+    test::RawServer holder([](int fd, const std::atomic<bool>&) {
+        if (!readRequest(fd).empty()) {
+            sendText(fd, OkReply);
+        }
+        readRequest(fd);
+    });
+
+    SocketTransport transport;
+    transport.Submit(node.endpoint(), "u", "p", requests::ListAccounts(), [&](Result<PostResult>) {
+        transport.Submit(node.endpoint(), "u", "p", requests::GetInfo(), [](Result<PostResult>) {});
+    });
+    std::promise<void> held;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    transport.Submit(holder.endpoint(), "u", "p", requests::GetInfo(), [&](Result<PostResult>) {
+        held.set_value();
+        released.wait();  // the loop's thread stops here
+    });
+    held.get_future().wait();
+    replyToA.set_value();
+    repliedToA.get_future().wait();
+    for (size_t i = 0; i < Backlog; ++i) {
+        transport.Submit(quietEndpoint, "u", "p", requests::GetInfo(), [](Result<PostResult>) {});
+    }
+    release.set_value();
+
+    std::future<size_t> arrived = followUpArrived.get_future();
+    ASSERT_EQ(arrived.wait_for(10s), std::future_status::ready);
+    const size_t startedBefore = arrived.get();
+    EXPECT_LT(startedBefore, Backlog / 2);
+    // They are all started in the end.
+    for (auto waited = 0ms; startedToQuiet() < Backlog && waited < 10s; waited += 10ms) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(startedToQuiet(), Backlog);
+    ::close(quiet);
 }
 
 // A user or password that would end its header line is refused before anything leaves, by every path a
