@@ -1,6 +1,11 @@
 #include "core/open_files.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include <fmt/format.h>
 
@@ -36,6 +41,28 @@ OpenFileLimits RaiseOpenFileLimit() {
         }
     }
     return toLimits(limit);
+}
+
+void ReserveDescriptorTable(uint64_t count) {
+    static std::atomic<uint64_t> reserved{0};
+    if (count <= reserved.load()) {
+        return;
+    }
+    count = std::min(count, CurrentOpenFileLimits().soft);
+    if (count <= reserved.load() || count < 2) {
+        return;
+    }
+    // The lowest free descriptor at or above count - 1 makes the table that large; it is closed at once.
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        return;
+    }
+    const int high = ::fcntl(probe, F_DUPFD_CLOEXEC, static_cast<int>(std::min<uint64_t>(count - 1, INT32_MAX)));
+    if (high >= 0) {
+        ::close(high);
+        reserved.store(count);
+    }
+    ::close(probe);
 }
 
 uint64_t OpenFilesNeeded(size_t activePeers) {

@@ -27,6 +27,13 @@ OpenFileLimits RaiseOpenFileLimit();
 // The limits in force now. Any thread.
 OpenFileLimits CurrentOpenFileLimits();
 
+// Grows the process's table of descriptors at once to hold `count` of them (at most the soft limit), so that
+// opening them one by one later does not grow it step by step: in a process with several threads each step
+// waits for the kernel's RCU grace period, several milliseconds on the thread that opened the descriptor,
+// which for a fleet switched on at once was the transport's. The table never shrinks; a smaller `count`
+// than before does nothing. Any thread.
+void ReserveDescriptorTable(uint64_t count);
+
 // Descriptors the console needs with `activePeers` peers switched on.
 uint64_t OpenFilesNeeded(size_t activePeers);
 

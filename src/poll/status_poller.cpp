@@ -469,6 +469,7 @@ void Run(std::stop_token stop, std::atomic<uint64_t>* ticks, StallClock clock) {
         tickStart = std::chrono::steady_clock::now();
         active = ListActived();
         warnIfShortOfFiles(active.size(), fileLimit, warnedOfFiles);
+        ReserveDescriptorTable(OpenFilesNeeded(active.size()));
         waves = std::min(active.size(), MaxWaves);
         nextWave = 1;
         if (waves > 0) {

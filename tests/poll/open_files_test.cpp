@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -135,6 +139,40 @@ TEST(OpenFilesTest, FleetLargerThanTheLimitIsPolledInTurnsAndSaidOnce) {
     }
     sim.signal(SIGTERM);
     sim.waitFor(5s);
+}
+
+// The size of this process's table of descriptors, and how many are open, from /proc.
+uint64_t descriptorTableSize() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("FDSize:")) {
+            return std::stoull(line.substr(7));
+        }
+    }
+    return 0;
+}
+
+size_t openDescriptors() {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+}
+
+TEST(DescriptorTableTest, GrowsAtOnceWithinTheSoftLimitAndLeavesNothingOpen) {
+    const OpenFileLimits limits = RaiseOpenFileLimit();
+    const uint64_t before = descriptorTableSize();
+    if (before == 0 || limits.hard < before + 4'000 || limits.soft < before + 2'000) {
+        GTEST_SKIP() << "needs room for 4,000 more descriptors";
+    }
+    const size_t open = openDescriptors();
+    ReserveDescriptorTable(before + 1'000);
+    EXPECT_GE(descriptorTableSize(), before + 1'000);
+    EXPECT_EQ(openDescriptors(), open);
+    // Asked for more than the soft limit: as large as the limit allows, not refused.
+    SoftLimit soft(static_cast<rlim_t>(before + 3'000));
+    ReserveDescriptorTable(1'000'000);
+    EXPECT_GE(descriptorTableSize(), before + 3'000);
+    EXPECT_EQ(openDescriptors(), open);
 }
 
 }  // namespace
