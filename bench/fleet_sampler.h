@@ -168,9 +168,9 @@ private:
     const std::atomic<uint64_t>& ticks_;
     const uint64_t firstTick_;
     const size_t considered_;
-    uint64_t lastTick_ = 0;                // at the last look
+    uint64_t lastTick_ = 0;  // at the last look
     int64_t updates_ = 0;
-    std::vector<int64_t> updatedInTick_;   // peers updated, by tick less firstTick_
+    std::vector<int64_t> updatedInTick_;  // peers updated, by tick less firstTick_
     size_t activePeers_ = 0;
     std::vector<int64_t> ages_ = std::vector<int64_t>(120'000, 0);      // ms, up to two minutes
     std::vector<int64_t> latencies_ = std::vector<int64_t>(10'000, 0);  // ms

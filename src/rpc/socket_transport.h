@@ -119,7 +119,7 @@ private:
     std::deque<Call> parked_;  // calls waiting for a descriptor, in the order they came
     // Calls submitted from other threads and not started yet, in the order they came (startQueued).
     std::deque<std::pair<RpcCall, OutcomeDone>> fresh_;
-    size_t budget_;            // this transport's share of the budget
+    size_t budget_;  // this transport's share of the budget
     const size_t totalBudget_;
     size_t fallbackBudget_ = 0;
     size_t directEndpoints_ = 0;

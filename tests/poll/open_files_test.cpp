@@ -154,8 +154,8 @@ uint64_t descriptorTableSize() {
 }
 
 size_t openDescriptors() {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                             std::filesystem::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 TEST(DescriptorTableTest, GrowsAtOnceWithinTheSoftLimitAndLeavesNothingOpen) {
