@@ -1,8 +1,8 @@
 // The whole console in one process against the simulated network, as an operator with a large fleet uses it:
 // the real main window on the node page, the status and statistics pollers on their threads, every peer
 // loaded switched off from the simulator's profile. The bench presses 全部开启 (the bulk switch) and times
-// that click on the GUI thread, then lets the console run and measures the CPU of the console and of the
-// simulator, the figures of fleet_sampler.h (share of peer-ticks with an update, p99 age of a peer's data,
+// that click on the GUI thread, then lets the console run and measures the CPU of the console (also per
+// update seen) and of the simulator, the figures of fleet_sampler.h (share of peer-ticks with an update, p99 age of a peer's data,
 // card latency median / p99), the refresh tick (the work MainWindow::updateUI does, timed around the refresh
 // timer's event), the summary line's refresh on its own, the resident memory of both processes at the end
 // and how many peers are online by then.
@@ -465,9 +465,10 @@ int runOne(TimedApplication& app, const Options& options, int nodes) {
     const Figures tick = figures(app.ticks);
     const Figures summary = figures(app.summaries);
     std::fprintf(stderr,
-                 "| %d | %.1f | %.1f%% | %.1f%% | %.2f | %.1f%% | %lld ms | %lld / %lld ms | %.2f / %.2f (max %.2f) | "
+                 "| %d | %.1f | %.1f%% | %.1f | %.1f%% | %.2f | %.1f%% | %lld ms | %lld / %lld ms | %.2f / %.2f (max %.2f) | "
                  "%.0f / %.0f | %lld | %lld | %d of %d |\n",
-                 nodes, switchMs, 100 * cpu / elapsed, 100 * simCpu / elapsed,
+                 nodes, switchMs, 100 * cpu / elapsed,
+                 updates.updates > 0 ? cpu * 1e6 / static_cast<double>(updates.updates) : 0.0, 100 * simCpu / elapsed,
                  static_cast<double>(updates.updates) / elapsed / std::max(fleet.on, 1), 100 * updates.updateShare,
                  static_cast<long long>(updates.ageP99Ms), static_cast<long long>(updates.latencyMedianMs),
                  static_cast<long long>(updates.latencyP99Ms), tick.median, tick.p95, tick.max, summary.median,
@@ -493,10 +494,11 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     if (!options.row) {
         std::fprintf(stderr,
-                     "| peers | bulk switch ms | console CPU, %% of a core | simulator CPU | updates per peer per s | "
+                     "| peers | bulk switch ms | console CPU, %% of a core | console µs per update | simulator CPU | "
+                     "updates per peer per s | "
                      "peer-ticks with an update | p99 data age | card latency median / p99 | tick median / p95 ms | "
                      "summary median / p95 µs | console RSS MB | simulator RSS MB | online at the end |\n"
-                     "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                     "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         // One fresh process per fleet size.
         for (const int nodes : options.peers) {
             std::vector<std::string> args{"--row",
