@@ -2,10 +2,10 @@
 // the real main window on the node page, the status and statistics pollers on their threads, every peer
 // loaded switched off from the simulator's profile. The bench presses 全部开启 (the bulk switch) and times
 // that click on the GUI thread, then lets the console run and measures the CPU of the console (also per
-// update seen) and of the simulator, the figures of fleet_sampler.h (share of peer-ticks with an update, p99 age of a peer's data,
-// card latency median / p99), the refresh tick (the work MainWindow::updateUI does, timed around the refresh
-// timer's event), the summary line's refresh on its own, the resident memory of both processes at the end
-// and how many peers are online by then.
+// update seen) and of the simulator, the figures of fleet_sampler.h (share of peer-ticks with an update, p99
+// age of a peer's data, card latency median / p99), the refresh tick (the work MainWindow::updateUI does,
+// timed around the refresh timer's event), the summary line's refresh on its own, the resident memory of
+// both processes at the end and how many peers are online by then.
 //
 //   console_bench [--peers 1000,5000] [--seconds 20] [--sim PATH] [--base-port 21000] [--nofile SOFT[:HARD]]
 // --nofile starts the console with that open-file limit (a desktop login's 1024, say), set once the
@@ -464,16 +464,17 @@ int runOne(TimedApplication& app, const Options& options, int nodes) {
 
     const Figures tick = figures(app.ticks);
     const Figures summary = figures(app.summaries);
-    std::fprintf(stderr,
-                 "| %d | %.1f | %.1f%% | %.1f | %.1f%% | %.2f | %.1f%% | %lld ms | %lld / %lld ms | %.2f / %.2f (max %.2f) | "
-                 "%.0f / %.0f | %lld | %lld | %d of %d |\n",
-                 nodes, switchMs, 100 * cpu / elapsed,
-                 updates.updates > 0 ? cpu * 1e6 / static_cast<double>(updates.updates) : 0.0, 100 * simCpu / elapsed,
-                 static_cast<double>(updates.updates) / elapsed / std::max(fleet.on, 1), 100 * updates.updateShare,
-                 static_cast<long long>(updates.ageP99Ms), static_cast<long long>(updates.latencyMedianMs),
-                 static_cast<long long>(updates.latencyP99Ms), tick.median, tick.p95, tick.max, summary.median,
-                 summary.p95, static_cast<long long>(process.residentBytes >> 20),
-                 static_cast<long long>(sim.residentBytes() >> 20), fleet.online, fleet.on);
+    std::fprintf(
+        stderr,
+        "| %d | %.1f | %.1f%% | %.1f | %.1f%% | %.2f | %.1f%% | %lld ms | %lld / %lld ms | %.2f / %.2f (max %.2f) | "
+        "%.0f / %.0f | %lld | %lld | %d of %d |\n",
+        nodes, switchMs, 100 * cpu / elapsed,
+        updates.updates > 0 ? cpu * 1e6 / static_cast<double>(updates.updates) : 0.0, 100 * simCpu / elapsed,
+        static_cast<double>(updates.updates) / elapsed / std::max(fleet.on, 1), 100 * updates.updateShare,
+        static_cast<long long>(updates.ageP99Ms), static_cast<long long>(updates.latencyMedianMs),
+        static_cast<long long>(updates.latencyP99Ms), tick.median, tick.p95, tick.max, summary.median, summary.p95,
+        static_cast<long long>(process.residentBytes >> 20), static_cast<long long>(sim.residentBytes() >> 20),
+        fleet.online, fleet.on);
     std::fprintf(stderr,
                  "<!-- %d ticks, %d changed the summary line; %d cards made; %d stalled; median latency %lld ms; "
                  "simulator %.0f%% of a core -->\n",
