@@ -191,19 +191,26 @@ void SocketTransport::startQueued() {
     for (auto& [rpc, done] : submitted.followUps) {
         start(std::move(rpc), std::move(done));
     }
-    for (auto& queued : submitted.others) {
-        fresh_.push_back(std::move(queued));
-    }
     // A follow-up ends a caller's work already begun; a fresh call begins more (on a first contact, a
     // connection as well). When more come than the loop can serve, as when a whole fleet is switched on
     // and every node is connected to for the first time, starting all fresh calls at once would leave the
     // replies to those begun before unread in their sockets while new connections are made, and every
     // caller would end late. Started a batch at a time between passes over the replies, the first come
-    // end first.
-    for (size_t started = 0; started < FreshCallsPerPass && !fresh_.empty(); ++started) {
+    // end first. Those left wait in fresh_; while it is empty, as in the steady tick, a batch is started
+    // straight from what was submitted, without passing through it.
+    size_t started = 0;
+    for (; started < FreshCallsPerPass && !fresh_.empty(); ++started) {
         auto [rpc, done] = std::move(fresh_.front());
         fresh_.pop_front();
         start(std::move(rpc), std::move(done));
+    }
+    for (auto& [rpc, done] : submitted.others) {
+        if (started < FreshCallsPerPass && fresh_.empty()) {
+            ++started;
+            start(std::move(rpc), std::move(done));
+        } else {
+            fresh_.emplace_back(std::move(rpc), std::move(done));
+        }
     }
 }
 
@@ -473,6 +480,23 @@ void SocketTransport::send(Connection& connection) {
     watch(connection, EPOLLIN);
 }
 
+bool SocketTransport::takeBytes(Connection& connection, size_t count) {
+    if (connection.reader.Feed(std::string_view(readBuffer_.data(), count)) != HttpReplyReader::State::Reading) {
+        complete(connection, std::nullopt);
+        return false;
+    }
+    return true;
+}
+
+void SocketTransport::endOfStream(Connection& connection) {
+    if (connection.reader.BytesRead() == 0) {
+        fail(connection, std::string("Empty reply from server"), true);
+        return;
+    }
+    connection.reader.Closed();
+    complete(connection, std::nullopt);
+}
+
 void SocketTransport::receive(Connection& connection) {
     while (connection.ssl != nullptr) {
         // Everything OpenSSL holds is read before the loop waits again: readiness says nothing of its buffer.
@@ -480,9 +504,7 @@ void SocketTransport::receive(Connection& connection) {
         const int n = SSL_read(connection.ssl, readBuffer_.data(), static_cast<int>(readBuffer_.size()));
         if (n > 0) {
             connection.call->lastArrival = wallNanoseconds();
-            if (connection.reader.Feed(std::string_view(readBuffer_.data(), static_cast<size_t>(n))) !=
-                HttpReplyReader::State::Reading) {
-                complete(connection, std::nullopt);
+            if (!takeBytes(connection, static_cast<size_t>(n))) {
                 return;
             }
             continue;
@@ -492,12 +514,7 @@ void SocketTransport::receive(Connection& connection) {
             return;
         }
         if (error == SSL_ERROR_ZERO_RETURN) {
-            if (connection.reader.BytesRead() == 0) {
-                fail(connection, std::string("Empty reply from server"), true);
-                return;
-            }
-            connection.reader.Closed();
-            complete(connection, std::nullopt);
+            endOfStream(connection);
             return;
         }
         fail(connection, "Recv failure: " + TakeTlsError(errnoText(errno)), connection.reader.BytesRead() == 0);
@@ -516,9 +533,7 @@ void SocketTransport::receive(Connection& connection) {
         const ssize_t n = ::recvmsg(connection.fd, &message, 0);
         if (n > 0) {
             connection.call->lastArrival = arrivalNanoseconds(message);
-            if (connection.reader.Feed(std::string_view(readBuffer_.data(), static_cast<size_t>(n))) !=
-                HttpReplyReader::State::Reading) {
-                complete(connection, std::nullopt);
+            if (!takeBytes(connection, static_cast<size_t>(n))) {
                 return;
             }
             if (static_cast<size_t>(n) < readBuffer_.size()) {
@@ -527,12 +542,7 @@ void SocketTransport::receive(Connection& connection) {
             continue;
         }
         if (n == 0) {
-            if (connection.reader.BytesRead() == 0) {
-                fail(connection, std::string("Empty reply from server"), true);
-                return;
-            }
-            connection.reader.Closed();
-            complete(connection, std::nullopt);
+            endOfStream(connection);
             return;
         }
         if (errno == EINTR) {
@@ -594,9 +604,6 @@ void SocketTransport::onEvent(Connection& connection, uint32_t events) {
     }
 }
 
-// Ends the call in flight on `connection` with a transport failure. A failure that shows the node never saw
-// the request on a connection kept from an earlier call is not the node's answer: the call is made once
-// more on a new connection, as libcurl does.
 bool SocketTransport::drainIdle(Connection& connection) {
     if (connection.ssl == nullptr) {
         return false;
@@ -607,6 +614,9 @@ bool SocketTransport::drainIdle(Connection& connection) {
     return n <= 0 && SSL_get_error(connection.ssl, n) == SSL_ERROR_WANT_READ;
 }
 
+// Ends the call in flight on `connection` with a transport failure. A failure that shows the node never saw
+// the request on a connection kept from an earlier call is not the node's answer: the call is made once
+// more on a new connection, as libcurl does.
 void SocketTransport::fail(Connection& connection, const Text& error, bool retryOnFresh) {
     if (retryOnFresh && connection.reused && connection.call && !connection.call->retried &&
         connection.reader.BytesRead() == 0) {

@@ -88,6 +88,10 @@ private:
     void handshake(Connection& connection);
     void send(Connection& connection);
     void receive(Connection& connection);
+    // Hands the `count` bytes read into readBuffer_ to the reply reader; false once that ended the call.
+    bool takeBytes(Connection& connection, size_t count);
+    // The node closed the stream: the reply ends there, or the call fails when nothing came.
+    void endOfStream(Connection& connection);
     void onEvent(Connection& connection, uint32_t events);
     void fail(Connection& connection, const Text& error, bool retryOnFresh);
     void complete(Connection& connection, const std::optional<Text>& error);
