@@ -64,20 +64,25 @@ bool PeerHistory::Tick(SteadyClock::time_point now, WallClock::time_point wall) 
             }
         }
     }
+    // The store's pass is made before the rings are written, outside the hold the window's sparklines wait on
+    // (Snapshot).
     std::shared_ptr<const PassSink> sink;
-    std::vector<PassSample> pass;
     {
         std::lock_guard lock(mutex_);
         sink = sink_;
-        if (sink) {
-            pass.reserve(taken.size());
+    }
+    std::vector<PassSample> pass;
+    if (sink) {
+        pass.reserve(taken.size());
+        for (Taken& one : taken) {
+            pass.push_back(PassSample{one.index, std::move(one.name), one.sample});
         }
+    }
+    {
+        std::lock_guard lock(mutex_);
         ++passes_;
         const auto stamp = static_cast<uint32_t>(passes_);
         for (Taken& one : taken) {
-            if (sink) {
-                pass.push_back(PassSample{one.index, std::move(one.name), one.sample});
-            }
             auto [found, added] = rings_.try_emplace(std::move(one.index));
             Ring& ring = found->second;
             if (!added && ring.owner.lock() != one.data) {
