@@ -30,14 +30,7 @@ auto callAndDecode(const peerHTTPPolling& client, const nlohmann::json& request,
 
 // For methods whose result nobody reads: success once the node said 2000.
 Status callOnly(const peerHTTPPolling& client, const nlohmann::json& request) {
-    if (client.passwordWithheld) {
-        return std::unexpected(WithheldRefusal());
-    }
-    Result<PostResult> reply = Post(client.endpoint, client.rpcuser, client.rpcpwd, request, client.tlsPin);
-    if (!reply) {
-        return std::unexpected(reply.error());
-    }
-    return {};
+    return callAndDecode(client, request, [](const nlohmann::json&) -> Status { return {}; });
 }
 
 }  // namespace
