@@ -9,6 +9,7 @@
 #include "core/peer_import.h"
 #include "core/registry.h"
 #include "core/utils/file.h"
+#include "core/utils/text.h"
 #include "core/utils/utf8.h"
 
 namespace stakeboard {
@@ -132,23 +133,13 @@ std::string lowerAscii(std::string_view text) {
     return lower;
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The columns the header names, in order; refused when one is unknown or repeated, or name or endpoint is
 // missing.
 Result<std::vector<Column>> readHeader(const Record& header) {
     std::vector<Column> columns;
     std::array<bool, ColumnNames.size()> seen{};
     for (const std::string& field : header.fields) {
-        const std::string name = lowerAscii(trimBlanks(field));
+        const std::string name = lowerAscii(utils::TrimBlanks(field));
         const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), name);
         if (found == ColumnNames.end()) {
             //: %1: a column name in the import file's header, as written

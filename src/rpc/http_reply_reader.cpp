@@ -17,20 +17,10 @@ constexpr size_t MaxHeadBytes = 256 * 1024;
 
 constexpr std::string_view VersionPrefix = "HTTP/";
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 bool containsToken(std::string_view list, std::string_view token) {
     while (!list.empty()) {
         const size_t comma = list.find(',');
-        if (utils::EqualFoldAscii(trim(list.substr(0, comma)), token)) {
+        if (utils::EqualFoldAscii(utils::TrimBlanks(list.substr(0, comma)), token)) {
             return true;
         }
         list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
@@ -211,7 +201,7 @@ HttpReplyReader::State HttpReplyReader::headerDone(std::string_view line) {
         return fail("Malformed header in HTTP reply");
     }
     const std::string_view name = line.substr(0, colon);
-    const std::string_view value = trim(line.substr(colon + 1));
+    const std::string_view value = utils::TrimBlanks(line.substr(colon + 1));
     if (utils::EqualFoldAscii(name, "Content-Length")) {
         if (value.empty() || value.size() > 19 || !std::all_of(value.begin(), value.end(), isDigit)) {
             return fail("Invalid Content-Length in HTTP reply");
@@ -227,8 +217,8 @@ HttpReplyReader::State HttpReplyReader::headerDone(std::string_view line) {
         remaining_ = length;
     } else if (utils::EqualFoldAscii(name, "Transfer-Encoding")) {
         const size_t comma = value.rfind(',');
-        chunked_ =
-            utils::EqualFoldAscii(trim(comma == std::string_view::npos ? value : value.substr(comma + 1)), "chunked");
+        chunked_ = utils::EqualFoldAscii(
+            utils::TrimBlanks(comma == std::string_view::npos ? value : value.substr(comma + 1)), "chunked");
         if (!chunked_) {
             persistent_ = false;  // a coding we do not undo: the body runs to the end of the connection
             transferCoded_ = true;
@@ -274,7 +264,7 @@ HttpReplyReader::State HttpReplyReader::headDone() {
 }
 
 HttpReplyReader::State HttpReplyReader::chunkSizeDone(std::string_view line) {
-    const std::string_view digits = trim(line.substr(0, line.find(';')));
+    const std::string_view digits = utils::TrimBlanks(line.substr(0, line.find(';')));
     if (digits.empty() || digits.size() > 15) {
         return fail("Malformed chunk size in HTTP reply");
     }

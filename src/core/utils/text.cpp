@@ -45,6 +45,16 @@ std::string TruncateCentreString(const std::string& text, int limit) {
     return text.substr(0, head) + "..." + text.substr(text.size() - tail);
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 bool EqualFoldAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;

@@ -16,6 +16,9 @@ std::string TruncateRightString(const std::string& text, int limit);
 // (limit 20 keeps 8 bytes, "...", 9 bytes). Meant for ASCII addresses.
 std::string TruncateCentreString(const std::string& text, int limit);
 
+// The text without the blanks (spaces and tabs) at either end.
+std::string_view TrimBlanks(std::string_view text);
+
 // Equal when compared with ASCII letters folded to lower case; other bytes must match exactly.
 bool EqualFoldAscii(std::string_view a, std::string_view b);
 
