@@ -202,6 +202,8 @@ struct Simulator::Impl {
     // Appends `raw`, a request `node` received, to the request log when that node's requests are logged.
     // Any loop thread.
     void LogRequest(size_t node, std::string_view raw);
+    // Closes the request log, if one is open. Any thread.
+    void CloseRequestLog();
 };
 
 void Simulator::Impl::LogRequest(size_t node, std::string_view raw) {
@@ -214,6 +216,14 @@ void Simulator::Impl::LogRequest(size_t node, std::string_view raw) {
         std::fwrite(raw.data(), 1, raw.size(), requestLog);
         std::fputc('\n', requestLog);
         std::fflush(requestLog);
+    }
+}
+
+void Simulator::Impl::CloseRequestLog() {
+    std::lock_guard lock(requestLogLock);
+    if (requestLog != nullptr) {
+        std::fclose(requestLog);
+        requestLog = nullptr;
     }
 }
 
@@ -840,13 +850,7 @@ Status Simulator::Start() {
 
     auto fail = [&](Error error) -> Status {
         s.CloseListeners();
-        {
-            std::lock_guard lock(s.requestLogLock);
-            if (s.requestLog != nullptr) {
-                std::fclose(s.requestLog);
-                s.requestLog = nullptr;
-            }
-        }
+        s.CloseRequestLog();
         for (auto& loop : s.loops) {
             loop->CloseAll();
         }
@@ -961,13 +965,7 @@ void Simulator::Stop() {
     }
     s.CloseListeners();
     s.loops.clear();
-    {
-        std::lock_guard lock(s.requestLogLock);
-        if (s.requestLog != nullptr) {
-            std::fclose(s.requestLog);
-            s.requestLog = nullptr;
-        }
-    }
+    s.CloseRequestLog();
     s.started = false;
 }
 
