@@ -147,16 +147,25 @@ std::optional<bool> FleetModel::snapshot(bool wait) {
             peers_.resize(count);
             listMoved = true;
         }
+        bool groupsMoved = false;
         if (groups_.size() != nodeManagement.PeerGroup.size()) {
             groups_.resize(nodeManagement.PeerGroup.size());
-            listMoved = true;
+            groupsMoved = true;
         }
         for (size_t i = 0; i < groups_.size(); ++i) {
             const Group* group = nodeManagement.PeerGroup[i].get();
             GroupState now{group != nullptr ? group->Name : std::string(), group != nullptr && group->Show};
             if (!(now == groups_[i])) {
                 groups_[i] = std::move(now);
-                listMoved = true;
+                groupsMoved = true;
+            }
+        }
+        if (groupsMoved) {
+            listMoved = true;
+            // The first group of a name decides, as a walk of the list would.
+            shownGroups_.clear();
+            for (const GroupState& group : groups_) {
+                shownGroups_.try_emplace(group.name, group.show);
             }
         }
         for (PeerModel* model : attached_) {
@@ -219,8 +228,8 @@ const PeerState* FleetModel::find(const std::string& index) const {
 }
 
 bool FleetModel::groupShown(const std::string& name) const {
-    const auto group = std::find_if(groups_.begin(), groups_.end(), [&name](const auto& g) { return g.name == name; });
-    return group != groups_.end() && group->show;
+    const auto found = shownGroups_.find(name);
+    return found != shownGroups_.end() && found->second;
 }
 
 void FleetModel::setSwitched(const std::shared_ptr<Peer>& peer, bool on) {
