@@ -93,7 +93,7 @@ TEST_F(HistoryReadsTest, RangesAreFoldedToTheChartsPointsWithTheShareOnlineKept)
     Result<PeerPast> unknown = ReadPeerPast("127.0.0.1:7399", std::chrono::hours(6), end);
     ASSERT_TRUE(unknown);
     EXPECT_TRUE(unknown->samples.empty());
-    EXPECT_TRUE(unknown->events.empty());
+    EXPECT_TRUE(unknown->log.empty());
 }
 
 TEST_F(HistoryReadsTest, AStoreThatDoesNotRecordIsAnErrorInItsOwnWords) {

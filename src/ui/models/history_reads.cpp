@@ -108,6 +108,15 @@ bool operationMatches(const store::OperationRow& row, const std::string& name, c
     return false;
 }
 
+// Events and operations together, newest first (an event before an operation of the same second, as they
+// came), at most `limit`.
+void keepNewest(std::vector<LogEntry>& entries, size_t limit) {
+    std::stable_sort(entries.begin(), entries.end(), [](const LogEntry& a, const LogEntry& b) { return a.at > b.at; });
+    if (entries.size() > limit) {
+        entries.resize(limit);
+    }
+}
+
 }  // namespace
 
 const std::vector<ChartRange>& ChartRanges() {
@@ -149,7 +158,6 @@ Result<PeerPast> ReadPeerPast(const std::string& endpoint, std::chrono::seconds 
     if (!eventRows) {
         return std::unexpected(eventRows.error());
     }
-    past.events = std::move(*eventRows);
     store::OperationQuery operations;
     operations.keys = {**key};
     operations.limit = limit;
@@ -157,7 +165,21 @@ Result<PeerPast> ReadPeerPast(const std::string& endpoint, std::chrono::seconds 
     if (!operationRows) {
         return std::unexpected(operationRows.error());
     }
-    past.operations = std::move(*operationRows);
+    for (store::EventRow& row : *eventRows) {
+        LogEntry entry;
+        entry.at = row.at;
+        entry.kind = row.kind;
+        entry.text = std::move(row.text);
+        past.log.push_back(std::move(entry));
+    }
+    for (store::OperationRow& row : *operationRows) {
+        LogEntry entry;
+        entry.at = row.startedAt;
+        entry.operation = true;
+        entry.row = std::move(row);
+        past.log.push_back(std::move(entry));
+    }
+    keepNewest(past.log, limit);
     return past;
 }
 
@@ -247,10 +269,7 @@ Result<std::vector<LogEntry>> ReadFleetLog(const LogFilter& filter) {
             }
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const LogEntry& a, const LogEntry& b) { return a.at > b.at; });
-    if (entries.size() > filter.limit) {
-        entries.resize(filter.limit);
-    }
+    keepNewest(entries, filter.limit);
     return entries;
 }
 

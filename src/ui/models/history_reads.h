@@ -27,12 +27,21 @@ const std::vector<ChartRange>& ChartRanges();
 // most of the stretch was).
 inline constexpr size_t MaxChartPoints = 1500;
 
-// One peer's past over [now - span, now] and its newest events and operations (at most `limit` each).
+// One entry of the fleet's log: an event, or a wallet operation with its outcome.
+struct LogEntry {
+    int64_t at = 0;
+    std::string peer;  // the peer's last name; "" for the console's and groups' events
+    bool operation = false;
+    store::EventKind kind = store::EventKind::Offline;  // an event's
+    std::string text;                                   // an event's text
+    store::OperationRow row;                            // an operation's
+};
+
+// One peer's past over [now - span, now] and its newest events and operations together (at most `limit`).
 struct PeerPast {
     std::vector<peer::HistorySample> samples;  // oldest first, folded to MaxChartPoints
     store::Resolution resolution = store::Resolution::Raw;
-    std::vector<store::EventRow> events;          // newest first
-    std::vector<store::OperationRow> operations;  // newest first
+    std::vector<LogEntry> log;  // newest first; the entries' peer is left empty (the page's own)
 };
 Result<PeerPast> ReadPeerPast(const std::string& endpoint, std::chrono::seconds span, int64_t now, size_t limit = 50);
 
@@ -47,15 +56,6 @@ struct LogFilter {
     size_t limit = 500;
 };
 
-// One entry of the fleet's log: an event, or a wallet operation with its outcome.
-struct LogEntry {
-    int64_t at = 0;
-    std::string peer;  // the peer's last name; "" for the console's and groups' events
-    bool operation = false;
-    store::EventKind kind = store::EventKind::Offline;  // an event's
-    std::string text;                                   // an event's text
-    store::OperationRow row;                            // an operation's
-};
 Result<std::vector<LogEntry>> ReadFleetLog(const LogFilter& filter);
 
 // Whether `entry` is of `kind`.

@@ -114,24 +114,7 @@ void PeerHistoryBox::apply(const Result<PeerPast>& read, size_t range, int64_t n
     if (range > 0) {
         chart_->showStored(read->samples, ChartRanges()[range].span, now, tr("最近%1").arg(rangeText(range)));
     }
-    // Events and operations together, newest first.
-    std::vector<LogEntry> entries;
-    for (const store::EventRow& row : read->events) {
-        LogEntry entry;
-        entry.at = row.at;
-        entry.kind = row.kind;
-        entry.text = row.text;
-        entries.push_back(std::move(entry));
-    }
-    for (const store::OperationRow& row : read->operations) {
-        LogEntry entry;
-        entry.at = row.startedAt;
-        entry.operation = true;
-        entry.row = row;
-        entries.push_back(std::move(entry));
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const LogEntry& a, const LogEntry& b) { return a.at > b.at; });
-    entries.resize(std::min<size_t>(entries.size(), ListRows));
+    const std::vector<LogEntry>& entries = read->log;
     list_->setRowCount(static_cast<int>(entries.size()));
     const QColor warning = CustomTheme::Color(QStringLiteral("warning"));
     for (size_t i = 0; i < entries.size(); ++i) {
