@@ -114,6 +114,13 @@ TEST_F(ImportTest, ACsvTableIsJudgedAsTheAddFormWouldAndImportedInOneSave) {
         ReadCsvImport("name\tendpoint\trpc_user\trpc_password\n丁\t10.0.0.12:28011\tu\tp\n");
     ASSERT_TRUE(tabs);
     EXPECT_EQ(verdicts(JudgeImport(*tabs, {}, PeerFormRefusal)), std::vector<std::string>{"2 N"});
+    // A node over TLS as an export writes it: judged as the edit form shows it, "https://" and the host, then
+    // the port.
+    Result<std::vector<ImportRow>> tls = ReadCsvImport(
+        "name,endpoint,rpc_user,rpc_password\n戊,https://node.example:28443,u,p\n己,https://10.0.0.13:0,u,p\n");
+    ASSERT_TRUE(tls);
+    EXPECT_EQ(verdicts(JudgeImport(*tls, {}, PeerFormRefusal)),
+              (std::vector<std::string>{"2 N", "3 R 端口：端口格式错误"}));
     EXPECT_EQ(ReadCsvImport(std::string(MaxImportBytes + 1, 'a')).error().message, "导入文件过大：超过 10 MiB");
     EXPECT_EQ(ReadCsvImport("name,endpoint\n\xff,1.2.3.4:5\n").error().message, "导入文件第2行不是有效的 UTF-8 文本");
 }

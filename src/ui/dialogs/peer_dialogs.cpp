@@ -25,6 +25,7 @@
 #include "ui/helpers/formatters.h"
 #include "ui/helpers/outside_text.h"
 #include "ui/helpers/page_report.h"
+#include "ui/helpers/peer_form_check.h"
 #include "ui/helpers/validators.h"
 #include "ui/models/history_store.h"
 #include "ui/models/registry_reads.h"
@@ -171,13 +172,7 @@ PeerForm makeForm(const QString& title, const QString& confirmText, const char* 
     form.dialog->setObjectName(QString::fromLatin1(objectName));
     form.dialog->setCloseOnConfirm(false);
 
-    // The endpoint splits at its first ":" after the scheme; the port runs to the next ":" or the end.
-    const QString endpoint = QString::fromStdString(initial.Endpoint);
-    const QString scheme = QStringLiteral("https://");
-    const qsizetype colon =
-        endpoint.indexOf(QLatin1Char(':'), endpoint.startsWith(scheme, Qt::CaseInsensitive) ? scheme.size() : 0);
-    const QString ip = colon < 0 ? endpoint : endpoint.left(colon);
-    const QString port = colon < 0 ? QString() : endpoint.mid(colon + 1).section(QLatin1Char(':'), 0, 0);
+    const auto [ip, port] = SplitFormEndpoint(QString::fromStdString(initial.Endpoint));
 
     QStringList groups;
     QStringList groupNames;

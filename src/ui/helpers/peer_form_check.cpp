@@ -7,11 +7,16 @@
 
 namespace stakeboard::ui {
 
+FormEndpoint SplitFormEndpoint(const QString& endpoint) {
+    const QString scheme = QStringLiteral("https://");
+    const qsizetype colon =
+        endpoint.indexOf(QLatin1Char(':'), endpoint.startsWith(scheme, Qt::CaseInsensitive) ? scheme.size() : 0);
+    return FormEndpoint{colon < 0 ? endpoint : endpoint.left(colon),
+                        colon < 0 ? QString() : endpoint.mid(colon + 1).section(QLatin1Char(':'), 0, 0)};
+}
+
 std::optional<Error> PeerFormRefusal(const ImportRow& row) {
-    const QString endpoint = QString::fromStdString(row.endpoint);
-    const qsizetype colon = endpoint.indexOf(QLatin1Char(':'));
-    const QString ip = colon < 0 ? endpoint : endpoint.left(colon);
-    const QString port = colon < 0 ? QString() : endpoint.mid(colon + 1).section(QLatin1Char(':'), 0, 0);
+    const auto [ip, port] = SplitFormEndpoint(QString::fromStdString(row.endpoint));
     const Validator credential = InputValidateBoth(InputValidateNotEmpty(), InputValidateNoControl());
     const struct {
         const char* label;
