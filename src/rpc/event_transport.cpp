@@ -1,5 +1,7 @@
 #include "rpc/event_transport.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -84,6 +86,14 @@ void EventTransport::SubmitRaw(RpcCall call, OutcomeDone done) {
 
 void EventTransport::startLoop(std::function<void()> loop) {
     thread_ = std::thread([this, loop = std::move(loop)] {
+        // A write to a connection the node has reset raises SIGPIPE in the writing thread, whose default ends
+        // the process. The plain path sends with MSG_NOSIGNAL, but OpenSSL's socket BIO writes with write(2):
+        // blocked here, the signal stays pending on this thread and the write fails with EPIPE, which ends
+        // the call.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         {
             std::lock_guard lock(mutex_);
             loopThread_ = std::this_thread::get_id();

@@ -296,6 +296,29 @@ TYPED_TEST(EventDrivenTransportTest, CallsInFlightEndWithAnErrorWhenTheTransport
     EXPECT_EQ(future.get().error().message, "RPC 传输已停止");
 }
 
+// OpenSSL writes a TLS connection's records with write(2), which raises SIGPIPE in the writing thread when the
+// node has reset the connection; on the transport's thread that must fail the write, not end the process.
+TYPED_TEST(EventDrivenTransportTest, WriteToAClosedPeerOnTheLoopThreadFailsWithoutEndingTheProcess) {
+    test::FakeNode node;
+    TypeParam transport;
+    std::promise<std::pair<ssize_t, int>> written;
+    transport.Submit(node.endpoint(), "u", "p", requests::GetInfo(), [&written](Result<PostResult>) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+            written.set_value({0, errno});
+            return;
+        }
+        ::close(ends[1]);
+        const ssize_t n = ::write(ends[0], "x", 1);
+        const int error = errno;
+        ::close(ends[0]);
+        written.set_value({n, error});
+    });
+    const auto [n, error] = written.get_future().get();
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(error, EPIPE);
+}
+
 // A call made from a pool task gives up once the pool stops, instead of holding the console's exit for the
 // whole six seconds a silent node may take.
 TEST(BlockingCallTest, CallFromAPoolTaskGivesUpWhenThePoolStops) {
