@@ -51,8 +51,6 @@ Text FaultText(const std::string& path, const SqlError& error) {
         return DiskFullText(path);
     }
     switch (error.primary()) {
-    case SQLITE_FULL:
-        return DiskFullText(path);
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:

@@ -117,6 +117,10 @@ bool StoreWriter::appendEvent(int64_t at, const std::string* endpoint, const std
             return false;
         }
     }
+    return insertEvent(at, key, kind, text);
+}
+
+bool StoreWriter::insertEvent(int64_t at, std::optional<int64_t> key, EventKind kind, const std::string& text) {
     Statement& insert = *insertEvent_;
     insert.bind(1, at);
     insert.bind(2, key);
@@ -141,13 +145,7 @@ bool StoreWriter::peerEdited(int64_t at, const PeerEdit& edit, const std::string
 }
 
 bool StoreWriter::peerRemoved(int64_t at, const std::string& endpoint, const std::string& text) {
-    std::optional<int64_t> key = keys_.current(endpoint);
-    Statement& insert = *insertEvent_;
-    insert.bind(1, at);
-    insert.bind(2, key);
-    insert.bind(3, std::string_view(EventKindName(EventKind::PeerRemoved)));
-    insert.bind(4, std::string_view(text));
-    return step(insert) && keys_.retire(endpoint, at, error_);
+    return insertEvent(at, keys_.current(endpoint), EventKind::PeerRemoved, text) && keys_.retire(endpoint, at, error_);
 }
 
 bool StoreWriter::reconcile(int64_t at, const std::vector<std::string>& endpoints) {

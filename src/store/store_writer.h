@@ -78,6 +78,8 @@ private:
 
     bool fail();
     bool step(Statement& statement);
+    // One row of `events`, under `key` or none (the console's and groups' own).
+    bool insertEvent(int64_t at, std::optional<int64_t> key, EventKind kind, const std::string& text);
     bool appendChunk(int64_t key, Resolution tier, uint32_t start, const std::vector<uint8_t>& bytes);
     bool writeAggregates(int64_t key, Resolution tier, uint32_t start, const std::vector<SamplePoint>& samples);
     bool aggregatePeriod(Resolution tier, uint32_t start);
