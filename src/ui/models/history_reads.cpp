@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/registry.h"
+#include "store/peer_keys.h"
 #include "store/store.h"
 #include "ui/models/history_store.h"
 
@@ -205,15 +206,18 @@ Result<std::vector<LogEntry>> ReadFleetLog(const LogFilter& filter) {
         return std::unexpected(peers.error());
     }
     std::unordered_map<int64_t, std::string> names;
+    std::unordered_map<std::string, int64_t> currentKeys;  // by normalized endpoint, of the keys not retired
     for (const store::PeerKeyRow& row : *peers) {
         names[row.key] = row.name;
+        if (!row.retiredAt) {
+            currentKeys.emplace(row.endpoint, row.key);
+        }
     }
     std::vector<int64_t> keys;
     if (!filter.group.empty()) {
         for (const std::string& endpoint : groupEndpoints(filter.group)) {
-            Result<std::optional<int64_t>> key = store->currentKey(endpoint);
-            if (key && *key) {
-                keys.push_back(**key);
+            if (const auto found = currentKeys.find(store::NormalizedEndpoint(endpoint)); found != currentKeys.end()) {
+                keys.push_back(found->second);
             }
         }
         if (keys.empty()) {
