@@ -126,21 +126,16 @@ std::optional<int> firstBadUtf8Line(std::string_view text) {
     return std::nullopt;
 }
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
-
 // The columns the header names, in order; refused when one is unknown or repeated, or name or endpoint is
 // missing.
 Result<std::vector<Column>> readHeader(const Record& header) {
     std::vector<Column> columns;
     std::array<bool, ColumnNames.size()> seen{};
     for (const std::string& field : header.fields) {
-        const std::string name = lowerAscii(utils::TrimBlanks(field));
-        const auto found = std::find(ColumnNames.begin(), ColumnNames.end(), name);
+        const std::string_view name = utils::TrimBlanks(field);
+        const auto found = std::find_if(ColumnNames.begin(), ColumnNames.end(), [name](std::string_view column) {
+            return utils::EqualFoldAscii(name, column);
+        });
         if (found == ColumnNames.end()) {
             //: %1: a column name in the import file's header, as written
             return Fail(QT_TRANSLATE_NOOP("CoreText", "导入文件表头含有未知的列“%1”"),
@@ -270,8 +265,7 @@ Result<std::vector<ImportRow>> ReadImportFile(const std::string& path) {
     if (text->size() > MaxImportBytes) {
         return std::unexpected(tooLarge());
     }
-    const std::string lower = lowerAscii(path);
-    if (lower.ends_with(".yaml") || lower.ends_with(".yml")) {
+    if (utils::IsYamlFileName(path)) {
         return ReadConfigImport(*text);
     }
     return ReadCsvImport(*text);

@@ -47,17 +47,10 @@ std::string encodeCsv(const std::vector<StoredRegistry::StoredPeer>& peers, bool
     return out;
 }
 
-std::string lowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
 }  // namespace
 
 ExportFormat ExportFormatFor(const std::string& path) {
-    const std::string lower = lowerAscii(path);
-    return lower.ends_with(".yaml") || lower.ends_with(".yml") ? ExportFormat::Yaml : ExportFormat::Csv;
+    return utils::IsYamlFileName(path) ? ExportFormat::Yaml : ExportFormat::Csv;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "core/utils/text.h"
+
 namespace stakeboard::utils {
 
 namespace {
@@ -154,9 +156,7 @@ std::string Endpoint::Url(std::string_view path) const {
 
 Result<Endpoint> ParseEndpoint(std::string_view text) {
     constexpr std::string_view tlsScheme = "https://";
-    const bool tls = text.size() >= tlsScheme.size() &&
-                     std::equal(tlsScheme.begin(), tlsScheme.end(), text.begin(),
-                                [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+    const bool tls = text.size() >= tlsScheme.size() && EqualFoldAscii(text.substr(0, tlsScheme.size()), tlsScheme);
     if (tls) {
         text.remove_prefix(tlsScheme.size());
     }

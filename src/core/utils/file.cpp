@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "core/log_line.h"
+#include "core/utils/text.h"
 
 namespace stakeboard::utils {
 
@@ -234,6 +235,13 @@ Status SaveFile(const std::string& path, std::string_view bytes) {
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     }
     return {};
+}
+
+bool IsYamlFileName(std::string_view path) {
+    const auto endsWith = [path](std::string_view suffix) {
+        return path.size() >= suffix.size() && EqualFoldAscii(path.substr(path.size() - suffix.size()), suffix);
+    };
+    return endsWith(".yaml") || endsWith(".yml");
 }
 
 }  // namespace stakeboard::utils

@@ -47,4 +47,7 @@ Result<FileWithMode> ReadFileWithMode(const std::string& path, size_t limit = SI
 // The operating system's text for `errnum`, as "op path: message".
 std::string OsErrorText(std::string_view op, std::string_view path, int errnum);
 
+// Whether the file name ends in ".yaml" or ".yml", in any case: a configuration file to import or export.
+bool IsYamlFileName(std::string_view path);
+
 }  // namespace stakeboard::utils
