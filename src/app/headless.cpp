@@ -32,13 +32,8 @@ namespace stakeboard::app {
 
 namespace {
 
-void writeLogLine(std::string_view text) {
-    const std::string line = FormatLogLine(text);
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-}
-
 int startFailed(std::string_view text) {
-    writeLogLine(text);
+    WriteLogLine(text);
     return 1;
 }
 
@@ -148,7 +143,7 @@ int RunHeadless(const std::vector<std::string_view>& args, const std::string& de
     // Served only once the shard is in place: a scrape waiting in the backlog meanwhile gets the whole fleet,
     // never an empty registry that would dip the fleet's sums at every restart.
     diagnostics.Start([](const std::string& text) {
-        writeLogLine(text);
+        WriteLogLine(text);
         std::_Exit(1);
     });
 

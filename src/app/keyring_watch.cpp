@@ -13,11 +13,6 @@ namespace stakeboard::app {
 
 namespace {
 
-void writeLogLine(std::string_view text) {
-    const std::string line = FormatLogLine(text);
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-}
-
 std::string names(const std::vector<std::string>& waiting) {
     std::string out;
     for (const std::string& name : waiting) {
@@ -48,14 +43,14 @@ void WatchKeyring(std::stop_token stop, SecretStore& store, std::chrono::millise
         const KeyringResolution found = ResolveKeyringPasswords(store);
         if (!found.waiting.empty() && !said && found.refusal) {
             //: %1: the nodes' names, as typed; %2: why the keyring gave nothing
-            writeLogLine(
+            WriteLogLine(
                 Text(QT_TRANSLATE_NOOP("CoreText", "系统钥匙串不可用，这些节点暂不轮询，直到钥匙串可用：%1（%2）"),
                      names(found.waiting), found.refusal->error)
                     .original());
             said = true;
         }
         if (found.resolved > 0 && found.waiting.empty() && said) {
-            writeLogLine(Text(QT_TRANSLATE_NOOP("CoreText", "系统钥匙串已可用，已读取 %1 个节点的密码"), found.resolved)
+            WriteLogLine(Text(QT_TRANSLATE_NOOP("CoreText", "系统钥匙串已可用，已读取 %1 个节点的密码"), found.resolved)
                              .original());
         }
         if ((found.resolved > 0 || !found.waiting.empty()) && changed) {

@@ -1,5 +1,7 @@
 #include "core/log_line.h"
 
+#include <unistd.h>
+
 #include <ctime>
 
 #include "core/utils/utf8.h"
@@ -20,6 +22,11 @@ std::string FormatLogLine(std::string_view text) {
     line += utils::EscapeControls(text);
     line += '\n';
     return line;
+}
+
+void WriteLogLine(std::string_view text) {
+    const std::string line = FormatLogLine(text);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
 }  // namespace stakeboard

@@ -12,4 +12,8 @@ std::string LogTimePrefix();
 // (utils::EscapeControls), and a line end.
 std::string FormatLogLine(std::string_view text);
 
+// Writes FormatLogLine(text) to standard error in one write(2), so that lines of several threads do not
+// interleave. Any thread.
+void WriteLogLine(std::string_view text);
+
 }  // namespace stakeboard
