@@ -12,6 +12,7 @@
 #include "core/peer_operations.h"
 #include "core/registry.h"
 #include "store/store.h"
+#include "ui/models/registry_reads.h"
 
 namespace stakeboard::ui {
 
@@ -207,25 +208,16 @@ std::unordered_map<std::string, RegistryChanges::PeerFacts> peerFacts() {
     return facts;
 }
 
-std::vector<std::string> groupNames() {
-    std::vector<std::string> names;
-    MutexLock lock(registryLock);
-    for (const auto& group : nodeManagement.PeerGroup) {
-        names.push_back(group->Name);
-    }
-    return names;
-}
-
 }  // namespace
 
-RegistryChanges::RegistryChanges() : peers_(peerFacts()), groups_(groupNames()) {}
+RegistryChanges::RegistryChanges() : peers_(peerFacts()), groups_(GroupNames()) {}
 
 void RegistryChanges::record() const {
     store::Store* store = HistoryStore();
     if (store == nullptr) {
         return;
     }
-    for (const std::string& name : groupNames()) {
+    for (const std::string& name : GroupNames()) {
         if (std::find(groups_.begin(), groups_.end(), name) == groups_.end()) {
             store->recordGroup(store::EventKind::GroupAdded, name);
         }
