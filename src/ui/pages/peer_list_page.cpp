@@ -604,11 +604,7 @@ void PeerListPage::switchListed(bool on) {
         if (IsRemoving(index)) {
             continue;
         }
-        if (on) {
-            SwitchPeerRecorded(index, true);
-        } else {
-            SwitchPeerRecorded(index, false);
-        }
+        SwitchPeerRecorded(index, on);
         if (const PeerCard* card = table_->find(index)) {
             const QSignalBlocker quiet(card->actived);  // the peer is switched already
             card->actived->setChecked(on);
