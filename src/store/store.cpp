@@ -260,7 +260,7 @@ void Store::Writer::pass(std::vector<Command>& batch) {
 }
 
 Store::Store(StoreOptions options) : options_(std::move(options)), path_(options_.directory + "/" + options_.fileName) {
-    state_ = StoreState{false, Text(QT_TRANSLATE_NOOP("CoreText", "历史记录正在打开"))};
+    state_ = StoreState{false, OpeningText()};
     writer_ = std::make_unique<Writer>(*this);
     thread_ = std::thread([this] { run(); });
 }
@@ -308,7 +308,7 @@ StoreState Store::state() const {
 
 Error Store::unavailableError() const {
     MutexLock lock(stateLock_);
-    return state_.available ? Error(Text(QT_TRANSLATE_NOOP("CoreText", "历史记录正在打开"))) : Error(state_.reason);
+    return state_.available ? Error(OpeningText()) : Error(state_.reason);
 }
 
 void Store::post(Command command) {

@@ -1,5 +1,7 @@
 #include "store/store_texts.h"
 
+#include <string_view>
+
 #include <vector>
 
 namespace stakeboard::store {
@@ -62,6 +64,14 @@ Text FaultText(const std::string& path, const SqlError& error) {
     default:
         return DatabaseErrorText(path, error.message);
     }
+}
+
+Text OpeningText() {
+    return Text(QT_TRANSLATE_NOOP("CoreText", "历史记录正在打开"));
+}
+
+bool IsOpeningText(const Text& reason) {
+    return reason.format() != nullptr && std::string_view(reason.format()) == "历史记录正在打开";
 }
 
 Text ResumedText(const std::string& path) {

@@ -22,6 +22,10 @@ Text CorruptStuckText(const std::string& path, const std::string& why);
 Text DatabaseErrorText(const std::string& path, const std::string& why);
 // The reason for a failed SQLite call on `path`, chosen by its code (full disk, read-only, other).
 Text FaultText(const std::string& path, const SqlError& error);
+// While the store is opening: its state's reason, and what a read asked of it then is told.
+Text OpeningText();
+// Whether `reason` is OpeningText's (compared by its format).
+bool IsOpeningText(const Text& reason);
 // Said once when writes succeed again after a fault.
 Text ResumedText(const std::string& path);
 

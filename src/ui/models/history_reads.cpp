@@ -6,6 +6,7 @@
 #include "core/registry.h"
 #include "store/peer_keys.h"
 #include "store/store.h"
+#include "store/store_texts.h"
 #include "ui/models/history_store.h"
 
 namespace stakeboard::ui {
@@ -14,8 +15,7 @@ namespace {
 
 std::unexpected<Error> unavailable() {
     const std::optional<store::StoreState> state = HistoryState();
-    return std::unexpected<Error>(
-        Error(state ? state->reason : Text(QT_TRANSLATE_NOOP("CoreText", "历史记录正在打开"))));
+    return std::unexpected<Error>(Error(state ? state->reason : store::OpeningText()));
 }
 
 peer::HistorySample sampleOf(const store::SeriesPoint& point) {

@@ -12,6 +12,7 @@
 #include "core/peer_operations.h"
 #include "core/registry.h"
 #include "store/store.h"
+#include "store/store_texts.h"
 #include "ui/models/registry_reads.h"
 
 namespace stakeboard::ui {
@@ -69,8 +70,7 @@ std::optional<store::StoreState> HistoryState() {
 }
 
 bool HistoryOpening(const store::StoreState& state) {
-    return !state.available && state.reason.format() != nullptr &&
-           std::string_view(state.reason.format()) == "历史记录正在打开";
+    return !state.available && store::IsOpeningText(state.reason);
 }
 
 void RecordNotice(const std::string& index, const std::string& name, store::EventKind kind, uint64_t height) {
