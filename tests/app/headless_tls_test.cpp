@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/headless_fixture.h"
+#include "support/answering_node.h"
 #include "support/fake_node.h"
 #include "support/port_range.h"
 #include "support/tls_fixture.h"
@@ -18,14 +19,9 @@ using namespace std::chrono_literals;
 using namespace exporter_test;
 
 TEST_F(HeadlessTest, PollsPinnedHttpsPeersAndSendsNothingToAChangedCertificate) {
-    test::FakeNode node;
-    node.setReply([](const httplib::Request& req, httplib::Response& res) {
-        const std::string method = nlohmann::json::parse(req.body).at("method");
-        res.set_content(method == "listaccounts"
-                            ? R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":150000000,"Type":1}]})"
-                            : R"({"code":2000,"result":{"CurrentBlock":77,"HighestBlock":78}})",
-                        "application/json");
-    });
+    test::AnsweringNode answering;
+    answering.setInfo(R"({"code":2000,"result":{"CurrentBlock":77,"HighestBlock":78}})");
+    test::FakeNode& node = answering.node;
     test::TestAuthority authority(home.path());
     const test::TestCertificate trusted = authority.SelfSigned("trusted", {});
     const test::TestCertificate changed = authority.SelfSigned("changed", {});

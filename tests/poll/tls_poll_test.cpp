@@ -12,6 +12,7 @@
 #include "core/registry.h"
 #include "poll/status_poller.h"
 #include "support/eventually.h"
+#include "support/answering_node.h"
 #include "support/fake_node.h"
 #include "support/registry_fixture.h"
 #include "support/tls_fixture.h"
@@ -28,14 +29,8 @@ using test::Eventually;
 TEST(TlsPollTest, PinnedPeerIsPolledAndAChangedCertificateTakesItOfflineUntilTrusted) {
     test::TempDir dir;
     test::ResetRegistry(dir);
-    test::FakeNode node;
-    node.setReply([](const httplib::Request& req, httplib::Response& res) {
-        const std::string method = nlohmann::json::parse(req.body).at("method");
-        res.set_content(method == "listaccounts"
-                            ? R"({"code":2000,"result":[{"Name":"a","AddrCoin":"x","Value":150000000,"Type":1}]})"
-                            : R"({"code":2000,"result":{"CurrentBlock":100,"HighestBlock":105}})",
-                        "application/json");
-    });
+    test::AnsweringNode answering;  // height 100 of 105
+    test::FakeNode& node = answering.node;
     test::TestAuthority authority(dir.path());
     const test::TestCertificate first = authority.SelfSigned("first", {});
     const test::TestCertificate second = authority.SelfSigned("second", {});
