@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "support/eventually.h"
 
 #ifndef STAKEBOARD_TLS_FRONTEND
 #error "STAKEBOARD_TLS_FRONTEND must name tests/support/tls_frontend.py"
@@ -120,20 +123,18 @@ TestAuthority::~TestAuthority() {
 }
 
 TestCertificate TestAuthority::Issue(const std::string& name, const CertificateSpec& shape) {
-    EVP_PKEY* key = newKey();
-    X509* certificate = makeCertificate(key, shape, static_cast<X509*>(certificate_), key_->key, false);
-    TestCertificate made{dir_ + "/" + name + ".pem", dir_ + "/" + name + ".key", fingerprintOf(certificate),
-                         "O=Stakeboard tests,CN=" + shape.commonName};
-    writePem(made.certificatePath, certificate, nullptr);
-    writePem(made.keyPath, nullptr, key);
-    X509_free(certificate);
-    EVP_PKEY_free(key);
-    return made;
+    return make(name, shape, static_cast<X509*>(certificate_), key_->key);
 }
 
 TestCertificate TestAuthority::SelfSigned(const std::string& name, const CertificateSpec& shape) {
+    return make(name, shape, nullptr, nullptr);
+}
+
+TestCertificate TestAuthority::make(const std::string& name, const CertificateSpec& shape, void* issuer,
+                                    void* issuerKey) {
     EVP_PKEY* key = newKey();
-    X509* certificate = makeCertificate(key, shape, nullptr, nullptr, false);
+    X509* certificate =
+        makeCertificate(key, shape, static_cast<X509*>(issuer), static_cast<EVP_PKEY*>(issuerKey), false);
     TestCertificate made{dir_ + "/" + name + ".pem", dir_ + "/" + name + ".key", fingerprintOf(certificate),
                          "O=Stakeboard tests,CN=" + shape.commonName};
     writePem(made.certificatePath, certificate, nullptr);
@@ -203,16 +204,13 @@ std::vector<std::string> TlsFrontend::received() const {
 }
 
 bool TlsFrontend::waitFor(const std::string& prefix, std::chrono::milliseconds limit) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    do {
-        for (const std::string& line : log()) {
-            if (line.rfind(prefix, 0) == 0) {
-                return true;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
+    return Eventually(
+        [&] {
+            const std::vector<std::string> lines = log();
+            return std::any_of(lines.begin(), lines.end(),
+                               [&prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+        },
+        limit);
 }
 
 }  // namespace stakeboard::test

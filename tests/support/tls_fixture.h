@@ -44,6 +44,9 @@ public:
     TestCertificate SelfSigned(const std::string& name, const CertificateSpec& shape);
 
 private:
+    // A certificate of `shape` and its key written under `name`, signed by `issuer` with `issuerKey` (an X509*
+    // and an EVP_PKEY*), or by its own key when they are null.
+    TestCertificate make(const std::string& name, const CertificateSpec& shape, void* issuer, void* issuerKey);
     struct Key;
     std::string dir_;
     std::string certificatePath_;
