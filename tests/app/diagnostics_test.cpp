@@ -128,20 +128,6 @@ TEST_F(DiagnosticsServerTest, ServesItsPagesToLoopbackNamesOnlyAndShowsNoSecret)
     server.Stop();
 }
 
-// A plain TCP connection to 127.0.0.1:port, or -1.
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(static_cast<uint16_t>(port));
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&sin), sizeof sin) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool sendAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
@@ -180,7 +166,7 @@ TEST_F(DiagnosticsServerTest, AnythingButGetIsRefusedWithoutReadingItsBody) {
     ASSERT_TRUE(server.Listen("127.0.0.1", port));
     server.Start(nullptr);
     for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS", "HEAD", "PATCH", "CONNECT", "get"}) {
-        const int fd = connectTo(port);
+        const int fd = test::ConnectLoopback(port);
         ASSERT_GE(fd, 0);
         // A body is announced and never sent: the answer comes anyway.
         ASSERT_TRUE(
@@ -217,7 +203,7 @@ TEST_F(DiagnosticsServerTest, AttacksNeitherStarveNorGrowTheListener) {
         {"64 MiB POST",
          [&](std::string& answer) {
              auto worker = std::make_shared<std::thread>([&answer, port] {
-                 const int fd = connectTo(port);
+                 const int fd = test::ConnectLoopback(port);
                  sendAll(fd, "POST /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 67108864\r\n\r\n");
                  const std::string chunk(64 * 1024, 'x');
                  for (int i = 0; i < 1024 && sendAll(fd, chunk); ++i) {
@@ -231,7 +217,7 @@ TEST_F(DiagnosticsServerTest, AttacksNeitherStarveNorGrowTheListener) {
         {"10,000 headers",
          [&](std::string& answer) {
              auto worker = std::make_shared<std::thread>([&answer, port] {
-                 const int fd = connectTo(port);
+                 const int fd = test::ConnectLoopback(port);
                  std::string head = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n";
                  for (int i = 0; i < 10000; ++i) {
                      head += "X-Filler-" + std::to_string(i) + ": abcdefghijklmnopqrstuvwxyz\r\n";
@@ -246,7 +232,7 @@ TEST_F(DiagnosticsServerTest, AttacksNeitherStarveNorGrowTheListener) {
         {"300 MiB of headers",
          [&](std::string& answer) {
              auto worker = std::make_shared<std::thread>([&answer, port] {
-                 const int fd = connectTo(port);
+                 const int fd = test::ConnectLoopback(port);
                  sendAll(fd, "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n");
                  const std::string chunk(1024 * 1024, 'h');
                  for (int i = 0; i < 300 && sendAll(fd, chunk); ++i) {
@@ -261,7 +247,7 @@ TEST_F(DiagnosticsServerTest, AttacksNeitherStarveNorGrowTheListener) {
          [&](std::string& answer) {
              auto fds = std::make_shared<std::vector<int>>();
              for (int i = 0; i < 2000; ++i) {
-                 const int fd = connectTo(port);
+                 const int fd = test::ConnectLoopback(port);
                  if (fd >= 0) {
                      fds->push_back(fd);
                  }
@@ -278,7 +264,7 @@ TEST_F(DiagnosticsServerTest, AttacksNeitherStarveNorGrowTheListener) {
          [&](std::string& answer) {
              auto stop = std::make_shared<std::atomic<bool>>(false);
              auto worker = std::make_shared<std::thread>([&answer, port, stop] {
-                 const int fd = connectTo(port);
+                 const int fd = test::ConnectLoopback(port);
                  const std::string request =
                      "GET /vars HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's');
                  const auto started = std::chrono::steady_clock::now();

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim_test_support.h"
+#include "support/port_range.h"
 
 namespace stakeboard::sim {
 namespace {
@@ -79,23 +80,9 @@ TEST_F(SimFaults, ErrorModeFailsWalletMethodsToo) {
     ASSERT_FALSE(names.has_value());
 }
 
-// A raw connection, so the test need not wait out the client's time limit.
-int connectTo(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 TEST_F(SimFaults, SilentNodeAcceptsReadsAndNeverAnswers) {
     net.sim().SetFault(0, Fault{FaultMode::Silent, 0});
-    const int fd = connectTo(net.options().basePort);
+    const int fd = stakeboard::test::ConnectLoopback(net.options().basePort);  // raw: no client time limit to wait out
     ASSERT_GE(fd, 0) << "a silent node still accepts";
     const std::string body = R"({"method":"getinfo","params":{}})";
     const std::string request =

@@ -13,6 +13,7 @@
 
 #include "options.h"
 #include "sim_test_support.h"
+#include "support/port_range.h"
 #include "simulator.h"
 #include "support/temp_dir.h"
 
@@ -41,16 +42,6 @@ std::string askOn(int fd, const std::string& request) {
     }
 }
 
-int connectTo(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    return fd;
-}
-
 std::string request(const SimOptions& options, const std::string& method) {
     const std::string body = R"({"method":")" + method + R"(","params":{}})";
     return "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nuser: " + options.rpcUser +
@@ -65,8 +56,10 @@ TEST(SimRequestLog, HoldsEveryRequestOfItsNodeAsItCame) {
     options.requestLogNode = 1;
     Simulator sim(options);
     ASSERT_TRUE(sim.Start().has_value());
-    const int logged = connectTo(static_cast<uint16_t>(options.basePort + 1));
-    const int other = connectTo(options.basePort);
+    const int logged = stakeboard::test::ConnectLoopback(options.basePort + 1);
+    const int other = stakeboard::test::ConnectLoopback(options.basePort);
+    EXPECT_GE(logged, 0);
+    EXPECT_GE(other, 0);
     // The second "getinfo" is answered from the reply cache, unparsed: it is logged all the same.
     for (const char* method : {"getinfo", "getinfo", "listaccounts"}) {
         EXPECT_NE(askOn(logged, request(options, method)).find("200 OK"), std::string::npos) << method;

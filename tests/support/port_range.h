@@ -9,6 +9,9 @@ int FreePortRange(int count);
 // Something on 127.0.0.1 accepts connections at `port`.
 bool Accepts(int port);
 
+// A TCP connection to 127.0.0.1:port, or -1.
+int ConnectLoopback(int port);
+
 // A TCP connection to 127.0.0.1:port from `source` (any address of 127.0.0.0/8, so that tests can play several
 // hosts), or -1.
 int ConnectFrom(const char* source, int port);
