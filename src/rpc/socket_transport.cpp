@@ -356,7 +356,9 @@ void SocketTransport::watch(Connection& connection, uint32_t events) {
 }
 
 std::optional<SocketTransport::Call> SocketTransport::dispatch(Call call, const Target& target, bool freshConnection) {
-    const std::string key = poolKey(call.rpc);
+    // A plain endpoint is its own key: no copy per call (the reference is not used once the call moves on).
+    std::string tlsKey;
+    const std::string& key = call.rpc.tlsPin.empty() ? call.rpc.endpoint : (tlsKey = poolKey(call.rpc));
     Connection* connection = freshConnection ? nullptr : takeIdle(key);
     if (connection == nullptr) {
         // Within the budget, a rested connection of another node makes room; with none, the call waits.
