@@ -174,19 +174,6 @@ std::string inList(const char* column, size_t count) {
     return clause + ")";
 }
 
-OperationState stateFromName(const std::string& name) {
-    if (name == "pending") {
-        return OperationState::Pending;
-    }
-    if (name == "succeeded") {
-        return OperationState::Succeeded;
-    }
-    if (name == "failed") {
-        return OperationState::Failed;
-    }
-    return OperationState::Unknown;
-}
-
 }  // namespace
 
 Result<std::vector<EventRow>> QueryEvents(Database& db, const std::string& path, const EventQuery& query) {
@@ -263,7 +250,7 @@ Result<std::vector<OperationRow>> QueryOperations(Database& db, const std::strin
         if (std::optional<int64_t> height = select->optionalInteger(10)) {
             row.frozenHeight = static_cast<uint64_t>(*height);
         }
-        row.state = stateFromName(select->text(11));
+        row.state = OperationStateFromName(select->text(11));
         row.result = select->text(12);
         row.error = select->text(13);
         rows.push_back(std::move(row));

@@ -12,6 +12,8 @@ constexpr std::array<const char*, 14> KindNames = {
     "group_added",     "group_renamed", "group_removed", "group_switched",
 };
 
+constexpr std::array<const char*, 4> StateNames = {"pending", "succeeded", "failed", "unknown"};
+
 }  // namespace
 
 Clock SystemClock() {
@@ -33,6 +35,19 @@ std::optional<EventKind> EventKindFromName(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+const char* OperationStateName(OperationState state) {
+    return StateNames[static_cast<size_t>(state)];
+}
+
+OperationState OperationStateFromName(std::string_view name) {
+    for (size_t i = 0; i < StateNames.size(); ++i) {
+        if (name == StateNames[i]) {
+            return static_cast<OperationState>(i);
+        }
+    }
+    return OperationState::Unknown;
 }
 
 }  // namespace stakeboard::store

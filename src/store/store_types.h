@@ -149,6 +149,10 @@ struct OperationStart {
 
 // Pending until the outcome is written; Unknown when the reply never came (or the console ended first).
 enum class OperationState : uint8_t { Pending, Succeeded, Failed, Unknown };
+// The state's name as stored ("pending", "succeeded", "failed", "unknown"); and back (Unknown for a name no
+// version wrote).
+const char* OperationStateName(OperationState state);
+OperationState OperationStateFromName(std::string_view name);
 
 // How an operation ended: the node's answer (a hash or result), its error, or no reply at all.
 struct OperationOutcome {

@@ -4,23 +4,6 @@
 #include <map>
 
 namespace stakeboard::store {
-namespace {
-
-const char* stateName(OperationState state) {
-    switch (state) {
-    case OperationState::Pending:
-        return "pending";
-    case OperationState::Succeeded:
-        return "succeeded";
-    case OperationState::Failed:
-        return "failed";
-    case OperationState::Unknown:
-        return "unknown";
-    }
-    return "unknown";
-}
-
-}  // namespace
 
 StoreWriter::StoreWriter(Database db) : db_(std::move(db)) {
     upsertChunk_ = db_.prepare(
@@ -187,7 +170,7 @@ bool StoreWriter::finishOperation(int64_t at, int64_t id, const OperationOutcome
         return false;
     }
     update->bind(1, at);
-    update->bind(2, std::string_view(stateName(outcome.state)));
+    update->bind(2, std::string_view(OperationStateName(outcome.state)));
     if (outcome.state == OperationState::Succeeded) {
         update->bind(3, std::string_view(outcome.text));
     }
