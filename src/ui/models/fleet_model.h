@@ -113,7 +113,7 @@ private:
     std::unordered_map<std::string, size_t> positions_;
     std::vector<GroupState> groups_;
     std::unordered_map<std::string, bool> shownGroups_;  // groups_ by name: whether the group is shown
-    std::vector<size_t> changed_;  // positions whose shown values changed at the last snapshot
+    std::vector<size_t> changed_;                        // positions whose shown values changed at the last snapshot
     std::vector<PeerModel*> attached_;
     size_t active_ = 0;
     long ticks_ = 0;
