@@ -71,7 +71,7 @@ Text OpeningText() {
 }
 
 bool IsOpeningText(const Text& reason) {
-    return reason.format() != nullptr && std::string_view(reason.format()) == "历史记录正在打开";
+    return reason.format() != nullptr && std::string_view(reason.format()) == OpeningText().format();
 }
 
 Text ResumedText(const std::string& path) {
